@@ -1,0 +1,187 @@
+// The run loop on SDL2. Each turn drains the event queue, runs the callbacks
+// other threads posted, then fires every due tick. When no tick is due the loop
+// waits for events until the nearest one is; a tick that is always due keeps
+// the loop spinning, which is what the frame tick asks for.
+#include "platform/AppLoop.h"
+
+#include <SDL.h>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "platform/SdlEvents.h"
+
+namespace platform {
+namespace {
+
+constexpr int kMaxTicks = 16;
+
+struct Tick {
+  bool used = false;
+  double intervalSeconds = 0;
+  uint64_t intervalTicks = 0;
+  uint64_t nextDue = 0;
+  TickFn fn = nullptr;
+  void* user = nullptr;
+};
+
+struct Posted {
+  MainThreadFn fn;
+  void* user;
+};
+
+struct LoopState {
+  bool initialised = false;
+  Tick ticks[kMaxTicks];
+  std::mutex postedLock;
+  std::vector<Posted> posted;
+  MainThreadFn quitHandler = nullptr;
+  void* quitUser = nullptr;
+  bool quitHandled = false;
+  uint64_t counterFrequency = 1;
+};
+
+LoopState loop;
+std::atomic<bool> quitRequested{false};
+
+void OnTerminationSignal(int) { quitRequested.store(true); }
+
+void RunQuitHandlerOnce() {
+  if (loop.quitHandled) return;
+  loop.quitHandled = true;
+  if (loop.quitHandler) loop.quitHandler(loop.quitUser);
+}
+
+void RunPosted() {
+  std::vector<Posted> batch;
+  {
+    std::lock_guard<std::mutex> guard(loop.postedLock);
+    batch.swap(loop.posted);
+  }
+  for (const Posted& p : batch) p.fn(p.user);
+}
+
+// Returns the counter value of the nearest due tick, or 0 when there is none.
+uint64_t FireDueTicks() {
+  uint64_t nearest = 0;
+  for (int i = 0; i < kMaxTicks; i++) {
+    Tick& t = loop.ticks[i];
+    if (!t.used) continue;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (now >= t.nextDue) {
+      // Missed ticks are not caught up: the next one is an interval from now.
+      t.nextDue = now + t.intervalTicks;
+      t.fn(t.user);
+    }
+    if (t.used && (nearest == 0 || t.nextDue < nearest)) nearest = t.nextDue;
+  }
+  return nearest;
+}
+
+void HandleEvent(const SDL_Event& event) {
+  if (event.type == SDL_QUIT || event.type == SDL_APP_TERMINATING) {
+    quitRequested.store(true);
+    return;
+  }
+  DispatchWindowEvent(event);
+}
+
+void Turn(bool mayWait) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+  RunPosted();
+  if (quitRequested.load()) return;
+  uint64_t nearest = FireDueTicks();
+  if (!mayWait || quitRequested.load()) return;
+  uint64_t now = SDL_GetPerformanceCounter();
+  if (nearest > now) {
+    uint64_t waitMs = (nearest - now) * 1000 / loop.counterFrequency;
+    if (waitMs > 0) {
+      if (waitMs > 100) waitMs = 100;  // posted callbacks and signals are looked at this often
+      if (SDL_WaitEventTimeout(&event, (int)waitMs)) HandleEvent(event);
+    }
+  } else if (nearest == 0) {
+    if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event);
+  }
+}
+
+}  // namespace
+
+bool InitApplication(const char* appName) {
+  if (loop.initialised) return true;
+  SDL_SetHint(SDL_HINT_APP_NAME, appName);
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, appName);
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  // Our own handlers (below) stand for SDL's, so SIGHUP ends the program the same way.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "Lumivex: cannot open the display: %s\n", SDL_GetError());
+    return false;
+  }
+  struct sigaction action = {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  loop.counterFrequency = SDL_GetPerformanceFrequency();
+  loop.initialised = true;
+  loop.quitHandled = false;
+  quitRequested.store(false);
+  return true;
+}
+
+int AddRepeatingTick(double intervalSeconds, TickFn fn, void* user) {
+  for (int i = 0; i < kMaxTicks; i++) {
+    Tick& t = loop.ticks[i];
+    if (t.used) continue;
+    t.used = true;
+    t.intervalSeconds = intervalSeconds;
+    t.intervalTicks = (uint64_t)(intervalSeconds * (double)loop.counterFrequency);
+    t.nextDue = SDL_GetPerformanceCounter() + t.intervalTicks;
+    t.fn = fn;
+    t.user = user;
+    return i;
+  }
+  return -1;
+}
+
+void RemoveRepeatingTick(int id) {
+  if (id < 0 || id >= kMaxTicks) return;
+  loop.ticks[id] = Tick();
+}
+
+void PostToMainThread(MainThreadFn fn, void* user) {
+  std::lock_guard<std::mutex> guard(loop.postedLock);
+  loop.posted.push_back({fn, user});
+}
+
+void SetQuitHandler(MainThreadFn fn, void* user) {
+  loop.quitHandler = fn;
+  loop.quitUser = user;
+}
+
+int RunApplication() {
+  while (!quitRequested.load()) Turn(true);
+  RunPosted();
+  RunQuitHandlerOnce();
+  return 0;
+}
+
+void PumpApplication() {
+  Turn(false);
+  if (quitRequested.load()) RunQuitHandlerOnce();
+}
+
+void RequestQuit() { quitRequested.store(true); }
+
+void ShutdownApplication() {
+  for (int i = 0; i < kMaxTicks; i++) loop.ticks[i] = Tick();
+  loop.quitHandler = nullptr;
+  loop.initialised = false;
+  SDL_Quit();
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// The settings store: the program's user defaults, a typed key-value store
+// kept as one JSON file in $XDG_CONFIG_HOME/lumivex/ (default
+// ~/.config/lumivex/).
+//
+// Values are integers, bools, floats, strings or numbers under text keys. A
+// key that was never written reads as 0, false, 0.0 or an empty string, and
+// its presence can be tested. Keys the program does not know are kept and
+// written back. Reading a value of another type converts it the way the
+// desktop's defaults did (a number string reads as its number, "YES"/"true"
+// as true), with locale-independent parsing.
+//
+// The file is outside input: one that cannot be parsed is moved aside (kept,
+// not deleted), a line says so, and the store starts empty. Synchronize writes
+// atomically (temporary file, flush, rename), so a failed write leaves the
+// previous file as it was.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct SettingsStoreData;
+
+struct SettingsStore {
+  std::string path;  // the JSON file
+  SettingsStoreData* data = nullptr;
+  bool dirty = false;
+};
+
+// The store of the running program, opened on first use from the default path.
+SettingsStore* StandardSettings();
+
+// The default file: $XDG_CONFIG_HOME/lumivex/settings.json, or
+// ~/.config/lumivex/settings.json when XDG_CONFIG_HOME is unset or relative.
+std::string DefaultSettingsPath();
+
+// Opens (reads) the store at path. Returns false when the file existed but was
+// damaged (it was moved aside and the store is empty); true otherwise,
+// including when there was no file yet.
+bool OpenSettingsStore(SettingsStore* store, const std::string& path);
+void CloseSettingsStore(SettingsStore* store);
+
+bool HasSetting(const SettingsStore* store, const char* key);
+int64_t GetSettingInteger(const SettingsStore* store, const char* key);
+bool GetSettingBool(const SettingsStore* store, const char* key);
+float GetSettingFloat(const SettingsStore* store, const char* key);
+double GetSettingDouble(const SettingsStore* store, const char* key);
+std::string GetSettingString(const SettingsStore* store, const char* key);
+
+void SetSettingInteger(SettingsStore* store, const char* key, int64_t value);
+void SetSettingBool(SettingsStore* store, const char* key, bool value);
+void SetSettingFloat(SettingsStore* store, const char* key, float value);
+void SetSettingDouble(SettingsStore* store, const char* key, double value);
+void SetSettingString(SettingsStore* store, const char* key, const std::string& value);
+void RemoveSetting(SettingsStore* store, const char* key);
+void ClearSettings(SettingsStore* store);
+
+// Writes the store to its file. Returns false (and prints why) when the file
+// could not be written; the previous file is then left intact.
+bool SynchronizeSettings(SettingsStore* store);
+
+}  // namespace platform

@@ -1,0 +1,196 @@
+// Windows and GL contexts on SDL2. The context is created with the window and
+// lives as long as it; the table below maps SDL's window ids back to ours so
+// the run loop can deliver events.
+#include "platform/Window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/KeyCodes.h"
+#include "platform/SdlEvents.h"
+
+namespace platform {
+
+struct GLContext {
+  SDL_GLContext sdlContext = nullptr;
+  Window* window = nullptr;
+  std::recursive_mutex lock;
+};
+
+struct Window {
+  SDL_Window* sdlWindow = nullptr;
+  GLContext context;
+  WindowCallbacks callbacks;
+};
+
+namespace {
+
+constexpr int kMaxWindows = 8;
+Window* windows[kMaxWindows];
+
+Window* FindWindow(uint32_t sdlId) {
+  for (Window* w : windows)
+    if (w && SDL_GetWindowID(w->sdlWindow) == sdlId) return w;
+  return nullptr;
+}
+
+void NotifyResized(Window* w) {
+  if (!w->callbacks.resized) return;
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(w->sdlWindow, &width, &height);
+  w->callbacks.resized(w->callbacks.user, width, height);
+}
+
+}  // namespace
+
+Window* CreateGLWindow(const WindowSpec& spec) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+  int slot = -1;
+  for (int i = 0; i < kMaxWindows; i++)
+    if (!windows[i]) { slot = i; break; }
+  if (slot < 0) {
+    std::fprintf(stderr, "Lumivex: too many windows\n");
+    return nullptr;
+  }
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (spec.flags & kWindowResizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (spec.flags & kWindowHidden) flags |= SDL_WINDOW_HIDDEN;
+  if (spec.flags & kWindowBorderless) flags |= SDL_WINDOW_BORDERLESS;
+  int x = spec.x < 0 ? (int)SDL_WINDOWPOS_CENTERED : spec.x;
+  int y = spec.y < 0 ? (int)SDL_WINDOWPOS_CENTERED : spec.y;
+  SDL_Window* sdlWindow = SDL_CreateWindow(spec.title, x, y, spec.width, spec.height, flags);
+  if (!sdlWindow) {
+    std::fprintf(stderr, "Lumivex: cannot create a window: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  SDL_GLContext sdlContext = SDL_GL_CreateContext(sdlWindow);
+  if (!sdlContext) {
+    std::fprintf(stderr, "Lumivex: cannot create an OpenGL context: %s\n", SDL_GetError());
+    SDL_DestroyWindow(sdlWindow);
+    return nullptr;
+  }
+  Window* window = new Window;
+  window->sdlWindow = sdlWindow;
+  window->context.sdlContext = sdlContext;
+  window->context.window = window;
+  windows[slot] = window;
+  SDL_GL_MakeCurrent(sdlWindow, sdlContext);
+  return window;
+}
+
+void DestroyWindow(Window* window) {
+  if (!window) return;
+  for (Window*& w : windows)
+    if (w == window) w = nullptr;
+  if (SDL_GL_GetCurrentContext() == window->context.sdlContext) SDL_GL_MakeCurrent(window->sdlWindow, nullptr);
+  SDL_GL_DeleteContext(window->context.sdlContext);
+  SDL_DestroyWindow(window->sdlWindow);
+  delete window;
+}
+
+void SetWindowCallbacks(Window* window, const WindowCallbacks& callbacks) {
+  if (window) window->callbacks = callbacks;
+}
+
+GLContext* GetGLContext(Window* window) { return window ? &window->context : nullptr; }
+Window* GetContextWindow(GLContext* context) { return context ? context->window : nullptr; }
+
+void ShowWindow(Window* window) { if (window) SDL_ShowWindow(window->sdlWindow); }
+void HideWindow(Window* window) { if (window) SDL_HideWindow(window->sdlWindow); }
+void RaiseWindow(Window* window) { if (window) SDL_RaiseWindow(window->sdlWindow); }
+void SetWindowTitle(Window* window, const char* title) { if (window) SDL_SetWindowTitle(window->sdlWindow, title); }
+
+void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height) {
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  if (window) {
+    SDL_GetWindowPosition(window->sdlWindow, &wx, &wy);
+    SDL_GetWindowSize(window->sdlWindow, &ww, &wh);
+  }
+  if (x) *x = wx;
+  if (y) *y = wy;
+  if (width) *width = ww;
+  if (height) *height = wh;
+}
+
+void SetWindowFrame(Window* window, int x, int y, int width, int height) {
+  if (!window) return;
+  SDL_SetWindowPosition(window->sdlWindow, x, y);
+  SDL_SetWindowSize(window->sdlWindow, width, height);
+}
+
+void GetDrawableSize(Window* window, int* width, int* height) {
+  int w = 0, h = 0;
+  if (window) SDL_GL_GetDrawableSize(window->sdlWindow, &w, &h);
+  if (width) *width = w;
+  if (height) *height = h;
+}
+
+unsigned long GetNativeWindowId(Window* window) {
+  if (!window) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return (unsigned long)info.info.x11.window;
+}
+
+bool MakeContextCurrent(GLContext* context) {
+  if (!context) return false;
+  return SDL_GL_MakeCurrent(context->window->sdlWindow, context->sdlContext) == 0;
+}
+
+void PresentContext(GLContext* context) {
+  if (context) SDL_GL_SwapWindow(context->window->sdlWindow);
+}
+
+bool SetSwapInterval(GLContext* context, int interval) {
+  if (!context) return false;
+  MakeContextCurrent(context);
+  return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+void LockContext(GLContext* context) { if (context) context->lock.lock(); }
+void UnlockContext(GLContext* context) { if (context) context->lock.unlock(); }
+
+bool DispatchWindowEvent(const SDL_Event& event) {
+  if (event.type == SDL_WINDOWEVENT) {
+    Window* w = FindWindow(event.window.windowID);
+    if (!w) return false;
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_SHOWN:
+        NotifyResized(w);
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        if (w->callbacks.closeRequested) w->callbacks.closeRequested(w->callbacks.user);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (w->callbacks.focused) w->callbacks.focused(w->callbacks.user);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+  if (event.type == SDL_KEYDOWN) {
+    Window* w = FindWindow(event.key.windowID);
+    if (!w) return false;
+    int code = MapScancodeToKeyCode(event.key.keysym.scancode);
+    if (code >= 0 && w->callbacks.keyDown) w->callbacks.keyDown(w->callbacks.user, code);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+// Windows with an OpenGL compatibility context.
+//
+// A window owns one GL context: double buffered, RGB 8/8/8 with no alpha in
+// the visual, depth of at least 16 bits, stencil 8, and no demand for an
+// accelerated visual, so Mesa's software renderer is accepted. The engine only
+// ever sees the opaque GLContext handle.
+#pragma once
+
+namespace platform {
+
+struct Window;
+struct GLContext;
+
+enum WindowFlags {
+  kWindowResizable = 1,
+  kWindowHidden = 2,
+  kWindowBorderless = 4,
+};
+
+struct WindowSpec {
+  const char* title = "Lumivex";
+  int x = -1;  // -1: centred
+  int y = -1;
+  int width = 800;
+  int height = 600;
+  int flags = kWindowResizable;
+};
+
+// Callbacks arrive on the main thread from the run loop.
+struct WindowCallbacks {
+  void (*resized)(void* user, int drawableWidth, int drawableHeight) = nullptr;
+  // keyCode is the virtual key code of KeyCodes.h; repeats are delivered too.
+  void (*keyDown)(void* user, int keyCode) = nullptr;
+  // The user asked to close the window (title bar button, window manager).
+  void (*closeRequested)(void* user) = nullptr;
+  // The window became the focused window.
+  void (*focused)(void* user) = nullptr;
+  void* user = nullptr;
+};
+
+// Creates the window and its GL context and makes the context current.
+// Returns null, with a line on standard error, when either cannot be made.
+Window* CreateGLWindow(const WindowSpec& spec);
+void DestroyWindow(Window* window);
+
+void SetWindowCallbacks(Window* window, const WindowCallbacks& callbacks);
+GLContext* GetGLContext(Window* window);
+Window* GetContextWindow(GLContext* context);
+
+void ShowWindow(Window* window);
+void HideWindow(Window* window);
+void RaiseWindow(Window* window);
+void SetWindowTitle(Window* window, const char* title);
+void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height);
+void SetWindowFrame(Window* window, int x, int y, int width, int height);
+void GetDrawableSize(Window* window, int* width, int* height);
+// The native X11 window id, for the window-mode code that talks to the
+// window manager directly; 0 when there is none.
+unsigned long GetNativeWindowId(Window* window);
+
+// Later GL calls of this thread go to the context.
+bool MakeContextCurrent(GLContext* context);
+// Presents the back buffer.
+void PresentContext(GLContext* context);
+// 1: presentation waits for the display's refresh; 0: it does not. Failure is
+// ignored (Xvfb refuses it), the return value only tells.
+bool SetSwapInterval(GLContext* context, int interval);
+// Serialises threads that draw into or read from the context.
+void LockContext(GLContext* context);
+void UnlockContext(GLContext* context);
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds Lumivex and runs every test: once in a normal build, once with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Needs no display and no
+# sound card: it starts its own Xvfb and uses SDL's dummy audio driver.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+root="$(pwd)"
+jobs="$(nproc)"
+
+bash scripts/install-packages.sh
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_SANITIZE=ON -DLUMIVEX_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+
+xvfb_pid=""
+cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [[ -z "${DISPLAY:-}" ]]; then
+  # -displayfd picks a free display number and tells it once the server is ready.
+  exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
+  read -r _ xvfb_pid <&3
+  read -r display_number <&3
+  export DISPLAY=":$display_number"
+fi
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export LIBGL_ALWAYS_SOFTWARE=1
+export LUMIVEX_HEADLESS_ALERTS=1
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+status=0
+echo "== tests =="
+ctest --test-dir build --output-on-failure -j"$jobs" || status=1
+echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer =="
+ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+exit $status

@@ -1,0 +1,206 @@
+// The settings store: typed values, presence, conversions, the JSON file's
+// round trip, damaged files and failed writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/SettingsStore.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/lumivex-settings-XXXXXX";
+    folder = mkdtemp(tmpl);
+    path = folder + "/lumivex/settings.json";
+  }
+  void TearDown() override {
+    platform::CloseSettingsStore(&store);
+    std::string cmd = "rm -rf '" + folder + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string folder;
+  std::string path;
+  platform::SettingsStore store;
+};
+
+TEST_F(SettingsStoreTest, MissingKeysReadAsEmptyValues) {
+  ASSERT_TRUE(platform::OpenSettingsStore(&store, path));
+  EXPECT_FALSE(platform::HasSetting(&store, "wantedFPS"));
+  EXPECT_EQ(platform::GetSettingInteger(&store, "wantedFPS"), 0);
+  EXPECT_FALSE(platform::GetSettingBool(&store, "wantedFPS"));
+  EXPECT_EQ(platform::GetSettingFloat(&store, "wantedFPS"), 0.0f);
+  EXPECT_EQ(platform::GetSettingString(&store, "wantedFPS"), "");
+}
+
+TEST_F(SettingsStoreTest, EveryValueTypeSurvivesARoundTrip) {
+  const std::string awkward = "line one\nline two = \"quoted\" \\ back\tslash, caf\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xb5";
+  ASSERT_TRUE(platform::OpenSettingsStore(&store, path));
+  platform::SetSettingInteger(&store, "wantedFPS", 60);
+  platform::SetSettingInteger(&store, "big", -9000000000LL);
+  platform::SetSettingBool(&store, "useSBS", true);
+  platform::SetSettingBool(&store, "first_time", false);
+  platform::SetSettingFloat(&store, "audioSensitivity", 0.75f);
+  platform::SetSettingDouble(&store, "number", 1.0 / 3.0);
+  platform::SetSettingString(&store, "userPicture0", awkward);
+  platform::SetSettingString(&store, "a=b\n\"key\"", "value");
+  platform::SetSettingString(&store, "empty", "");
+  ASSERT_TRUE(platform::SynchronizeSettings(&store));
+
+  platform::SettingsStore again;
+  ASSERT_TRUE(platform::OpenSettingsStore(&again, path));
+  EXPECT_EQ(platform::GetSettingInteger(&again, "wantedFPS"), 60);
+  EXPECT_EQ(platform::GetSettingInteger(&again, "big"), -9000000000LL);
+  EXPECT_TRUE(platform::GetSettingBool(&again, "useSBS"));
+  EXPECT_TRUE(platform::HasSetting(&again, "first_time"));
+  EXPECT_FALSE(platform::GetSettingBool(&again, "first_time"));
+  EXPECT_FLOAT_EQ(platform::GetSettingFloat(&again, "audioSensitivity"), 0.75f);
+  EXPECT_DOUBLE_EQ(platform::GetSettingDouble(&again, "number"), 1.0 / 3.0);
+  EXPECT_EQ(platform::GetSettingString(&again, "userPicture0"), awkward);
+  EXPECT_EQ(platform::GetSettingString(&again, "a=b\n\"key\""), "value");
+  EXPECT_TRUE(platform::HasSetting(&again, "empty"));
+  EXPECT_EQ(platform::GetSettingString(&again, "empty"), "");
+  platform::CloseSettingsStore(&again);
+}
+
+TEST_F(SettingsStoreTest, ValuesConvertBetweenTypesAsDefaultsDid) {
+  ASSERT_EQ(mkdir((folder + "/lumivex").c_str(), 0700), 0);
+  WriteFile(path, R"({"s12":"12","sFloat":" 2.75xyz","yes":"YES","no":"NO","t":"true","zero":"0",
+                     "float":3.9,"negFloat":-3.9,"huge":1e300,"bool":true,"word":"abc","list":[1,2],
+                     "int":7})");
+  ASSERT_TRUE(platform::OpenSettingsStore(&store, path));
+  struct Case {
+    const char* key;
+    int64_t integer;
+    float real;
+    bool flag;
+  } cases[] = {
+      {"s12", 12, 12.0f, true},     {"sFloat", 2, 2.75f, true}, {"yes", 0, 0.0f, true},
+      {"no", 0, 0.0f, false},       {"t", 0, 0.0f, true},       {"zero", 0, 0.0f, false},
+      {"float", 3, 3.9f, true},     {"negFloat", -3, -3.9f, true},
+      {"huge", INT64_MAX, 3.4e38f, true}, {"bool", 1, 1.0f, true}, {"word", 0, 0.0f, false},
+      {"list", 0, 0.0f, false},     {"int", 7, 7.0f, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::GetSettingInteger(&store, c.key), c.integer) << c.key;
+    EXPECT_FLOAT_EQ(platform::GetSettingFloat(&store, c.key), c.real) << c.key;
+    EXPECT_EQ(platform::GetSettingBool(&store, c.key), c.flag) << c.key;
+  }
+  EXPECT_EQ(platform::GetSettingString(&store, "int"), "7");
+  EXPECT_EQ(platform::GetSettingString(&store, "list"), "");
+}
+
+TEST_F(SettingsStoreTest, UnknownKeysAreKeptWhenWritingBack) {
+  ASSERT_EQ(mkdir((folder + "/lumivex").c_str(), 0700), 0);
+  WriteFile(path, R"({"somethingElse":{"nested":[1,"two"]},"wantedFPS":30})");
+  ASSERT_TRUE(platform::OpenSettingsStore(&store, path));
+  platform::SetSettingInteger(&store, "wantedFPS", 60);
+  ASSERT_TRUE(platform::SynchronizeSettings(&store));
+  std::string text = ReadFile(path);
+  EXPECT_NE(text.find("somethingElse"), std::string::npos);
+  EXPECT_NE(text.find("\"two\""), std::string::npos);
+  platform::SettingsStore again;
+  ASSERT_TRUE(platform::OpenSettingsStore(&again, path));
+  EXPECT_EQ(platform::GetSettingInteger(&again, "wantedFPS"), 60);
+  platform::CloseSettingsStore(&again);
+}
+
+TEST_F(SettingsStoreTest, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
+  const char* damaged[] = {"{\"wantedFPS\": 60", "", "[1,2,3]", "\xff\xfe garbage", "null", "{\"a\":1}}"};
+  ASSERT_EQ(mkdir((folder + "/lumivex").c_str(), 0700), 0);
+  for (const char* text : damaged) {
+    WriteFile(path, text);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(platform::OpenSettingsStore(&store, path)) << text;
+    std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("could not be read"), std::string::npos) << said;
+    EXPECT_FALSE(platform::HasSetting(&store, "wantedFPS"));
+    EXPECT_EQ(ReadFile(path + ".damaged"), text);
+    EXPECT_EQ(access(path.c_str(), F_OK), -1) << "the damaged file stays aside, not in place";
+    platform::SetSettingInteger(&store, "wantedFPS", 30);
+    EXPECT_TRUE(platform::SynchronizeSettings(&store));
+    std::remove((path + ".damaged").c_str());
+  }
+}
+
+TEST_F(SettingsStoreTest, ASecondDamagedFileDoesNotOverwriteTheFirst) {
+  ASSERT_EQ(mkdir((folder + "/lumivex").c_str(), 0700), 0);
+  WriteFile(path, "first");
+  ::testing::internal::CaptureStdout();
+  platform::OpenSettingsStore(&store, path);
+  WriteFile(path, "second");
+  platform::OpenSettingsStore(&store, path);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ReadFile(path + ".damaged"), "first");
+  EXPECT_EQ(ReadFile(path + ".damaged.1"), "second");
+}
+
+TEST_F(SettingsStoreTest, AFailedWriteLeavesThePreviousFileIntact) {
+  ASSERT_TRUE(platform::OpenSettingsStore(&store, path));
+  platform::SetSettingInteger(&store, "wantedFPS", 30);
+  ASSERT_TRUE(platform::SynchronizeSettings(&store));
+  std::string before = ReadFile(path);
+
+  if (geteuid() == 0) {
+    // root writes through permissions: block the temporary file's name instead.
+    std::string temp = path + ".tmp." + std::to_string((long)getpid());
+    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+    platform::SetSettingInteger(&store, "wantedFPS", 60);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(platform::SynchronizeSettings(&store));
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("cannot write"), std::string::npos);
+    rmdir(temp.c_str());
+  } else {
+    ASSERT_EQ(chmod((folder + "/lumivex").c_str(), 0500), 0);
+    platform::SetSettingInteger(&store, "wantedFPS", 60);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(platform::SynchronizeSettings(&store));
+    ::testing::internal::GetCapturedStdout();
+    chmod((folder + "/lumivex").c_str(), 0700);
+  }
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(SettingsStoreTest, InvalidUtf8IsWrittenReplacedNotRefused) {
+  ASSERT_TRUE(platform::OpenSettingsStore(&store, path));
+  platform::SetSettingString(&store, "skin", "bad \xc3 byte");
+  ASSERT_TRUE(platform::SynchronizeSettings(&store));
+  platform::SettingsStore again;
+  EXPECT_TRUE(platform::OpenSettingsStore(&again, path));
+  EXPECT_NE(platform::GetSettingString(&again, "skin").find("bad "), std::string::npos);
+  platform::CloseSettingsStore(&again);
+}
+
+TEST(SettingsStorePath, FollowsXdgConfigHome) {
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  std::string saved = oldXdg ? oldXdg : "";
+  setenv("XDG_CONFIG_HOME", "/tmp/xdg-test", 1);
+  EXPECT_EQ(platform::DefaultSettingsPath(), "/tmp/xdg-test/lumivex/settings.json");
+  setenv("XDG_CONFIG_HOME", "relative/path", 1);
+  std::string home = std::getenv("HOME") ? std::getenv("HOME") : ".";
+  EXPECT_EQ(platform::DefaultSettingsPath(), home + "/.config/lumivex/settings.json");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(platform::DefaultSettingsPath(), home + "/.config/lumivex/settings.json");
+  if (oldXdg) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+}  // namespace
