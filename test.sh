@@ -14,6 +14,15 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_SANITIZE=ON -DLUMIVEX_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 
+# ThreadSanitizer: only the test programs that exercise thread hand-offs,
+# listed in tests/tsan-targets.txt, get a third build.
+tsan_targets=()
+while read -r t; do [[ -n "$t" && "$t" != \#* ]] && tsan_targets+=("$t"); done < tests/tsan-targets.txt
+if ((${#tsan_targets[@]})); then
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_TSAN=ON -DLUMIVEX_BENCH=OFF >/dev/null
+  cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"
+fi
+
 xvfb_pid=""
 cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
@@ -36,4 +45,10 @@ echo "== tests =="
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer =="
 ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+if ((${#tsan_targets[@]})); then
+  echo "== thread hand-offs with ThreadSanitizer =="
+  labels=$(IFS='|'; echo "^(${tsan_targets[*]})\$")
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L "$labels" || status=1
+fi
 exit $status
