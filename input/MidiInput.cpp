@@ -1,0 +1,94 @@
+#include "input/MidiInput.h"
+
+#include <rtmidi/RtMidi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "input/MidiMapping.h"
+#include "input/MidiState.h"
+#include "platform/Alert.h"
+
+extern int currentTheme;  // owned by the theme registry
+
+RtMidiIn* midiIn = nullptr;
+
+namespace {
+
+const char* const kClientName = "RtMidi Input Client";
+const char* const kPortName = "RtMidi Input";
+const unsigned kQueueSize = 100;
+
+void ShowMidiWarning(const char* text) {
+  static const char* const buttons[] = {"Close"};
+  platform::ShowAlert("Lumivex Warning", text, buttons, 1);
+}
+
+}  // namespace
+
+int CountMidiInputPorts() {
+  try {
+    RtMidiIn probe(RtMidi::UNSPECIFIED, kClientName, kQueueSize);
+    return (int)probe.getPortCount();
+  } catch (RtMidiError& error) {
+    error.printMessage();
+    ShowMidiWarning("An error occurred enumerating MIDI port, please restart and retry");
+    return 0;
+  }
+}
+
+void GetMidiInputPortName(unsigned port, char* out) {
+  out[0] = '\0';
+  try {
+    RtMidiIn probe(RtMidi::UNSPECIFIED, kClientName, kQueueSize);
+    std::string name = probe.getPortName(port);
+    std::snprintf(out, 256, "%s", name.c_str());
+  } catch (RtMidiError& error) {
+    error.printMessage();
+    ShowMidiWarning("An error occurred getting MIDI port name, please restart and retry");
+    out[0] = '\0';
+  }
+}
+
+int OpenMidiInput(int port) {
+  if (port < 0) {
+    CloseMidiInput();
+    return 0;
+  }
+  if (midiIn) CloseMidiInput();
+  try {
+    midiIn = new RtMidiIn(RtMidi::UNSPECIFIED, kClientName, kQueueSize);
+    if ((unsigned)port < midiIn->getPortCount()) {
+      midiIn->openPort((unsigned)port, kPortName);
+      std::printf("\nDevice MIDI: %s", midiIn->getPortName((unsigned)port).c_str());
+      std::fflush(stdout);
+      // A port that did not open gets no callback and leaves MIDI off, so
+      // nothing claims an input that delivers nothing.
+      if (midiIn->isPortOpen()) {
+        midiIn->setCallback(OnMidiMessage, nullptr);
+        midiIn->ignoreTypes(true, true, true);
+        useMidi.store(1, std::memory_order_relaxed);
+        midiProgramRequest.store(currentTheme);
+        return 1;
+      }
+      ShowMidiWarning("Unable to open selected MIDI port, please restart and retry");
+    } else {
+      std::printf("\nNo input ports available!");
+      std::fflush(stdout);
+    }
+  } catch (RtMidiError& error) {
+    error.printMessage();
+    ShowMidiWarning("Unable to open selected MIDI port, please restart and retry");
+  }
+  CloseMidiInput();
+  return 0;
+}
+
+// Deleting the input closes its port and joins RtMidi's thread, so no callback
+// runs once midiIn is cleared.
+void CloseMidiInput() {
+  delete midiIn;
+  midiIn = nullptr;
+  useMidi.store(0, std::memory_order_relaxed);
+}

@@ -1,0 +1,82 @@
+// MIDI input on a machine without a MIDI system: every library failure shows
+// its warning through the alert interface, MIDI stays closed and the program
+// goes on. (With an ALSA sequencer present these cases do not arise.)
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "input/MidiInput.h"
+#include "input/MidiMapping.h"
+#include "input/MidiState.h"
+#include "platform/Alert.h"
+
+namespace {
+
+struct SeenAlert {
+  std::string title, text;
+};
+
+void RecordAlert(const char* title, const char* text, void* user) {
+  static_cast<std::vector<SeenAlert>*>(user)->push_back({title, text});
+}
+
+class MidiInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "this machine has a MIDI system";
+    platform::SetAlertsHeadless(true);
+    platform::SetAlertObserver(RecordAlert, &alerts);
+    ResetMidiMapping();
+  }
+  void TearDown() override {
+    platform::SetAlertObserver(nullptr, nullptr);
+    CloseMidiInput();
+  }
+  void ExpectOneWarning(const char* text) {
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].title, "Lumivex Warning");
+    EXPECT_EQ(alerts[0].text, text);
+  }
+  std::vector<SeenAlert> alerts;
+};
+
+TEST_F(MidiInputTest, CountingPortsFailsToNoPorts) {
+  EXPECT_EQ(CountMidiInputPorts(), 0);
+  ExpectOneWarning("An error occurred enumerating MIDI port, please restart and retry");
+}
+
+TEST_F(MidiInputTest, PortNameFailsToEmptyName) {
+  char name[256] = "stale";
+  GetMidiInputPortName(0, name);
+  EXPECT_STREQ(name, "");
+  ExpectOneWarning("An error occurred getting MIDI port name, please restart and retry");
+}
+
+TEST_F(MidiInputTest, OpeningAPortFailsAndLeavesMidiClosed) {
+  useMidi = 1;  // as if a port had been open before
+  EXPECT_EQ(OpenMidiInput(0), 0);
+  ExpectOneWarning("Unable to open selected MIDI port, please restart and retry");
+  EXPECT_EQ(useMidi, 0);
+  EXPECT_EQ(midiIn, nullptr);
+
+  // The program goes on: a second try fails the same way, and messages fed
+  // in meanwhile are still mapped.
+  EXPECT_EQ(OpenMidiInput(3), 0);
+  EXPECT_EQ(alerts.size(), 2u);
+  std::vector<unsigned char> note = {0x90, 60, 100};
+  OnMidiMessage(0.0, &note, nullptr);
+  EXPECT_EQ(midiNoteState[60], 1);
+}
+
+TEST_F(MidiInputTest, NegativePortOnlyCloses) {
+  useMidi = 1;
+  EXPECT_EQ(OpenMidiInput(-1), 0);
+  EXPECT_TRUE(alerts.empty());
+  EXPECT_EQ(useMidi, 0);
+  CloseMidiInput();  // closing twice is harmless
+  EXPECT_EQ(midiIn, nullptr);
+}
+
+}  // namespace

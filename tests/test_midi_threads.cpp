@@ -1,0 +1,74 @@
+// The MIDI hand-off: the callback on its own thread against the main thread's
+// per-tick reads, its changes of the mapping and the program-change exchange.
+// Built and run under ThreadSanitizer too, where any unsynchronised access
+// fails the run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "input/MidiMapping.h"
+#include "input/MidiState.h"
+
+extern int currentTheme;
+
+namespace {
+
+TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
+  currentTheme = -1;
+  ResetMidiMapping();
+  constexpr int kRounds = 20000;
+  std::atomic<bool> go{false};
+
+  std::thread midiThread([&] {
+    std::vector<unsigned char> m(3);
+    while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+    for (int i = 0; i < kRounds; i++) {
+      unsigned char note = (unsigned char)(i % 128);
+      m = {0x90, note, (unsigned char)(i % 127 + 1)};
+      OnMidiMessage(0.0, &m, nullptr);
+      m = {0xB0, 21, (unsigned char)(i % 128)};
+      OnMidiMessage(0.0, &m, nullptr);
+      m = {0xE0, 0, (unsigned char)(i % 128)};
+      OnMidiMessage(0.0, &m, nullptr);
+      m = {0xC0, (unsigned char)(i % 92)};
+      OnMidiMessage(0.0, &m, nullptr);
+      m = {0x80, note, 0};
+      OnMidiMessage(0.0, &m, nullptr);
+    }
+  });
+
+  // The main thread's side: the note mix and the themes read the state, the
+  // frame timer takes the request, the menus change the mapping.
+  go.store(true, std::memory_order_release);
+  int takenPrograms = 0;
+  long heldSum = 0;
+  for (int tick = 0; tick < kRounds; tick++) {
+    for (int j = 0; j < 128; j++) heldSum += midiNoteState[j].load(std::memory_order_relaxed);
+    for (int k = 0; k < 3; k++) {
+      float v = midiControlValue[k].load(std::memory_order_relaxed);
+      ASSERT_GE(v, 0.0f);
+      ASSERT_LE(v, 1.05f + 1e-6f);
+    }
+    int p = midiProgramRequest.exchange(-1);
+    if (p >= 0) {
+      ASSERT_LT(p, 92);
+      takenPrograms++;
+    }
+    if (tick % 1000 == 0) {
+      int k = (tick / 1000) % 3;
+      midiControlKind[k].store(tick % 2000 ? 176 : 224, std::memory_order_relaxed);
+      midiControlNumber[k].store(21, std::memory_order_relaxed);
+    }
+  }
+  midiThread.join();
+
+  int last = midiProgramRequest.exchange(-1);
+  EXPECT_TRUE(takenPrograms > 0 || last >= 0);
+  // Every note-on was followed by its note-off on the same thread.
+  for (int j = 0; j < 128; j++) EXPECT_EQ(midiNoteState[j], 0) << j;
+  EXPECT_LE(heldSum, 128L * kRounds);
+}
+
+}  // namespace
