@@ -1,0 +1,425 @@
+// The pooled scene objects and the screen effects.
+//
+// Every kind here lives in the engine's object table (Engine.h): the add
+// operations create a record zero-filled and run its Init, the frame pipeline
+// calls its update and draw for the objects present, and Engine::ClearScene
+// runs its teardown and frees it. Each kind keeps its code in a file of its
+// own name (ParticleSystem.cpp, LensFlare.cpp, ...).
+//
+// Records are plain: no virtual functions, no constructors; every field is
+// set by Init.
+#pragma once
+#include <cstdint>
+
+struct Engine;
+
+// The {part, vertex} pair that particle systems and lens flares emit from or
+// are drawn at.
+struct VertexAttachment {
+  int16_t part;
+  int16_t vertex;
+};
+
+enum { kMaxAttachments = 999, kMaxFrames = 999 };
+
+struct Particle {
+  float position[3];
+  float velocity[3];
+  float gravityVelocity[3];
+  float color[4];
+  float colorStep[4];
+  int32_t life;
+};
+
+struct ParticleSystem {
+  float position[3];
+  float size;
+  int16_t maxLife;
+  float speed;
+  float drift[3];
+  float gravity[3];
+  float rotation[3];
+  float emitBox[3];
+  Particle* particles;
+  float* corners;
+  float* texCoords;
+  float* colors;
+  int32_t liveCount;
+  int32_t emitRate;
+  uint8_t worldSpace;
+  uint8_t randomColor;
+  uint8_t manualParticles;
+  int32_t depthMode;
+  int32_t blendMode;
+  int32_t lifeDecrement;
+  int16_t texture;
+  uint8_t active;
+  float startColor[4];
+  float endColor[4];
+  int32_t attachedModel;
+  VertexAttachment attachments[kMaxAttachments];
+  float attachmentOffsets[kMaxAttachments][3];
+  int16_t attachmentCount;
+  int64_t nextTick;
+  int16_t tickInterval;
+  int16_t count;
+  Engine* engine;
+
+  void Init(Engine* engine);
+  // Teardown: frees the four arrays.
+  void FreeArrays();
+  int Render();
+};
+
+struct LensFlare {
+  float position[3];
+  uint8_t enabled;
+  Engine* engine;
+  float color[4];
+  float size;
+  float chainIntensity;
+  int16_t style;
+  int32_t attachedModel;
+  int16_t frames[kMaxFrames];
+  int16_t frameCount;
+  VertexAttachment attachments[kMaxAttachments];
+  int16_t attachmentCount;
+  int64_t nextFrameTime;
+  int16_t frameInterval;
+  int64_t nextFadeTime;
+  int16_t fadeInterval;
+  int16_t currentFrame;
+  float flashAlpha;
+  uint8_t filled;
+  int16_t segments;
+  int16_t attachmentAlpha[kMaxAttachments];
+  int16_t fadeStep;
+  float attachmentOffsets[kMaxAttachments][3];
+  int32_t depthMode;
+  float rotationSpeed;
+  float angle;
+
+  void Init(Engine* engine);
+  // Teardown; a flare owns nothing.
+  void Release();
+  int Render();
+};
+
+struct Light {
+  float position[3];
+  float rotation[3];
+  uint8_t enabled;
+  int32_t followModel;
+  float diffuse[4];
+  Engine* engine;
+  float ambient[4];
+  float specular[4];
+  float shininess;
+  int32_t glLight;
+  float glPosition[4];
+
+  void Init(Engine* engine);
+  void Update();
+  // Teardown: the GL light off.
+  void Disable();
+};
+
+struct Animator {
+  uint8_t enabled;
+  Engine* engine;
+  int16_t model;
+  int16_t tickInterval;
+  int64_t nextTick;
+  float* keyFrames;
+  int32_t keyFrameCount;
+  int32_t firstFrame;
+  int32_t lastFrame;
+  uint8_t morphOn;
+  int32_t currentFrame;
+  float morphFactor;
+  float morphStep;
+  float scale[3];
+  uint8_t scaleOn;
+  float scaleGrowth;
+  int16_t colorFadeOn;
+  float colorStep[4];
+  uint8_t spinOn;
+  uint8_t driftOn;
+  float spin[3];
+  float drift[3];
+
+  void Init(Engine* engine);
+  void Update();
+  void ScaleKeyFrames(float sx, float sy, float sz);
+  void Release();
+};
+
+struct PathKey {
+  int16_t tick;
+  float position[3];
+  float look[3];
+  float positionTangent[3];
+  float lookTangent[3];
+};
+
+struct MotionPath {
+  uint8_t active;
+  uint8_t loop;
+  int32_t tickInterval;
+  int32_t target;
+  Engine* engine;
+  int64_t nextTick;
+  PathKey* keys;
+  uint8_t positionOnly;
+  float positionTension;
+  float lookTension;
+  int16_t keyCount;
+  int16_t totalTicks;
+  uint8_t prepared;
+  int32_t currentTick;
+
+  void Init(Engine* engine);
+  // One step; 1 when it wrote a position (and, unless positionOnly, a
+  // rotation), else 0.
+  int Update(float position[3], float rotation[3]);
+  void DrawDebug();
+  void Release();
+};
+
+struct DynamicTexture {
+  Engine* engine;
+  int32_t targetModel;
+  int32_t targetPart;
+  int32_t targetGroup;
+  int32_t channel;
+  uint8_t enabled;
+  uint8_t flipBookOn;
+  int16_t frameCount;
+  int16_t frameInterval;
+  int64_t nextFrameTime;
+  int16_t frames[kMaxFrames];
+  int16_t currentFrame;
+  uint8_t scrollOn;
+  int16_t scrollInterval;
+  int64_t nextScrollTime;
+  float scrollStep[2];
+  uint8_t renderViewOn;
+  float eyePosition[3];
+  float eyeRotation[3];
+  int32_t fieldOfView;
+  uint8_t videoOn;
+  int64_t renderInterval;
+  int64_t nextRenderTime;
+
+  void Init(Engine* engine);
+  void Animate();
+  void RenderView();
+  void RenderCubeMap();
+  // Teardown: stops a live video feed and frees its frame buffer.
+  void StopVideo();
+};
+
+struct RippleEffect {
+  uint8_t enabled;
+  int32_t model;
+  int32_t part;
+  int16_t gridSide;
+  int16_t stepInterval;
+  int16_t dropInterval;
+  int16_t dropX;
+  int16_t dropY;
+  int16_t dropShape;
+  float dropHeight;
+  Engine* engine;
+  int32_t vertexCount;
+  int64_t nextDropTime;
+  int64_t nextStepTime;
+  uint8_t bound;
+  float springFactor;
+  float* velocities;
+  float* forces;
+
+  void Init(Engine* engine);
+  void Bind(int model, int part);
+  void Update();
+  // Teardown: frees both arrays.
+  void FreeArrays();
+};
+
+struct WavePoint {
+  float velocity;
+  float height;
+  uint8_t driven;
+  float amplitude;
+  float frequency;
+};
+
+struct WaveSurface {
+  WavePoint* state;
+  Engine* engine;
+  int64_t driveEndTime;
+  int64_t nextUpdateTime;
+  uint8_t driving;
+  int32_t interval;
+  int32_t model;
+  int32_t part;
+  int32_t vertexCount;
+  int32_t gridSide;
+  int32_t driveDuration;
+  float divisor;
+  float time;
+  float timeStep;
+  uint8_t attached;
+  uint8_t enabled;
+
+  void Init(Engine* engine);
+  void Attach(int model, int part);
+  void Update();
+  // Teardown: frees the point array.
+  void Release();
+};
+
+struct FeedbackEffect {
+  Engine* engine;
+  int32_t interval;
+  int32_t frameCounter;
+  float scale[2];
+  float tint[4];
+  uint8_t enabled;
+  int32_t texture;
+
+  void Init(Engine* engine, float v);
+  void Draw();
+  void Capture();
+  void Release();
+};
+
+struct GlowEffect {
+  Engine* engine;
+  int32_t size;
+  int32_t glowTexture;
+  float threshold[4];
+  int32_t taps;
+  int32_t spread;
+  float intensity;
+  uint8_t enabled;
+  uint8_t mode;
+  int32_t screenTexture;
+
+  void Init(Engine* engine, int size, int taps, int mode, float spread, float intensity);
+  void Prepare();
+  void Composite();
+  void Release();
+};
+
+// The dormant kinds: the pipeline and the teardown handle them when present,
+// but nothing in the system creates one.
+
+struct Skybox {
+  uint8_t enabled;
+  float rotation[3];
+  Engine* engine;
+  int32_t firstTexture;
+  int32_t halfSize;
+  float color[4];
+
+  void Draw();
+  void Release();
+};
+
+struct ShadowVolume {
+  Engine* engine;
+  uint8_t allLights;
+  uint8_t active;
+  uint8_t singlePass;
+  int32_t castingModel;
+  int32_t placingModel;
+  float extrusion;
+  int32_t displayList;
+  float shadowColor[4];
+
+  void Draw();
+  void DrawShadowOverlay();
+  void Release();
+};
+
+struct CsgPair {
+  int32_t firstModel;
+  int32_t secondModel;
+  uint8_t mode;
+  uint8_t active;
+  Engine* engine;
+
+  void Draw();
+  void Release();
+};
+
+struct ShadowMap {
+  Engine* engine;
+  int32_t mapSize;
+  uint8_t active;
+  uint32_t depthTexture;
+  int32_t samplerLocation;
+  int32_t mapSizeLocation;
+  uint32_t program;
+  uint32_t framebuffer;
+  float lightProjection[16];
+  float lightView[16];
+  float inverseCamera[16];
+  float offsetFactor;
+  float offsetUnits;
+
+  void RenderDepthPass();
+  void ApplyPass();
+  void Release();
+};
+
+struct GodRaysEffect {
+  Engine* engine;
+  uint8_t active;
+  int32_t targetSize;
+  uint32_t framebuffer;
+  uint32_t colorTexture;
+  uint32_t program;
+  float parameters[4];
+  float lightScreenPosition[4];
+  uint8_t occluderMode;
+  int32_t lightPositionLocation;
+  int32_t parameterLocations[4];
+  int32_t samplerLocations[2];
+
+  void PrePass();
+  void PostPass();
+  void Release();
+};
+
+struct LightmapGlowEffect {
+  Engine* engine;
+  float copyAlpha;
+  int32_t bufferTexture;
+  uint8_t active;
+  int32_t maxBufferSide;
+  int32_t copies;
+  float spread;
+
+  void Prepare();
+  void Composite();
+  void Release();
+};
+
+struct LightmapBaker {
+  uint8_t save;
+  uint8_t savedFlags[6];
+  Engine* engine;
+  float savedCamera[6];
+  int32_t displayList;
+  int32_t targetTexture;
+  int32_t lightmapSide;
+  uint8_t* workBuffer;
+  uint8_t** bakedPixels;
+  char (*groupNames)[255];
+  int32_t groupCount;
+
+  // Teardown: finishes the bake.
+  void Release();
+};

@@ -1,0 +1,39 @@
+// An engine on a real GL test window, driven by a clock the test sets, with
+// the sleeps of refused ticks counted instead of slept.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/Engine.h"
+#include "platform/Window.h"
+
+namespace testing_support {
+
+// The clock and sleep that the engine under test reads.
+struct FakeClock {
+  static int64_t now;
+  static int sleeps;
+  static int sleptMs;
+  static int64_t Read();
+  static void Sleep(int ms);
+  static void Reset(int64_t start);
+};
+
+// Opens a window, allocates a zero-filled engine and starts it as the view
+// does: Init on the window's context, clear colour (0, 0, 0, 0), GL set-up,
+// the window's size, ready. Null when no display or engine could be made.
+Engine* StartTestEngine(platform::Window* window, int width, int height);
+void StopTestEngine(Engine* e);
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  int width = 128;
+  int height = 96;
+  platform::Window* window = nullptr;
+  Engine* e = nullptr;
+};
+
+}  // namespace testing_support
