@@ -2,4 +2,3 @@
 // goes when its real definition lands.
 
 int currentTheme = -1;    // the theme registry
-int midiSensitivity = 50; // the audio feed
