@@ -7,10 +7,14 @@
 namespace testing_support {
 
 int64_t FakeClock::now = 0;
+int FakeClock::reads = 0;
 int FakeClock::sleeps = 0;
 int FakeClock::sleptMs = 0;
 
-int64_t FakeClock::Read() { return now; }
+int64_t FakeClock::Read() {
+  ++reads;
+  return now;
+}
 
 void FakeClock::Sleep(int ms) {
   ++sleeps;
@@ -19,6 +23,7 @@ void FakeClock::Sleep(int ms) {
 
 void FakeClock::Reset(int64_t start) {
   now = start;
+  reads = 0;
   sleeps = 0;
   sleptMs = 0;
 }

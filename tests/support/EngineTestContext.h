@@ -13,6 +13,7 @@ namespace testing_support {
 // The clock and sleep that the engine under test reads.
 struct FakeClock {
   static int64_t now;
+  static int reads;
   static int sleeps;
   static int sleptMs;
   static int64_t Read();
