@@ -2,11 +2,10 @@
 
 #include <cstddef>
 
+#include "input/AudioFeed.h"
 #include "input/MidiState.h"
 
-// Owned by the theme registry and the audio feed.
-extern int currentTheme;
-extern int midiSensitivity;
+extern int currentTheme;  // owned by the theme registry
 
 const int midiControlKindCodes[kMidiControlKindCount] = {
     kMidiKindNoteNumber, kMidiKindVelocity, kMidiKindAfterTouch, kMidiKindPitchBend,
