@@ -56,7 +56,13 @@ void Model::Init(Engine* owner) {
 }
 
 bool Model::Load(const char* modelName, bool) {
-  snprintf(name, sizeof name, "%s", modelName ? modelName : "");
+  // A name too long for the field would name another file once cut: it is
+  // treated as a name that is not found.
+  int length = snprintf(name, sizeof name, "%s", modelName ? modelName : "");
+  if (length < 0 || length >= (int)sizeof name) {
+    name[0] = '\0';
+    return false;
+  }
   return false;
 }
 

@@ -105,6 +105,11 @@ TEST_F(PoolsTest, AModelWhoseFileIsMissingKeepsItsSlot) {
   EXPECT_EQ(model->partCount, 0);
   EXPECT_STREQ(model->name, "no such model");
   EXPECT_EQ(e->AddModel("no such model", true), 1);
+  // A name longer than the field is not found either, and not cut.
+  const std::string longName(400, 'n');
+  EXPECT_EQ(e->AddModel(longName.c_str(), false), 2);
+  EXPECT_EQ(e->GetModel(2)->partCount, 0);
+  EXPECT_STREQ(e->GetModel(2)->name, "");
 }
 
 TEST_F(PoolsTest, SingletonsAreCreatedOnceAndTheGlowCanBeRemade) {
