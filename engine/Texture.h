@@ -22,3 +22,8 @@ struct TextureSlot {
 // allocated with malloc, freed by the caller. Null when it cannot be read.
 uint8_t* LoadImageFile(const char* path, int* width, int* height, int* bytesPerPixel,
                        int maxSize);
+
+// Copies height rows that lie pitch bytes apart into a new, tightly packed
+// buffer of width x height x bytesPerPixel bytes (malloc; null when it cannot
+// be allocated). Decoded bitmaps pad their rows to 4 bytes.
+uint8_t* PackPixelRows(const uint8_t* rows, int width, int height, int bytesPerPixel, int pitch);

@@ -1,11 +1,18 @@
 // make_resources: writes the stand-in resource folder, the files the program
 // looks up by name. Usage: make_resources <Contents/Resources folder>
+//
+// Every file is made here from code (fixed seeds, so every build writes the
+// same bytes); one writer per kind of resource, in Writers.h.
+#include <FreeImage.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "tools/make_resources/Writers.h"
 
 namespace {
 
@@ -30,5 +37,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_resources: cannot create %s: %s\n", folder.c_str(), std::strerror(errno));
     return 1;
   }
-  return 0;
+  auto start = std::chrono::steady_clock::now();
+  FreeImage_Initialise(FALSE);
+  struct Writer {
+    const char* kind;
+    bool (*write)(const std::string&);
+  };
+  const Writer writers[] = {
+      {"fonts", resources::WriteFonts},
+      {"sprites", resources::WriteSprites},
+      {"plain textures", resources::WritePlainTextures},
+  };
+  int status = 0;
+  for (const Writer& w : writers) {
+    if (!w.write(folder)) {
+      std::fprintf(stderr, "make_resources: the %s were not all written\n", w.kind);
+      status = 1;
+    }
+  }
+  FreeImage_DeInitialise();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("make_resources: wrote %s in %.2f s\n", folder.c_str(), seconds);
+  return status;
 }

@@ -1,0 +1,127 @@
+// Image files: decoding any file FreeImage reads into the tightly packed,
+// bottom-row-first 8-bit buffer that the texture uploads take.
+//
+// The uploads know three layouts only: grey (1 byte a pixel), RGB (3) and
+// RGBA (4). Files come in many more: 1- and 4-bit, palettised, 16-bit
+// 5-6-5, 16 bits a channel, floating point. Every one of them is converted to
+// one of the three here, or refused, so no upload ever sees a buffer of 0, 2
+// or 6 bytes a pixel. A palette image keeps its colours (not its palette
+// indices) and, when it has transparency, its alpha.
+//
+// Sides are forced to powers of two between 64 and 4096 (and within the
+// caller's limit) so that nothing further needs scaling at upload time.
+// Touches no engine state: the picture task calls it from its own thread.
+#include <FreeImage.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/Texture.h"
+#include "engine/Utilities.h"
+
+namespace {
+
+// Replaces *bitmap by converted (unloading the old one); false and nothing
+// changed when the conversion failed.
+bool ReplaceBitmap(FIBITMAP** bitmap, FIBITMAP* converted) {
+  if (!converted) return false;
+  if (converted != *bitmap) FreeImage_Unload(*bitmap);
+  *bitmap = converted;
+  return true;
+}
+
+FIBITMAP* ConvertPaletteImage(FIBITMAP* bitmap) {
+  if (FreeImage_IsTransparent(bitmap)) return FreeImage_ConvertTo32Bits(bitmap);
+  FREE_IMAGE_COLOR_TYPE colorType = FreeImage_GetColorType(bitmap);
+  if (colorType == FIC_MINISBLACK || colorType == FIC_MINISWHITE) return FreeImage_ConvertToGreyscale(bitmap);
+  return FreeImage_ConvertTo24Bits(bitmap);
+}
+
+// Brings any decoded bitmap to 8-bit grey (a grey ramp), 24-bit or 32-bit;
+// false when it cannot be.
+bool ConvertToUploadLayout(FIBITMAP** bitmap) {
+  FREE_IMAGE_TYPE type = FreeImage_GetImageType(*bitmap);
+  switch (type) {
+    case FIT_BITMAP:
+      break;
+    case FIT_UINT16:  // 16-bit grey: its high bytes
+      if (!ReplaceBitmap(bitmap, FreeImage_ConvertTo8Bits(*bitmap))) return false;
+      break;
+    case FIT_RGB16:
+    case FIT_RGBF:
+      if (!ReplaceBitmap(bitmap, FreeImage_ConvertTo24Bits(*bitmap))) return false;
+      break;
+    case FIT_RGBA16:
+    case FIT_RGBAF:
+      if (!ReplaceBitmap(bitmap, FreeImage_ConvertTo32Bits(*bitmap))) return false;
+      break;
+    default:  // other single-channel types, scaled into 0..255
+      if (!ReplaceBitmap(bitmap, FreeImage_ConvertToStandardType(*bitmap, TRUE))) return false;
+      break;
+  }
+  if (FreeImage_GetImageType(*bitmap) != FIT_BITMAP) return false;
+  unsigned bpp = FreeImage_GetBPP(*bitmap);
+  if (bpp <= 8 && FreeImage_GetColorType(*bitmap) != FIC_MINISBLACK) {
+    if (!ReplaceBitmap(bitmap, ConvertPaletteImage(*bitmap))) return false;
+  } else if (bpp < 8) {
+    // 1- and 4-bit grey ramps: widened to 8 bits, the ramp kept.
+    if (!ReplaceBitmap(bitmap, FreeImage_ConvertToGreyscale(*bitmap))) return false;
+  } else if (bpp == 16) {
+    if (!ReplaceBitmap(bitmap, FreeImage_ConvertTo24Bits(*bitmap))) return false;
+  }
+  bpp = FreeImage_GetBPP(*bitmap);
+  if (bpp == 8) return FreeImage_GetColorType(*bitmap) == FIC_MINISBLACK;
+  return bpp == 24 || bpp == 32;
+}
+
+}  // namespace
+
+uint8_t* LoadImageFile(const char* path, int* width, int* height, int* bytesPerPixel, int maxSize) {
+  if (!path) return nullptr;
+  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
+  if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
+  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;
+  FIBITMAP* bitmap = FreeImage_Load(format, path, 0);
+  if (!bitmap) return nullptr;
+  if (!FreeImage_HasPixels(bitmap) || !ConvertToUploadLayout(&bitmap)) {
+    FreeImage_Unload(bitmap);
+    return nullptr;
+  }
+
+  int w = (int)FreeImage_GetWidth(bitmap), h = (int)FreeImage_GetHeight(bitmap);
+  int targetW = FloorTextureSize(w), targetH = FloorTextureSize(h);
+  if (maxSize > 0) {
+    if (targetW > maxSize) targetW = maxSize;
+    if (targetH > maxSize) targetH = maxSize;
+  }
+  FIBITMAP* used = bitmap;
+  FIBITMAP* rescaled = nullptr;
+  if (targetW != w || targetH != h) {
+    rescaled = FreeImage_Rescale(bitmap, targetW, targetH, FILTER_BICUBIC);
+    // A failed rescale keeps the unscaled image.
+    if (rescaled) used = rescaled;
+  }
+
+  int bpp = (int)FreeImage_GetBPP(used) / 8;
+  int outW = (int)FreeImage_GetWidth(used), outH = (int)FreeImage_GetHeight(used);
+  // The unscaled image of a failed rescale may have any width, and then its
+  // rows are padded: they are copied one by one with the bitmap's pitch.
+  uint8_t* pixels = PackPixelRows(FreeImage_GetBits(used), outW, outH, bpp, (int)FreeImage_GetPitch(used));
+  if (pixels) {
+    if (bpp >= 3 && FI_RGBA_RED == 2) SwapRedBlue(pixels, outW * outH * bpp, bpp);
+    *width = outW;
+    *height = outH;
+    *bytesPerPixel = bpp;
+  }
+  if (rescaled) FreeImage_Unload(rescaled);
+  FreeImage_Unload(bitmap);
+  return pixels;
+}
+
+uint8_t* PackPixelRows(const uint8_t* rows, int width, int height, int bytesPerPixel, int pitch) {
+  size_t rowBytes = (size_t)width * bytesPerPixel;
+  uint8_t* pixels = (uint8_t*)malloc(rowBytes * height);
+  if (!pixels) return nullptr;
+  for (int y = 0; y < height; ++y) memcpy(pixels + rowBytes * y, rows + (size_t)pitch * y, rowBytes);
+  return pixels;
+}

@@ -1,0 +1,222 @@
+// Decoding image files into upload buffers: power-of-two sizes, RGB order,
+// bottom row first, and every odd layout converted to grey, RGB or RGBA.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/Texture.h"
+#include "support/ImageFixtures.h"
+
+namespace {
+
+using testing_support::SaveAndUnload;
+using testing_support::SaveGradient;
+
+class ImageFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = testing_support::MakeScratchFolder();
+    ASSERT_FALSE(folder.empty());
+  }
+  void TearDown() override { testing_support::RemoveFolder(folder); }
+
+  struct Decoded {
+    uint8_t* pixels = nullptr;
+    int width = 0, height = 0, bpp = 0;
+    ~Decoded() { free(pixels); }
+    const uint8_t* At(int x, int y) const { return pixels + ((size_t)y * width + x) * bpp; }
+  };
+  void Load(const std::string& name, Decoded* d, int maxSize = 0) {
+    d->pixels = LoadImageFile((folder + name).c_str(), &d->width, &d->height, &d->bpp, maxSize);
+  }
+  std::string folder;
+};
+
+TEST_F(ImageFileTest, SidesBecomePowersOfTwoWithinTheLimit) {
+  struct Case {
+    int width, height, maxSize, wantWidth, wantHeight;
+  } cases[] = {
+      {100, 50, 0, 64, 64},      {2000, 300, 0, 1024, 256}, {32, 32, 0, 64, 64},
+      {256, 128, 0, 256, 128},   {3000, 2000, 1024, 1024, 1024}, {512, 512, 256, 256, 256},
+      {1024, 64, 1024, 1024, 64}, {129, 1023, 0, 128, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " max " + std::to_string(c.maxSize));
+    std::string name = "size" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+    ASSERT_TRUE(SaveGradient(folder + name, c.width, c.height, FIF_PNG));
+    Decoded d;
+    Load(name, &d, c.maxSize);
+    ASSERT_NE(d.pixels, nullptr);
+    EXPECT_EQ(d.width, c.wantWidth);
+    EXPECT_EQ(d.height, c.wantHeight);
+    EXPECT_EQ(d.bpp, 3);
+  }
+}
+
+TEST_F(ImageFileTest, RgbOrderAndBottomRowFirst) {
+  // A binary PPM is RGB with its top row first by definition; written by hand,
+  // it checks the decoder against something FreeImage did not write.
+  const int w = 64, h = 64;
+  std::string ppm = "P6\n64 64\n255\n";
+  std::vector<uint8_t> body((size_t)w * h * 3, 0);
+  auto put = [&](int x, int yTop, uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t* p = &body[((size_t)yTop * w + x) * 3];
+    p[0] = r, p[1] = g, p[2] = b;
+  };
+  put(0, 0, 250, 10, 20);     // top left: red
+  put(0, h - 1, 5, 15, 240);  // bottom left: blue
+  put(w - 1, h - 1, 1, 2, 3);
+  ppm.append((const char*)body.data(), body.size());
+  ASSERT_TRUE(testing_support::WriteBytes(folder + "order.ppm", ppm.data(), ppm.size()));
+  Decoded d;
+  Load("order.ppm", &d);
+  ASSERT_NE(d.pixels, nullptr);
+  ASSERT_EQ(d.bpp, 3);
+  EXPECT_EQ(std::vector<int>(d.At(0, 0), d.At(0, 0) + 3), (std::vector<int>{5, 15, 240}));
+  EXPECT_EQ(std::vector<int>(d.At(w - 1, 0), d.At(w - 1, 0) + 3), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(std::vector<int>(d.At(0, h - 1), d.At(0, h - 1) + 3), (std::vector<int>{250, 10, 20}));
+
+  // RGBA keeps its alpha in the fourth byte.
+  FIBITMAP* rgba = FreeImage_Allocate(64, 64, 32);
+  RGBQUAD c = {30, 20, 10, 99};  // blue, green, red, alpha
+  FreeImage_SetPixelColor(rgba, 0, 0, &c);
+  ASSERT_TRUE(SaveAndUnload(rgba, folder + "alpha.png", FIF_PNG));
+  Decoded a;
+  Load("alpha.png", &a);
+  ASSERT_NE(a.pixels, nullptr);
+  ASSERT_EQ(a.bpp, 4);
+  EXPECT_EQ(std::vector<int>(a.At(0, 0), a.At(0, 0) + 4), (std::vector<int>{10, 20, 30, 99}));
+}
+
+// A palettised bitmap whose index i is the colour (i * 40 mod 256, 255 - i, 9).
+FIBITMAP* MakePalettised(int bpp, int transparentIndex) {
+  FIBITMAP* b = FreeImage_Allocate(64, 64, bpp);
+  RGBQUAD* palette = FreeImage_GetPalette(b);
+  int colours = 1 << bpp;
+  for (int i = 0; i < colours; ++i) {
+    palette[i].rgbRed = (BYTE)(i * 40);
+    palette[i].rgbGreen = (BYTE)(255 - i);
+    palette[i].rgbBlue = 9;
+  }
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      BYTE index = (BYTE)((x / 8) % colours);
+      FreeImage_SetPixelIndex(b, x, y, &index);
+    }
+  }
+  if (transparentIndex >= 0) {
+    BYTE table[256];
+    memset(table, 255, sizeof table);
+    table[transparentIndex] = 0;
+    FreeImage_SetTransparencyTable(b, table, colours);
+  }
+  return b;
+}
+
+TEST_F(ImageFileTest, OddLayoutsBecomeGreyRgbOrRgba) {
+  struct Case {
+    const char* name;
+    FIBITMAP* bitmap;
+    FREE_IMAGE_FORMAT format;
+    int wantBpp;
+    std::vector<int> wantPixel8;  // pixel (8, 0): index 1 of the palettes
+  };
+  // 1-bit black and white.
+  FIBITMAP* mono = FreeImage_Allocate(64, 64, 1);
+  RGBQUAD* monoPalette = FreeImage_GetPalette(mono);
+  monoPalette[1].rgbRed = monoPalette[1].rgbGreen = monoPalette[1].rgbBlue = 255;
+  BYTE one = 1;
+  for (int x = 8; x < 16; ++x) FreeImage_SetPixelIndex(mono, x, 0, &one);
+  // 8-bit grey ramp.
+  FIBITMAP* grey = FreeImage_Allocate(64, 64, 8);
+  RGBQUAD* greyPalette = FreeImage_GetPalette(grey);
+  for (int i = 0; i < 256; ++i) greyPalette[i].rgbRed = greyPalette[i].rgbGreen = greyPalette[i].rgbBlue = (BYTE)i;
+  for (int x = 0; x < 64; ++x) {
+    BYTE level = (BYTE)(x * 2);
+    FreeImage_SetPixelIndex(grey, x, 0, &level);
+  }
+  // 16-bit 5-6-5.
+  FIBITMAP* rgb565 = FreeImage_Allocate(64, 64, 16, FI16_565_RED_MASK, FI16_565_GREEN_MASK, FI16_565_BLUE_MASK);
+  ((uint16_t*)FreeImage_GetScanLine(rgb565, 0))[8] = (uint16_t)((31 << 11) | (0 << 5) | 31);
+  // 48-bit and 16-bit grey.
+  FIBITMAP* rgb16 = FreeImage_AllocateT(FIT_RGB16, 64, 64);
+  ((FIRGB16*)FreeImage_GetScanLine(rgb16, 0))[8] = {0x8000, 0xFFFF, 0x1000};
+  FIBITMAP* grey16 = FreeImage_AllocateT(FIT_UINT16, 64, 64);
+  ((uint16_t*)FreeImage_GetScanLine(grey16, 0))[8] = 0xC000;
+  FIBITMAP* rgba16 = FreeImage_AllocateT(FIT_RGBA16, 64, 64);
+  ((FIRGBA16*)FreeImage_GetScanLine(rgba16, 0))[8] = {0xFFFF, 0, 0x8000, 0x4000};
+
+  Case cases[] = {
+      {"mono.png", mono, FIF_PNG, 1, {255}},
+      {"mono.bmp", FreeImage_Clone(mono), FIF_BMP, 1, {255}},
+      {"grey.png", grey, FIF_PNG, 1, {16}},
+      {"four.bmp", MakePalettised(4, -1), FIF_BMP, 3, {40, 254, 9}},
+      {"palette.png", MakePalettised(8, -1), FIF_PNG, 3, {40, 254, 9}},
+      {"palette.gif", MakePalettised(8, -1), FIF_GIF, 3, {40, 254, 9}},
+      {"clear.gif", MakePalettised(8, 0), FIF_GIF, 4, {40, 254, 9, 255}},
+      {"clear4.png", MakePalettised(4, 1), FIF_PNG, 4, {40, 254, 9, 0}},
+      {"rgb565.bmp", rgb565, FIF_BMP, 3, {255, 0, 255}},
+      {"rgb48.png", rgb16, FIF_PNG, 3, {128, 255, 16}},
+      {"grey16.png", grey16, FIF_PNG, 1, {192}},
+      {"rgba64.png", rgba16, FIF_PNG, 4, {255, 0, 128, 64}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SaveAndUnload(c.bitmap, folder + c.name, c.format));
+    Decoded d;
+    Load(c.name, &d);
+    ASSERT_NE(d.pixels, nullptr);
+    EXPECT_EQ(d.width, 64);
+    EXPECT_EQ(d.height, 64);
+    EXPECT_EQ(d.bpp, c.wantBpp);
+    std::vector<int> pixel(d.At(8, 0), d.At(8, 0) + d.bpp);
+    for (size_t k = 0; k < pixel.size() && k < c.wantPixel8.size(); ++k) {
+      EXPECT_NEAR(pixel[k], c.wantPixel8[k], 1) << "component " << k;
+    }
+  }
+}
+
+TEST_F(ImageFileTest, UnreadableFilesGiveNull) {
+  ASSERT_TRUE(SaveGradient(folder + "whole.png", 64, 64, FIF_PNG));
+  FILE* f = fopen((folder + "whole.png").c_str(), "rb");
+  std::vector<char> png(100000);
+  png.resize(fread(png.data(), 1, png.size(), f));
+  fclose(f);
+  ASSERT_TRUE(testing_support::WriteBytes(folder + "cut.png", png.data(), png.size() / 3));
+  ASSERT_TRUE(testing_support::WriteBytes(folder + "text.png", "not a picture", 13));
+  ASSERT_TRUE(testing_support::WriteBytes(folder + "empty", "", 0));
+  for (const char* name : {"missing.png", "text.png", "empty", "cut.png"}) {
+    SCOPED_TRACE(name);
+    int w = -1, h = -1, bpp = -1;
+    uint8_t* pixels = LoadImageFile((folder + name).c_str(), &w, &h, &bpp, 0);
+    // A cut file may decode to a partial picture; it must never crash, and
+    // whatever it gives has a sane layout.
+    if (pixels) {
+      EXPECT_TRUE(bpp == 1 || bpp == 3 || bpp == 4);
+    } else {
+      EXPECT_EQ(w, -1);
+    }
+    if (std::string(name) != "cut.png") {
+      EXPECT_EQ(pixels, nullptr);
+    }
+    free(pixels);
+  }
+  EXPECT_EQ(LoadImageFile(nullptr, nullptr, nullptr, nullptr, 0), nullptr);
+}
+
+TEST(PackPixelRows, CopiesRowsWithTheirPitch) {
+  // 5 pixels of 3 bytes in rows padded to 16 bytes.
+  uint8_t rows[3 * 16];
+  for (int i = 0; i < 48; ++i) rows[i] = (uint8_t)i;
+  uint8_t* packed = PackPixelRows(rows, 5, 3, 3, 16);
+  ASSERT_NE(packed, nullptr);
+  for (int y = 0; y < 3; ++y) {
+    for (int b = 0; b < 15; ++b) EXPECT_EQ(packed[y * 15 + b], y * 16 + b);
+  }
+  free(packed);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The generated resource folder against what the code relies on about each
+// file: power-of-two 8-bit images that are never palettised, square RGBA
+// font atlases with whole glyph tables, sprites that are black well inside
+// their border, and cube-map faces of one size and channel count.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Font.h"
+#include "engine/Texture.h"
+
+namespace {
+
+const std::string kFolder = std::string(LUMIVEX_BIN_DIR) + "/Contents/Resources/";
+
+bool IsPowerOfTwoSide(int n) { return n >= 64 && n <= 1024 && (n & (n - 1)) == 0; }
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  int c;
+  while ((c = fgetc(f)) != EOF) bytes.push_back((uint8_t)c);
+  fclose(f);
+  return bytes;
+}
+
+struct Decoded {
+  uint8_t* pixels = nullptr;
+  int width = 0, height = 0, bpp = 0;
+  explicit Decoded(const std::string& name) {
+    pixels = LoadImageFile((kFolder + name).c_str(), &width, &height, &bpp, 0);
+  }
+  ~Decoded() { free(pixels); }
+};
+
+TEST(ResourceFolder, EveryImageIsAPowerOfTwo8BitPictureThatLoads) {
+  int images = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kFolder)) {
+    std::string file = entry.path().filename().string();
+    std::string ext = entry.path().extension().string();
+    if (ext != ".png" && ext != ".jpg") continue;
+    SCOPED_TRACE(file);
+    ++images;
+    FIBITMAP* b = FreeImage_Load(FreeImage_GetFileType(entry.path().c_str(), 0), entry.path().c_str(), 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(FreeImage_GetImageType(b), FIT_BITMAP);
+    unsigned bpp = FreeImage_GetBPP(b);
+    EXPECT_TRUE(bpp == 8 || bpp == 24 || bpp == 32) << bpp;
+    if (bpp == 8) {
+      EXPECT_EQ(FreeImage_GetColorType(b), FIC_MINISBLACK) << "palettised";
+    }
+    EXPECT_TRUE(IsPowerOfTwoSide((int)FreeImage_GetWidth(b))) << FreeImage_GetWidth(b);
+    EXPECT_TRUE(IsPowerOfTwoSide((int)FreeImage_GetHeight(b))) << FreeImage_GetHeight(b);
+    FreeImage_Unload(b);
+    // The engine's decoder takes it unchanged.
+    Decoded d(file);
+    ASSERT_NE(d.pixels, nullptr);
+    EXPECT_EQ(d.bpp * 8, (int)bpp);
+  }
+  EXPECT_GT(images, 0);
+}
+
+TEST(ResourceFolder, NoMaterialVariantsOrProceduralNames) {
+  const char* variants[] = {"_LITE", "_ENV", "_NORMAL", "_SPECULAR", "_BUMP", "_CUBEMAP"};
+  const char* procedural[] = {"xxCube", "xxx", "xxGauge", "xxArrow", "expander", "xStream"};
+  for (const auto& entry : std::filesystem::directory_iterator(kFolder)) {
+    std::string stem = entry.path().stem().string();
+    for (const char* v : variants) EXPECT_EQ(stem.find(v), std::string::npos) << stem;
+    for (const char* p : procedural) EXPECT_NE(stem, p);
+  }
+}
+
+TEST(ResourceFolder, FontsAreSquareRgbaAtlasesWithWholeTables) {
+  struct FontCase {
+    const char* name;
+    int minLine, maxLine;
+  } fonts[] = {{"font", 30, 50}, {"fonta", 50, 70}, {"fontb", 30, 50}, {"fontc", 30, 50}};
+  for (const FontCase& f : fonts) {
+    SCOPED_TRACE(f.name);
+    Decoded atlas(std::string(f.name) + ".png");
+    ASSERT_NE(atlas.pixels, nullptr);
+    EXPECT_EQ(atlas.bpp, 4);
+    EXPECT_EQ(atlas.width, atlas.height);
+    std::vector<uint8_t> file = ReadFile(kFolder + f.name + ".fnt");
+    FontGlyph* glyphs = nullptr;
+    FontKerningPair* pairs = nullptr;
+    int32_t glyphCount = 0, kerningCount = 0;
+    EXPECT_TRUE(ParseFontBlocks(file.data(), file.size(), &glyphs, &glyphCount, &pairs, &kerningCount));
+    EXPECT_EQ(glyphCount, 126 - 32 + 1);
+    std::vector<bool> seen(128, false);
+    int top = 1 << 30, bottom = -(1 << 30);
+    for (int i = 0; i < glyphCount; ++i) {
+      const FontGlyph& g = glyphs[i];
+      ASSERT_TRUE(g.id >= 32 && g.id <= 126) << g.id;
+      seen[g.id] = true;
+      EXPECT_LE(g.x + g.width, atlas.width) << (char)g.id;
+      EXPECT_LE(g.y + g.height, atlas.height) << (char)g.id;
+      EXPECT_GT(g.xAdvance, 0) << (char)g.id;
+      if (g.height) {
+        top = std::min(top, (int)g.yOffset);
+        bottom = std::max(bottom, g.yOffset + g.height);
+        // Glyphs keep at least 2 px of clear space: their frame is empty.
+        const uint8_t* p = atlas.pixels;
+        auto alpha = [&](int x, int yTop) { return p[((size_t)(atlas.height - 1 - yTop) * atlas.width + x) * 4 + 3]; };
+        for (int x = g.x - 2; x < g.x + g.width + 2; ++x) {
+          if (x < 0 || x >= atlas.width) continue;
+          if (g.y >= 2) {
+            EXPECT_EQ(alpha(x, g.y - 2), 0) << (char)g.id;
+          }
+        }
+      }
+    }
+    for (int c = 32; c <= 126; ++c) EXPECT_TRUE(seen[c]) << "missing " << (char)c;
+    int line = bottom - top;
+    EXPECT_GE(line, f.minLine);
+    EXPECT_LE(line, f.maxLine);
+    // Glyph pixels are white; only their alpha carries the coverage.
+    for (int i = 0; i < atlas.width * atlas.height; ++i) {
+      const uint8_t* q = atlas.pixels + i * 4;
+      if (q[3]) {
+        ASSERT_TRUE(q[0] == 255 && q[1] == 255 && q[2] == 255);
+      }
+    }
+    free(glyphs);
+    free(pairs);
+  }
+}
+
+TEST(ResourceFolder, SpritesAreGlowsThatAreBlackWellInsideTheirBorder) {
+  std::vector<std::string> sprites = {"particle", "particle0", "particle1", "particle2", "particle3", "particle4",
+                                      "star",     "star2",     "star3",     "smoke",     "bubble",    "stargate",
+                                      "esaflare", "flare1",    "flare2",    "flare3",    "flare4",    "flare45",
+                                      "sunsphere", "sunflare", "photon0",   "photon1",   "photon2",   "photon3"};
+  for (const std::string& name : sprites) {
+    SCOPED_TRACE(name);
+    Decoded d(name + ".png");
+    ASSERT_NE(d.pixels, nullptr);
+    EXPECT_TRUE(d.width >= 64 && d.width <= 256);
+    EXPECT_EQ(d.width, d.height);
+    int band = d.width / 16, brightest = 0, peak = 0;
+    for (int y = 0; y < d.height; ++y) {
+      for (int x = 0; x < d.width; ++x) {
+        const uint8_t* p = d.pixels + ((size_t)y * d.width + x) * d.bpp;
+        int v = std::max(p[0], std::max(p[1], p[2]));
+        bool border = x < band || y < band || x >= d.width - band || y >= d.height - band;
+        if (border) brightest = std::max(brightest, v);
+        peak = std::max(peak, v);
+      }
+    }
+    EXPECT_EQ(brightest, 0) << "the border band is not black";
+    EXPECT_GT(peak, 150) << "no glow";
+  }
+}
+
+TEST(ResourceFolder, PlainTexturesAndTheBlackCubeMap) {
+  Decoded white("white.png"), black("black.png"), spot("spot.png"), live("livehigh.png");
+  ASSERT_NE(white.pixels, nullptr);
+  ASSERT_NE(black.pixels, nullptr);
+  EXPECT_EQ(white.width, 64);
+  EXPECT_EQ(black.width, 64);
+  EXPECT_EQ(white.pixels[0], 255);
+  EXPECT_EQ(black.pixels[0], 0);
+  ASSERT_NE(spot.pixels, nullptr);
+  EXPECT_GT(spot.pixels[((size_t)spot.height / 2 * spot.width + spot.width / 2) * spot.bpp], 250);
+  EXPECT_EQ(spot.pixels[0], 0);
+  ASSERT_NE(live.pixels, nullptr);
+  EXPECT_EQ(live.bpp, 3);
+  int side = 0, bpp = 0;
+  for (const char* face : {"_right", "_left", "_top", "_bottom", "_back", "_front"}) {
+    SCOPED_TRACE(face);
+    Decoded d(std::string("black") + face + ".png");
+    ASSERT_NE(d.pixels, nullptr);
+    EXPECT_EQ(d.width, d.height);
+    if (!side) side = d.width, bpp = d.bpp;
+    EXPECT_EQ(d.width, side);
+    EXPECT_EQ(d.bpp, bpp);
+  }
+  EXPECT_EQ(side, 256);
+}
+
+}  // namespace

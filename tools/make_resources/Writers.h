@@ -1,0 +1,23 @@
+// One writer per kind of resource; each writes its files into the resource
+// folder and returns false (after saying why on standard error) when one could
+// not be written.
+#pragma once
+#include <string>
+
+#include "tools/make_resources/ImageOut.h"
+
+namespace resources {
+
+bool WriteFonts(const std::string& folder);
+bool WriteSprites(const std::string& folder);
+bool WritePlainTextures(const std::string& folder);
+
+// Draws text centred on (centerX, baselineY) into an RGB or RGBA image,
+// blending `color` by the glyph coverage; for pictures that carry a caption.
+bool StampText(Image& image, const char* text, const char* fontFile, int pixelSize, int centerX,
+               int baselineY, const float color[3]);
+
+// The system's DejaVu fonts (fonts-dejavu-core).
+std::string DejaVuPath(const char* fileName);
+
+}  // namespace resources
