@@ -344,6 +344,13 @@ struct Engine {
   int ResetTextures();
   void UploadTextureImage(uint8_t* pixels, int internalFormat, int pixelFormat, int* width,
                           int* height, int target);
+  // The lowest free slot from 1 up (slot 0 is the font's); 0 when none.
+  int FindFreeTextureSlot();
+  // Loads a named image into the given free slot; the slot, 0 on failure.
+  int16_t LoadTextureInto(int slot, const char* name, int wrap, bool absolutePath);
+  // path := resource folder + name + suffix (suffix may be null), in a buffer
+  // of kPathFieldSize bytes; false when it does not fit.
+  bool BuildResourcePath(char path[], const char* name, const char* suffix);
   uint8_t* LoadImageWithFallback(char* path, int* width, int* height, int* bytesPerPixel);
   int SaveScreenshot(const char* path);
 

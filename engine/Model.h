@@ -108,6 +108,12 @@ struct Model {
   void SetRotation(float x, float y, float z);
   void UpdateTransform();
 
+  // Texture channels by the resource naming conventions (ModelTextures.cpp).
+  void LoadMaterialTextures(int part, int group, const char* textureName);
+  void LoadLightmap(int part, int group);
+  void SetCubeMap(const char* cubeMapName);
+  void LoadDefaultCubeMap();
+
   void DrawDebugBoxes();
   void DrawVertexLabels();
   void DrawTriangleLabels();

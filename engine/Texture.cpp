@@ -1,13 +1,67 @@
-// The texture table's operations. (Loading, uploads, cube maps and the
-// screenshot are still to be written: for now every load fails silently with
-// slot 0, as a missing file would.)
+// The texture table: 255 slots in the Engine record, each one GL texture, and
+// every operation that fills or empties a slot.
+//
+// Everything outside refers to a texture by its slot index, and slot 0 also
+// means "no texture": a loader that fails returns 0 and its caller carries on
+// untextured. Slot 0 therefore belongs to the bitmap font alone. Ordinary
+// allocations search from slot 1, so a texture never lands in slot 0 when the
+// font is missing (where it would read as "no texture"), and releasing the
+// slot a failed load returned never deletes the font (see LoadFont).
+//
+// All of it runs on the main thread; the loaders make the engine's context
+// current themselves. Image decoding is in ImageFile.cpp, the screenshot in
+// Screenshot.cpp, the model texture conventions in ModelTextures.cpp.
 #include "engine/Texture.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/Utilities.h"
+#include "platform/Window.h"
+
+namespace {
+
+const int kFirstSharedSlot = 1;  // slot 0 is the font's
+const char* kCubeFaceSuffixes[6] = {"_right", "_left", "_top", "_bottom", "_back", "_front"};
+
+bool ModeUsesMipmaps(int mode) { return mode == 2 || mode == 4 || mode == 5 || mode == 6; }
+bool ModeUsesAnisotropy(int mode) { return mode == 3 || mode == 4 || mode == 6; }
+
+GLenum PixelFormatFor(int bytesPerPixel) {
+  if (bytesPerPixel == 4) return GL_RGBA;
+  if (bytesPerPixel == 1) return GL_LUMINANCE;
+  return GL_RGB;
+}
+
+// The filter mode as a temporary operation sets it and restores it.
+struct SavedFilter {
+  Engine* engine;
+  int mode;
+  explicit SavedFilter(Engine* e) : engine(e), mode(e->textureFilter) {
+    e->textureFilter = 1;
+    e->anisotropic = 0;
+    e->trilinear = 0;
+  }
+  ~SavedFilter() { engine->SetTextureFilter(mode); }
+};
+
+void CopyName(TextureSlot* slot, const char* name) { snprintf(slot->name, sizeof slot->name, "%s", name); }
+
+void RecordSlot(TextureSlot* slot, int channels, int width, int height, const char* name) {
+  slot->channels = (uint8_t)channels;
+  slot->inUse = 1;
+  slot->width = (int16_t)width;
+  slot->height = (int16_t)height;
+  CopyName(slot, name);
+}
+
+}  // namespace
 
 void TextureSlot::Release() {
   if (glName != 0 && inUse) glDeleteTextures(1, &glName);
@@ -19,9 +73,17 @@ void TextureSlot::Release() {
   height = 0;
 }
 
-uint8_t* LoadImageFile(const char*, int*, int*, int*, int) { return nullptr; }
-
-void Engine::SetTextureFilter(int mode) { textureFilter = mode; }
+void Engine::SetTextureFilter(int mode) {
+  if (mode > 6) {
+    textureFilter = 2;
+    anisotropic = 0;
+    trilinear = 0;
+    return;
+  }
+  textureFilter = mode;
+  anisotropic = ModeUsesAnisotropy(mode) ? 1 : 0;
+  trilinear = (mode == 5 || mode == 6) ? 1 : 0;
+}
 
 int Engine::FindTexture(const char* name) {
   if (!name) return -1;
@@ -31,20 +93,314 @@ int Engine::FindTexture(const char* name) {
   return -1;
 }
 
-int16_t Engine::LoadTexture(const char*, int, bool) { return 0; }
+int Engine::FindFreeTextureSlot() {
+  for (int i = kFirstSharedSlot; i < kTextureSlotCount; ++i) {
+    if (!textures[i].inUse) return i;
+  }
+  return 0;
+}
 
-int Engine::CreateBufferTexture(const uint8_t*, int, int, int, int) { return 0; }
+void Engine::UploadTextureImage(uint8_t* pixels, int internalFormat, int pixelFormat, int* width,
+                                int* height, int target) {
+  if (trilinear) textureFilter = anisotropic ? 6 : 5;
+  if (anisotropic) {
+    if (textureFilter == 1) textureFilter = 3;
+    else if (textureFilter == 2) textureFilter = 4;
+    else if (textureFilter == 5) textureFilter = 6;
+  } else {
+    if (textureFilter == 3) textureFilter = 1;
+    else if (textureFilter == 4) textureFilter = 2;
+    else if (textureFilter == 6) textureFilter = 5;
+  }
+  int mode = textureFilter;
+  GLenum parameterTarget = (target == GL_TEXTURE_2D) ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+  GLenum minFilter = GL_LINEAR, magFilter = GL_LINEAR;
+  switch (mode) {
+    case 0: minFilter = magFilter = GL_NEAREST; break;
+    case 2: case 4: minFilter = GL_LINEAR_MIPMAP_NEAREST; break;
+    case 5: case 6: minFilter = GL_LINEAR_MIPMAP_LINEAR; break;
+    default: break;
+  }
+  glTexParameteri(parameterTarget, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(parameterTarget, GL_TEXTURE_MAG_FILTER, magFilter);
+  // A level below 1 is no valid anisotropy; it means the context has none.
+  if (ModeUsesAnisotropy(mode) && anisotropyLevel >= 1) {
+    glTexParameterf(parameterTarget, GL_TEXTURE_MAX_ANISOTROPY_EXT, (float)anisotropyLevel);
+  }
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
-int Engine::CreateMemoryTexture(const uint8_t*, int, int, int, int) { return 0; }
+  int w = *width, h = *height;
+  uint8_t* upload = pixels;
+  uint8_t* scaled = nullptr;
+  int limit = maxTextureSize;
+  if (limit != 0 && (w > limit || h > limit || limit < 0)) {
+    int side = limit < 0 ? -limit : limit;
+    int newW = side, newH = side;
+    if (ModeUsesMipmaps(mode) && limit < 0) {
+      if (w > h) newH = (int)((float)h / w * side);
+      else if (w < h) newW = (int)((float)w / h * side);
+    }
+    if (newW < 1) newW = 1;
+    if (newH < 1) newH = 1;
+    scaled = (uint8_t*)malloc((size_t)newW * newH * internalFormat);
+    if (scaled) {
+      // Both buffers are tightly packed whatever the stores say.
+      GLint pack = 4, unpack = 4;
+      glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+      glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      if (gluScaleImage(pixelFormat, w, h, GL_UNSIGNED_BYTE, pixels, newW, newH, GL_UNSIGNED_BYTE, scaled) == 0) {
+        upload = scaled;
+        w = newW;
+        h = newH;
+      }
+      glPixelStorei(GL_PACK_ALIGNMENT, pack);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+    }
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, (w & 1) ? 1 : 2);
+  if (ModeUsesMipmaps(mode)) {
+    gluBuild2DMipmaps(target, internalFormat, w, h, pixelFormat, GL_UNSIGNED_BYTE, upload);
+  } else {
+    glTexImage2D(target, 0, internalFormat, w, h, 0, pixelFormat, GL_UNSIGNED_BYTE, upload);
+  }
+  free(scaled);
+  *width = w;
+  *height = h;
+}
 
-int Engine::LoadCubeMap(const char*, bool) { return 0; }
+uint8_t* Engine::LoadImageWithFallback(char* path, int* width, int* height, int* bytesPerPixel) {
+  // path lies in a buffer of kPathFieldSize bytes; a fallback name that would
+  // not fit is not tried (cut short, it would name some other file).
+  if (!path) return nullptr;
+  if (!FileExists(path)) {
+    char candidate[kPathFieldSize];
+    const char* extensions[] = {"jpg", "png"};
+    bool found = false;
+    for (const char* ext : extensions) {
+      int n = snprintf(candidate, sizeof candidate, "%s.%s", path, ext);
+      if (n < 0 || n >= (int)sizeof candidate) return nullptr;
+      if (FileExists(candidate)) {
+        found = true;
+        break;
+      }
+    }
+    // The buffer holds the last name tried, found or not.
+    memcpy(path, candidate, strlen(candidate) + 1);
+    if (!found) return nullptr;
+  }
+  return LoadImageFile(path, width, height, bytesPerPixel, maxTextureSize);
+}
 
-int Engine::ResizeBufferTexture(int*, bool) { return 0; }
+bool Engine::BuildResourcePath(char path[], const char* name, const char* suffix) {
+  int n = snprintf(path, kPathFieldSize, "%s%s%s", resourceFolder, name, suffix ? suffix : "");
+  return n >= 0 && n < kPathFieldSize;
+}
 
-int Engine::LoadBumpTextures(const char*) { return 0; }
+int16_t Engine::LoadTextureInto(int slot, const char* name, int wrap, bool absolutePath) {
+  if (!name || strlen(name) >= sizeof textures[0].name) return 0;
+  char path[kPathFieldSize];
+  if (absolutePath) {
+    if (snprintf(path, sizeof path, "%s", name) >= (int)sizeof path) return 0;
+  } else if (!BuildResourcePath(path, name, nullptr)) {
+    return 0;
+  }
+  int width = 0, height = 0, bpp = 0;
+  uint8_t* pixels = LoadImageWithFallback(path, &width, &height, &bpp);
+  if (!pixels) return 0;
+  TextureSlot* t = &textures[slot];
+  glGenTextures(1, &t->glName);
+  glBindTexture(GL_TEXTURE_2D, t->glName);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  UploadTextureImage(pixels, bpp, PixelFormatFor(bpp), &width, &height, GL_TEXTURE_2D);
+  RecordSlot(t, bpp, width, height, name);
+  free(pixels);
+  return (int16_t)slot;
+}
+
+int16_t Engine::LoadTexture(const char* name, int wrap, bool absolutePath) {
+  if (glContext) platform::MakeContextCurrent(glContext);
+  int found = FindTexture(name);
+  if (found >= 0) return (int16_t)found;
+  int slot = FindFreeTextureSlot();
+  if (slot == 0) return 0;
+  return LoadTextureInto(slot, name, wrap, absolutePath);
+}
+
+int Engine::CreateBufferTexture(const uint8_t* pixels, int width, int height, int wrap, int channels) {
+  if (glContext) platform::MakeContextCurrent(glContext);
+  int slot = FindFreeTextureSlot();
+  if (slot == 0) return 0;
+  TextureSlot* t = &textures[slot];
+  glGenTextures(1, &t->glName);
+  glBindTexture(GL_TEXTURE_2D, t->glName);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  GLenum format = channels == 3 ? GL_RGB : (channels == 1 ? GL_LUMINANCE : GL_RGBA);
+  int internal = channels == 3 || channels == 1 ? channels : 4;
+  UploadTextureImage(const_cast<uint8_t*>(pixels), internal, format, &width, &height, GL_TEXTURE_2D);
+  char name[16];
+  snprintf(name, sizeof name, "BUF%d", slot);
+  RecordSlot(t, channels, width, height, name);
+  return slot;
+}
+
+int Engine::CreateMemoryTexture(const uint8_t* pixels, int width, int height, int channels, int wrap) {
+  if (!pixels) return 0;
+  int slot = FindFreeTextureSlot();
+  if (slot == 0) return 0;
+  if (glContext) platform::MakeContextCurrent(glContext);
+  TextureSlot* t = &textures[slot];
+  glGenTextures(1, &t->glName);
+  glBindTexture(GL_TEXTURE_2D, t->glName);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  GLenum format = channels == 1 ? GL_LUMINANCE : (channels == 4 ? GL_RGBA : GL_RGB);
+  // The buffer's layout is what the caller says; only 1, 3 and 4 components
+  // are uploads GL and the table know.
+  int internal = channels == 1 || channels == 4 ? channels : 3;
+  UploadTextureImage(const_cast<uint8_t*>(pixels), internal, format, &width, &height, GL_TEXTURE_2D);
+  RecordSlot(t, channels, width, height, "memory");
+  return slot;
+}
+
+int Engine::LoadCubeMap(const char* name, bool makeEnvironment) {
+  if (glContext) platform::MakeContextCurrent(glContext);
+  if (!name || !useCubeMaps || !HasGLExtension("GL_ARB_texture_cube_map")) return 0;
+  int slot = FindFreeTextureSlot();
+  if (slot == 0) return 0;
+  SavedFilter filter(this);
+  TextureSlot* t = &textures[slot];
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+  GLenum format = GL_RGB;
+  int width = 0, height = 0, bpp = 0;
+  for (int face = 0; face < 6; ++face) {
+    char path[kPathFieldSize];
+    uint8_t* pixels = nullptr;
+    if (BuildResourcePath(path, name, kCubeFaceSuffixes[face])) {
+      pixels = LoadImageWithFallback(path, &width, &height, &bpp);
+    }
+    if (!pixels) {
+      // Nothing of the half-built cube map stays behind.
+      glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+      glDeleteTextures(1, &texture);
+      return 0;
+    }
+    bool flip = face == 2 || face == 3;
+    if (flip) FlipRows(pixels, width, height, bpp);
+    else MirrorRows(pixels, width, height, bpp);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    if (bpp == 1 || bpp == 3 || bpp == 4) format = PixelFormatFor(bpp);
+    UploadTextureImage(pixels, bpp, format, &width, &height, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
+    free(pixels);
+  }
+  t->glName = texture;
+  char slotName[24];
+  snprintf(slotName, sizeof slotName, "CUBEMAP%d", slot);
+  RecordSlot(t, bpp, width, height, slotName);
+  if (makeEnvironment) environmentCubeMap = slot;
+  return slot;
+}
+
+int Engine::ResizeBufferTexture(int* slot, bool cube) {
+  if (glContext) platform::MakeContextCurrent(glContext);
+  if (!slot) return 0;
+  // The caller's slot: when it holds none (a buffer texture that could not be
+  // made reads as 0), a free one is taken, so the font's slot is never
+  // recreated as a render target.
+  if (*slot < kFirstSharedSlot || *slot >= kTextureSlotCount) {
+    int free = FindFreeTextureSlot();
+    if (free == 0) return 0;
+    *slot = free;
+  }
+  TextureSlot* t = &textures[*slot];
+  if (t->glName != 0 || t->inUse) t->Release();
+  int side = FloorTextureSize(viewportWidth < viewportHeight ? viewportWidth : viewportHeight);
+  glEnable(GL_TEXTURE_2D);
+  uint8_t* pixels = (uint8_t*)malloc((size_t)side * side * 3);
+  if (!pixels) return 0;
+  glGenTextures(1, &t->glName);
+  {
+    SavedFilter filter(this);
+    if (cube) {
+      glBindTexture(GL_TEXTURE_CUBE_MAP, t->glName);
+      for (int face = 0; face < 6; ++face) {
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+        int w = side, h = side;
+        UploadTextureImage(pixels, 3, GL_RGB, &w, &h, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
+      }
+    } else {
+      glBindTexture(GL_TEXTURE_2D, t->glName);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+      int w = side, h = side;
+      UploadTextureImage(pixels, 3, GL_RGB, &w, &h, GL_TEXTURE_2D);
+    }
+  }
+  free(pixels);
+  char name[16];
+  snprintf(name, sizeof name, "BUF%d", *slot);
+  RecordSlot(t, 3, side, side, name);
+  return 1;
+}
+
+int Engine::LoadBumpTextures(const char* name) {
+  if (glContext) platform::MakeContextCurrent(glContext);
+  int found = FindTexture(name);
+  if (found >= 0) return found;
+  if (!name || strlen(name) >= sizeof textures[0].name) return 0;
+  int first = 0;
+  for (int i = kFirstSharedSlot; i + 1 < kTextureSlotCount; ++i) {
+    if (!textures[i].inUse && !textures[i + 1].inUse) {
+      first = i;
+      break;
+    }
+  }
+  if (first == 0) return 0;
+  char path[kPathFieldSize];
+  if (!BuildResourcePath(path, name, nullptr)) return 0;
+  int width = 0, height = 0, bpp = 0;
+  uint8_t* pixels = LoadImageWithFallback(path, &width, &height, &bpp);
+  if (!pixels) return 0;
+  GLenum format = PixelFormatFor(bpp);
+  glPixelTransferf(GL_RED_SCALE, 0.5f);
+  glPixelTransferf(GL_GREEN_SCALE, 0.5f);
+  glPixelTransferf(GL_BLUE_SCALE, 0.5f);
+  TextureSlot* height0 = &textures[first];
+  glGenTextures(1, &height0->glName);
+  glBindTexture(GL_TEXTURE_2D, height0->glName);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  int w = width, h = height;
+  UploadTextureImage(pixels, bpp, format, &w, &h, GL_TEXTURE_2D);
+  RecordSlot(height0, 1, w, h, name);
+  size_t bytes = (size_t)width * height * bpp;
+  for (size_t i = 0; i < bytes; ++i) pixels[i] = (uint8_t)(255 - pixels[i]);
+  TextureSlot* inverse = &textures[first + 1];
+  glGenTextures(1, &inverse->glName);
+  glBindTexture(GL_TEXTURE_2D, inverse->glName);
+  w = width, h = height;
+  UploadTextureImage(pixels, bpp, format, &w, &h, GL_TEXTURE_2D);
+  RecordSlot(inverse, 1, w, h, name);
+  free(pixels);
+  glPixelTransferf(GL_RED_SCALE, 1.0f);
+  glPixelTransferf(GL_GREEN_SCALE, 1.0f);
+  glPixelTransferf(GL_BLUE_SCALE, 1.0f);
+  return first;
+}
 
 void Engine::DeleteTexture(int slot) {
-  if (slot >= 0 && slot < kTextureSlotCount) textures[slot].Release();
+  // Slot 0 is what a failed load returns; it is the font's and is released
+  // only by the font loader and the resets.
+  if (slot >= kFirstSharedSlot && slot < kTextureSlotCount) textures[slot].Release();
 }
 
 void Engine::DeleteAllTextures() {
@@ -56,9 +412,3 @@ int Engine::ResetTextures() {
   LoadFont("font");
   return 1;
 }
-
-void Engine::UploadTextureImage(uint8_t*, int, int, int*, int*, int) {}
-
-uint8_t* Engine::LoadImageWithFallback(char*, int*, int*, int*) { return nullptr; }
-
-int Engine::SaveScreenshot(const char*) { return 1; }

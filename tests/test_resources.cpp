@@ -3,6 +3,7 @@
 // font atlases with whole glyph tables, sprites that are black well inside
 // their border, and cube-map faces of one size and channel count.
 #include <FreeImage.h>
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "engine/Font.h"
 #include "engine/Texture.h"
+#include "support/EngineTestContext.h"
 
 namespace {
 
@@ -182,6 +184,29 @@ TEST(ResourceFolder, PlainTexturesAndTheBlackCubeMap) {
     EXPECT_EQ(d.bpp, bpp);
   }
   EXPECT_EQ(side, 256);
+}
+
+class GeneratedFolderLoads : public testing_support::EngineTest {};
+
+TEST_F(GeneratedFolderLoads, ThroughTheEnginesOwnLoaders) {
+  // Textures by their bare names, as the themes ask for them.
+  for (const auto& entry : std::filesystem::directory_iterator(kFolder)) {
+    if (entry.path().extension() != ".png" && entry.path().extension() != ".jpg") continue;
+    std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    int slot = e->LoadTexture(name.c_str(), GL_REPEAT, false);
+    // "font" is already in slot 0, loaded by the engine's start.
+    EXPECT_TRUE(e->textures[slot].inUse);
+    EXPECT_STREQ(e->textures[slot].name, name.c_str());
+  }
+  e->ResetTextures();
+  EXPECT_GT(e->LoadCubeMap("black", false), 0);
+  for (const char* font : {"font", "fonta", "fontb", "fontc"}) {
+    SCOPED_TRACE(font);
+    e->LoadFont(font);
+    EXPECT_TRUE(e->textures[0].inUse);
+    EXPECT_EQ(e->glyphCount, 95);
+  }
 }
 
 }  // namespace

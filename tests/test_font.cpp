@@ -1,0 +1,164 @@
+// Bitmap fonts on a real context: loading the generated fonts and damaged or
+// partial ones, and a word drawn with one of them.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "support/EngineTestContext.h"
+#include "support/ImageFixtures.h"
+
+namespace {
+
+const std::string kGenerated = std::string(LUMIVEX_BIN_DIR) + "/Contents/Resources/";
+
+class FontTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    width = 256;
+    height = 96;
+    EngineTest::SetUp();
+  }
+  void TearDown() override {
+    if (!bundle.empty()) testing_support::RemoveFolder(bundle);
+    EngineTest::TearDown();
+  }
+  // A resource folder of its own holding copies of the given generated files.
+  std::string UseFolderWith(std::vector<std::string> files) {
+    bundle = testing_support::MakeScratchFolder();
+    std::string resources = bundle + "Contents/Resources/";
+    std::filesystem::create_directories(resources);
+    for (const std::string& f : files) std::filesystem::copy_file(kGenerated + f, resources + f);
+    e->SetResourcePaths(bundle.substr(0, bundle.size() - 1).c_str());
+    return resources;
+  }
+  std::string bundle;
+};
+
+TEST_F(FontTest, GeneratedFontsLoadIntoSlotZeroWithTheirTables) {
+  for (const char* name : {"font", "fonta", "fontb", "fontc"}) {
+    SCOPED_TRACE(name);
+    e->LoadFont(name);
+    EXPECT_EQ(e->ready, 1) << "ready is restored";
+    EXPECT_EQ(e->fontSlot, 0);
+    EXPECT_STREQ(e->textures[0].name, name);
+    EXPECT_EQ(e->textures[0].channels, 4);
+    EXPECT_EQ(e->textures[0].width, e->textures[0].height);
+    EXPECT_EQ(e->glyphCount, 95);
+    EXPECT_GT(e->kerningCount, 0);
+    // Only the font's slot is used.
+    int used = 0;
+    for (const TextureSlot& t : e->textures) used += t.inUse;
+    EXPECT_EQ(used, 1);
+  }
+}
+
+TEST_F(FontTest, MissingOrDamagedPartsOfAFont) {
+  std::string resources = UseFolderWith({"font.png", "fontc.fnt"});
+  // Texture without a font file: loaded, no tables.
+  e->LoadFont("font");
+  EXPECT_TRUE(e->textures[0].inUse);
+  EXPECT_EQ(e->glyphs, nullptr);
+  EXPECT_EQ(e->glyphCount, 0);
+  // Font file without a texture: tables, and slot 0 stays free for no one.
+  e->LoadFont("fontc");
+  EXPECT_EQ(e->fontSlot, 0);
+  EXPECT_FALSE(e->textures[0].inUse);
+  EXPECT_EQ(e->glyphCount, 95);
+  ASSERT_TRUE(testing_support::SaveGradient(resources + "pic.png", 64, 64, FIF_PNG));
+  EXPECT_EQ(e->LoadTexture("pic", GL_REPEAT, false), 1);
+  // Loading again frees the tables, though the last font had no texture
+  // (the leak check of the sanitizer build sees this).
+  e->LoadFont("fontc");
+  EXPECT_EQ(e->glyphCount, 95);
+  EXPECT_TRUE(e->textures[1].inUse) << "the font never takes or drops another slot";
+
+  // A font file cut in the middle of its glyph block: refused from there.
+  std::vector<uint8_t> bytes;
+  {
+    FILE* f = fopen((kGenerated + "fontc.fnt").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int c;
+    while ((c = fgetc(f)) != EOF) bytes.push_back((uint8_t)c);
+    fclose(f);
+  }
+  ASSERT_TRUE(testing_support::WriteBytes(resources + "cut.fnt", bytes.data(), bytes.size() / 2));
+  e->LoadFont("cut");
+  EXPECT_EQ(e->glyphs, nullptr);
+  EXPECT_EQ(e->glyphCount, 0);
+  // A missing font clears everything.
+  e->LoadFont("none");
+  EXPECT_EQ(e->glyphs, nullptr);
+  EXPECT_EQ(e->kerningPairs, nullptr);
+  e->DrawText("nothing drawn", 0, 0, 0, 1, 1, 1, 1, 1, 1);
+}
+
+struct Box {
+  int x0, y0, x1, y1;
+};
+
+TEST_F(FontTest, AWordIsDrawnWhereTheLayoutPutsItsGlyphs) {
+  e->LoadFont("fontc");
+  ASSERT_EQ(e->glyphCount, 95);
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, width, height, 0, -1, 1);  // y down, as the overlay draws
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_FOG);
+  glDisable(GL_ALPHA_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const char* word = "HiT";
+  const int x = 12, y = 20;
+  e->trianglesDrawn = 0;
+  e->DrawText(word, (float)x, (float)y, 0.5f, 1, 1, 1, 1, 1, 1);
+  EXPECT_EQ(e->trianglesDrawn, 6);
+
+  std::vector<Box> boxes;
+  LayoutText(word, e->glyphs, e->glyphCount, e->kerningPairs, e->kerningCount, e->textures[0].height,
+             [](const TextQuad& q, void* c) {
+               ((std::vector<Box>*)c)->push_back({q.x0, q.y0, q.x1, q.y1});
+             },
+             &boxes);
+  ASSERT_EQ(boxes.size(), 3u);
+  std::vector<uint8_t> pixels((size_t)width * height * 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  std::vector<int> litInBox(boxes.size(), 0);
+  int litOutside = 0;
+  for (int row = 0; row < height; ++row) {
+    int sy = height - 1 - row;
+    for (int sx = 0; sx < width; ++sx) {
+      if (pixels[((size_t)row * width + sx) * 4] < 128) continue;
+      bool inside = false;
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        if (sx >= x + b.x0 - 1 && sx <= x + b.x1 && sy >= y + b.y0 - 1 && sy <= y + b.y1) {
+          inside = true;
+          ++litInBox[i];
+        }
+      }
+      if (!inside) ++litOutside;
+    }
+  }
+  EXPECT_EQ(litOutside, 0);
+  for (size_t i = 0; i < boxes.size(); ++i) EXPECT_GT(litInBox[i], 40) << "glyph " << i;
+  // 'T' is upright: its bar is lit at the top left, and below the bar, left
+  // of the stem, nothing is.
+  const Box& t = boxes[2];
+  auto lit = [&](int sx, int sy) { return pixels[((size_t)(height - 1 - sy) * width + sx) * 4] >= 128; };
+  int leftX = x + t.x0 + 2;
+  EXPECT_TRUE(lit(leftX, y + t.y0 + 1)) << "no bar at the top: drawn upside down or elsewhere";
+  EXPECT_FALSE(lit(leftX, y + t.y1 - 3));
+}
+
+}  // namespace
