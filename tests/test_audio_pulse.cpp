@@ -1,0 +1,193 @@
+// Capture from a real sound server, as a user capturing what is playing
+// would: a private PulseAudio server with one null sink, whose monitor is the
+// default input; paplay plays a generated tone into the sink, and the feed
+// picks it up through SDL's PulseAudio back end. Skipped when the server is
+// not installed (scripts/packages.txt installs it).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
+#include "Auralith/Auralith/AuralithEnvironmentManager.h"
+#include "engine/Utilities.h"
+#include "input/AudioFeed.h"
+
+extern char** environ;
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+bool OnPath(const char* program) {
+  const char* path = getenv("PATH");
+  std::string all = path ? path : "";
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    if (access((all.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string Read(const char* command) {
+  std::string out;
+  FILE* p = popen(command, "r");
+  if (!p) return out;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// 16-bit stereo PCM: left a tone of `leftAmp` at `leftHz`, right at `rightHz`.
+bool WriteToneWav(const std::string& path, int rate, double seconds, double leftHz, double leftAmp,
+                  double rightHz, double rightAmp) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  uint32_t frames = (uint32_t)(rate * seconds);
+  uint32_t dataBytes = frames * 4;
+  auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + dataBytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32((uint32_t)rate);
+  u32((uint32_t)rate * 4);
+  u16(4);
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(dataBytes);
+  for (uint32_t i = 0; i < frames; i++) {
+    double t = (double)i / rate;
+    int16_t l = (int16_t)std::lround(32767 * leftAmp * std::sin(6.283185307179586 * leftHz * t));
+    int16_t r = (int16_t)std::lround(32767 * rightAmp * std::sin(6.283185307179586 * rightHz * t));
+    u16((uint16_t)l);
+    u16((uint16_t)r);
+  }
+  return std::fclose(f) == 0;
+}
+
+class PulseCapture : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("pulseaudio") || !OnPath("paplay") || !OnPath("pactl"))
+      GTEST_SKIP() << "pulseaudio, paplay or pactl is not installed";
+    dir_ = std::filesystem::temp_directory_path() / ("lumivex-pulse-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_ / "run");
+    std::filesystem::create_directories(dir_ / "home");
+    std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
+    std::string socket = (dir_ / "run" / "native").string();
+    setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    server_ = Spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                     "--log-target=stderr", "--log-level=error",
+                     "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+                     "-L", "module-null-sink sink_name=lumivex_test rate=44100 channels=2"});
+    ASSERT_GT(server_, 0);
+    int64_t deadline = GetTimeMs() + 15000;
+    while (Read("pactl info 2>/dev/null").find("Default Source: lumivex_test.monitor") == std::string::npos) {
+      ASSERT_LT(GetTimeMs(), deadline) << "the sound server did not start";
+      SleepMs(50);
+    }
+  }
+
+  void TearDown() override {
+    Stop(player_);
+    Stop(server_);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  std::filesystem::path dir_;
+  pid_t server_ = -1;
+  pid_t player_ = -1;
+};
+
+TEST_F(PulseCapture, AToneIntoTheSinkReachesTheFeedThroughTheMonitor) {
+  testing::internal::CaptureStdout();
+  AudioFeed feed(512);
+  std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_NE(feed.manager, nullptr);
+  AuralithAUHALFromInputWrapper* w = feed.manager->inputAudioUnit();
+  ASSERT_NE(w, nullptr) << printed;
+  EXPECT_EQ(printed, "Audio In: Monitor of Null Output\n");
+  EXPECT_EQ(w->_fpb, 512u);
+  ASSERT_EQ(w->inputFormat().mChannelsPerFrame, 2u);
+  const double rate = w->inputFormat().mSampleRate;
+  EXPECT_EQ(rate, 44100);
+  // The sound settings list the stream under the program's name.
+  EXPECT_NE(Read("pactl list source-outputs").find("application.name = \"Lumivex\""), std::string::npos);
+
+  // Tones that sit exactly on bins 20 (left) and 40 (right) of a 512-point
+  // transform, so each channel's energy lands in one bin.
+  std::string wav = (dir_ / "tone.wav").string();
+  ASSERT_TRUE(WriteToneWav(wav, (int)rate, 30, 20 * rate / 512, 0.5, 40 * rate / 512, 0.25));
+  player_ = Spawn({"paplay", wav});
+  ASSERT_GT(player_, 0);
+
+  int leftSwing = 0, rightSwing = 0;
+  int64_t deadline = GetTimeMs() + 20000;
+  while (GetTimeMs() < deadline) {
+    ASSERT_TRUE(feed.Update());
+    int lmin = INT32_MAX, lmax = INT32_MIN, rmin = INT32_MAX, rmax = INT32_MIN;
+    for (int i = 0; i < 512; i++) {
+      lmin = std::min(lmin, waveform[i]);
+      lmax = std::max(lmax, waveform[i]);
+      rmin = std::min(rmin, waveform[512 + i]);
+      rmax = std::max(rmax, waveform[512 + i]);
+    }
+    leftSwing = (lmax - lmin) / 2;
+    rightSwing = (rmax - rmin) / 2;
+    // Wait for a whole buffer of tone, past the fade-in of the stream's start.
+    if (leftSwing > 200 && rightSwing > 100 && lmin + lmax > 200 && lmin + lmax < 312) break;
+    SleepMs(10);
+  }
+  // Amplitude × audioSensitivity 512, around 128.
+  EXPECT_NEAR(leftSwing, 0.5 * 512, 0.05 * 256);
+  EXPECT_NEAR(rightSwing, 0.25 * 512, 0.05 * 128);
+  {
+    std::lock_guard<std::recursive_mutex> guard(w->_lock);
+    auto magnitude = [&](int c, int k) {
+      return std::hypot(w->_fftDst.data[c].realp[k], w->_fftDst.data[c].imagp[k]);
+    };
+    // 2·|X[k]| = amplitude × N for a tone on bin k.
+    EXPECT_NEAR(magnitude(0, 20), 0.5 * 512, 0.05 * 256);
+    EXPECT_NEAR(magnitude(1, 40), 0.25 * 512, 0.05 * 128);
+    EXPECT_LT(magnitude(0, 40), 2.0);
+    EXPECT_LT(magnitude(1, 20), 2.0);
+  }
+  delete feed.manager;
+}
+
+}  // namespace
