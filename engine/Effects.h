@@ -65,9 +65,43 @@ struct ParticleSystem {
   int16_t count;
   Engine* engine;
 
+  // Every default, then 50 dead particles.
   void Init(Engine* engine);
   // Teardown: frees the four arrays.
   void FreeArrays();
+
+  void SetActive(int on);
+  void SetRandomColor(int on);
+  // At least 1: a respawned particle lives rand() % maxLife + 1 ticks.
+  void SetMaxLife(int ticks);
+  void SetSpeed(float speed);
+  void SetBlendMode(int mode);
+  // 1 = the particles move with the model; 0 = they stay behind as trails.
+  void SetFollowModel(int follow);
+  void SetTexture(int slot);
+  // With a life decrement of 0 this recolours every particle at once.
+  void SetStartColor(float r, float g, float b, float a);
+  void SetEndColor(float r, float g, float b, float a);
+  void SetSize(float size);
+  void SetRotation(float x, float y, float z);
+  void SetPosition(float x, float y, float z);
+  void SetDrift(float x, float y, float z);
+  void SetGravity(float x, float y, float z);
+  // Full widths of twice the arguments, each at least 0.
+  void SetEmitBox(float x, float y, float z);
+  void SetLifeDecrement(int decrement);
+  // 0 or 1; any other value is ignored.
+  void SetDepthMode(int mode);
+  void SetEmitRate(int rate);
+  // n dead particles; liveCount is kept, so the ramp goes on from there.
+  void SetCount(int n);
+  // The new attachment count, or 0 when 998 are in use.
+  int AddAttachment(int model, int part, int vertex, float dx, float dy, float dz);
+
+  // One emission point: ramps, respawns and advances the particles and
+  // writes their billboards; right and up are the camera's axes times size.
+  void Update(const float right[3], const float up[3]);
+  // Steps and draws; count, or 0 when inactive or culled.
   int Render();
 };
 

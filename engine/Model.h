@@ -104,6 +104,11 @@ struct Model {
   // Frees every part and group array; the model is left with no parts.
   void FreeParts();
 
+  // The model's matrix set-up on the modelview stack, for whatever draws
+  // relative to the model; PopTransform undoes it.
+  void PushTransform();
+  void PopTransform();
+
   void SetPosition(float x, float y, float z);
   void SetRotation(float x, float y, float z);
   void UpdateTransform();

@@ -1,11 +1,353 @@
-// Particle systems: billboard particles respawned from an emitter point, a
-// box around it or the vertices of a model, advanced on their own timer
-// inside their draw. (Still to be written: for now a system is created with
-// its owner and draws nothing.)
+// Particle systems: a fixed array of particles, each drawn as a square that
+// faces the camera (a billboard), in the additive pass.
+//
+// A system either stands free, respawning its particles in a box around its
+// emitter and turned as a whole about the world axes, or is attached to a
+// model, respawning them at chosen vertices of it; attached particles either
+// move with the model or stay behind in world space as trails. Drawing also
+// advances the simulation, on the system's own 10 ms timer: a system that is
+// not drawn does not move. Motion is per tick, not per second.
+//
+// The live set grows by emitRate + 1 particles per update from the front of
+// the array, so a new system fills up over its first frames. A particle whose
+// life runs out respawns the next time it is visited; with manualParticles
+// the theme owns positions and colours and a respawn only renews the life.
+#include <GL/gl.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/Engine.h"
 
-void ParticleSystem::Init(Engine* owner) { engine = owner; }
+namespace {
 
-void ParticleSystem::FreeArrays() {}
+// Above this an emit box would overflow the int of the respawn offset.
+const float kLargestEmitBox = 1.0e9f;
 
-int ParticleSystem::Render() { return 0; }
+void Set3(float v[3], float x, float y, float z) {
+  v[0] = x;
+  v[1] = y;
+  v[2] = z;
+}
+
+void Set4(float v[4], float r, float g, float b, float a) {
+  v[0] = r;
+  v[1] = g;
+  v[2] = b;
+  v[3] = a;
+}
+
+float ClampEmitBox(float width) {
+  // A negative width (or NaN) would make the respawn offset a modulo by zero
+  // or by a negative number.
+  if (!(width >= 0)) return 0;
+  return width > kLargestEmitBox ? kLargestEmitBox : width;
+}
+
+// rand() % (int)(width + 1), the respawn offset along one axis.
+float RandomOffset(float width) {
+  int span = (int)(ClampEmitBox(width) + 1);
+  return (float)(rand() % span);
+}
+
+void Respawn(ParticleSystem* s, Particle* p) {
+  int maxLife = s->maxLife < 1 ? 1 : s->maxLife;
+  p->life = rand() % maxLife + 1;
+  if (s->randomColor) {
+    float r = (float)(rand() % 101) / 100;
+    float g = (float)(rand() % 101) / 100;
+    float b = (float)(rand() % 101) / 100;
+    Set4(s->startColor, r, g, b, 1);
+  }
+  if (s->manualParticles) return;
+  float life = (float)p->life;
+  for (int c = 0; c < 4; ++c) {
+    p->color[c] = s->startColor[c];
+    p->colorStep[c] = (s->endColor[c] - s->startColor[c]) / life;
+  }
+  Set3(p->gravityVelocity, 0, 0, 0);
+  for (int a = 0; a < 3; ++a) {
+    p->position[a] = s->position[a] + RandomOffset(s->emitBox[a]) - s->emitBox[a] * 0.5f;
+  }
+  for (int a = 0; a < 3; ++a) {
+    p->velocity[a] = ((float)(rand() % 100) / 50 - 1) * s->speed;
+  }
+}
+
+void Advance(const ParticleSystem* s, Particle* p) {
+  p->life -= s->lifeDecrement;
+  for (int a = 0; a < 3; ++a) {
+    p->position[a] += s->drift[a] + p->velocity[a] + p->gravityVelocity[a];
+    p->gravityVelocity[a] += s->gravity[a];
+  }
+  for (int c = 0; c < 4; ++c) p->color[c] += p->colorStep[c];
+}
+
+void WriteBillboard(ParticleSystem* s, int i, const float right[3], const float up[3]) {
+  const Particle& p = s->particles[i];
+  float* corner = s->corners + 12 * i;
+  for (int a = 0; a < 3; ++a) {
+    corner[a] = p.position[a] - right[a] + up[a];
+    corner[3 + a] = p.position[a] + right[a] + up[a];
+    corner[6 + a] = p.position[a] + right[a] - up[a];
+    corner[9 + a] = p.position[a] - right[a] - up[a];
+  }
+  float* color = s->colors + 16 * i;
+  for (int k = 0; k < 4; ++k) memcpy(color + 4 * k, p.color, 4 * sizeof(float));
+}
+
+// The camera's right and up axes in the current modelview, scaled by size.
+void ReadBillboardAxes(float size, float right[3], float up[3]) {
+  float m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  Set3(right, size * m[0], size * m[4], size * m[8]);
+  Set3(up, size * m[1], size * m[5], size * m[9]);
+}
+
+void DrawLiveParticles(ParticleSystem* s) {
+  // A count lowered by SetCount keeps liveCount until the next update has
+  // visited the array; never draw past what the arrays hold.
+  int drawn = s->liveCount < s->count ? s->liveCount : s->count;
+  if (drawn < 1 || !s->corners) return;
+  glDrawArrays(GL_QUADS, 0, 4 * drawn);
+  s->engine->trianglesDrawn += 2 * drawn;
+}
+
+// The vertex of an attachment plus its offset, or false when the model has
+// no such part or vertex, or the part is hidden.
+bool AttachmentPoint(const Model* model, const VertexAttachment& a, const float offset[3],
+                     float point[3]) {
+  if (!model->parts || a.part < 0 || a.part >= model->partCount) return false;
+  const ModelPart& part = model->parts[a.part];
+  if (part.visible == 0) return false;
+  if (!part.vertices || a.vertex < 0 || a.vertex >= part.vertexCount) return false;
+  const float* v = part.vertices + 3 * a.vertex;
+  for (int k = 0; k < 3; ++k) point[k] = v[k] + offset[k];
+  return true;
+}
+
+void TransformPoint(const float m[16], float p[3]) {
+  float x = p[0], y = p[1], z = p[2];
+  p[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
+  p[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
+  p[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+}
+
+void DrawAttached(ParticleSystem* s) {
+  Model* model = s->engine->GetModel(s->attachedModel);
+  if (!model || !model->visible || !model->enabled) return;
+  if (!s->worldSpace) model->PushTransform();
+  float right[3], up[3];
+  ReadBillboardAxes(s->size, right, up);
+  for (int k = 0; k < s->attachmentCount; ++k) {
+    float point[3];
+    if (!AttachmentPoint(model, s->attachments[k], s->attachmentOffsets[k], point)) continue;
+    if (s->worldSpace) TransformPoint(model->matrix, point);
+    memcpy(s->position, point, sizeof point);
+    s->Update(right, up);
+    DrawLiveParticles(s);
+  }
+  if (!s->worldSpace) model->PopTransform();
+}
+
+// The texture of the billboards: slot 0 (a texture that failed to load) and
+// slots without a GL texture draw untextured. Slot 0 holds the font after a
+// reset, so binding it would paint glyphs on the particles.
+bool BindParticleTexture(const ParticleSystem* s) {
+  int slot = s->texture;
+  if (slot <= 0 || slot >= kTextureSlotCount) return false;
+  const TextureSlot& t = s->engine->textures[slot];
+  if (!t.inUse || t.glName == 0) return false;
+  glBindTexture(GL_TEXTURE_2D, t.glName);
+  return true;
+}
+
+}  // namespace
+
+void ParticleSystem::Init(Engine* owner) {
+  engine = owner;
+  Set3(position, 0, 0, 0);
+  size = 10;
+  maxLife = 20;
+  speed = 0;
+  Set3(drift, 0, 0, 0);
+  Set3(gravity, 0, 0, 0);
+  Set3(rotation, 0, 0, 0);
+  Set3(emitBox, 0, 0, 0);
+  particles = nullptr;
+  corners = nullptr;
+  texCoords = nullptr;
+  colors = nullptr;
+  liveCount = 0;
+  emitRate = 1;
+  worldSpace = 0;
+  randomColor = 0;
+  manualParticles = 0;
+  depthMode = 1;
+  blendMode = 1;
+  lifeDecrement = 1;
+  texture = 0;
+  active = 0;
+  Set4(startColor, 1, 1, 1, 1);
+  Set4(endColor, 0, 0, 0, 1);
+  attachedModel = -1;
+  memset(attachments, 0, sizeof attachments);
+  memset(attachmentOffsets, 0, sizeof attachmentOffsets);
+  attachmentCount = 0;
+  nextTick = (owner ? owner->nowMs : 0) + 10;
+  tickInterval = 10;
+  count = 0;
+  SetCount(50);
+}
+
+void ParticleSystem::FreeArrays() {
+  free(particles);
+  free(corners);
+  free(texCoords);
+  free(colors);
+  particles = nullptr;
+  corners = nullptr;
+  texCoords = nullptr;
+  colors = nullptr;
+}
+
+void ParticleSystem::SetActive(int on) { active = (uint8_t)on; }
+void ParticleSystem::SetRandomColor(int on) { randomColor = (uint8_t)on; }
+
+void ParticleSystem::SetMaxLife(int ticks) {
+  // rand() % maxLife needs at least 1.
+  if (ticks < 1) ticks = 1;
+  if (ticks > INT16_MAX) ticks = INT16_MAX;
+  maxLife = (int16_t)ticks;
+}
+
+void ParticleSystem::SetSpeed(float value) { speed = value; }
+void ParticleSystem::SetBlendMode(int mode) { blendMode = mode & 0xFF; }
+void ParticleSystem::SetFollowModel(int follow) { worldSpace = (uint8_t)(follow ^ 1); }
+void ParticleSystem::SetTexture(int slot) { texture = (int16_t)slot; }
+
+void ParticleSystem::SetStartColor(float r, float g, float b, float a) {
+  Set4(startColor, r, g, b, a);
+  if (lifeDecrement != 0 || !particles) return;
+  for (int i = 0; i < count; ++i) Set4(particles[i].color, r, g, b, a);
+}
+
+void ParticleSystem::SetEndColor(float r, float g, float b, float a) { Set4(endColor, r, g, b, a); }
+void ParticleSystem::SetSize(float value) { size = value; }
+void ParticleSystem::SetRotation(float x, float y, float z) { Set3(rotation, x, y, z); }
+void ParticleSystem::SetPosition(float x, float y, float z) { Set3(position, x, y, -z); }
+void ParticleSystem::SetDrift(float x, float y, float z) { Set3(drift, x, y, z); }
+void ParticleSystem::SetGravity(float x, float y, float z) { Set3(gravity, x, y, z); }
+
+void ParticleSystem::SetEmitBox(float x, float y, float z) {
+  Set3(emitBox, ClampEmitBox(2 * x), ClampEmitBox(2 * y), ClampEmitBox(2 * z));
+}
+
+void ParticleSystem::SetLifeDecrement(int decrement) { lifeDecrement = decrement & 0xFF; }
+
+void ParticleSystem::SetDepthMode(int mode) {
+  if (mode == 0 || mode == 1) depthMode = mode;
+}
+
+void ParticleSystem::SetEmitRate(int rate) { emitRate = rate; }
+
+void ParticleSystem::SetCount(int n) {
+  FreeArrays();
+  if (n > INT16_MAX) n = INT16_MAX;
+  if (n < 1) {
+    // No particles: Update and Render then do nothing.
+    count = (int16_t)(n < 0 ? 0 : n);
+    return;
+  }
+  particles = (Particle*)calloc((size_t)n, sizeof(Particle));
+  corners = (float*)calloc((size_t)n * 12, sizeof(float));
+  colors = (float*)calloc((size_t)n * 16, sizeof(float));
+  texCoords = (float*)malloc((size_t)n * 8 * sizeof(float));
+  if (!particles || !corners || !colors || !texCoords) {
+    FreeArrays();
+    count = 0;
+    return;
+  }
+  static const float kCornerCoords[8] = {0, 1, 1, 1, 1, 0, 0, 0};
+  for (int i = 0; i < n; ++i) memcpy(texCoords + 8 * i, kCornerCoords, sizeof kCornerCoords);
+  count = (int16_t)n;
+}
+
+int ParticleSystem::AddAttachment(int model, int part, int vertex, float dx, float dy, float dz) {
+  if (attachmentCount >= kMaxAttachments - 1) return 0;
+  attachedModel = model;
+  attachments[attachmentCount].part = (int16_t)part;
+  attachments[attachmentCount].vertex = (int16_t)vertex;
+  Set3(attachmentOffsets[attachmentCount], dx, dy, dz);
+  ++attachmentCount;
+  return attachmentCount;
+}
+
+void ParticleSystem::Update(const float right[3], const float up[3]) {
+  if (count < 1 || !particles) return;
+  // Summed wide: a huge emit rate must not wrap round to a small one.
+  int64_t reach = (int64_t)liveCount + emitRate + 1;
+  int n = reach < count ? (int)reach : count;
+  bool due = engine->nowMs >= nextTick;
+  for (int i = 0; i < n; ++i) {
+    liveCount = i + 1;
+    Particle* p = &particles[i];
+    // A decrement above 1 can step a life past 0 without meeting it.
+    if (p->life <= 0) {
+      Respawn(this, p);
+    } else if (due) {
+      Advance(this, p);
+    }
+    WriteBillboard(this, i, right, up);
+  }
+}
+
+int ParticleSystem::Render() {
+  if (!active) return 0;
+  bool freeStanding = attachedModel < 0;
+  if (freeStanding && depthMode == 0 && !engine->PointInFrustum(position)) return 0;
+  if (depthMode == 0) glDisable(GL_DEPTH_TEST);
+
+  bool textured = BindParticleTexture(this);
+  if (!textured) glDisable(GL_TEXTURE_2D);
+  if (blendMode == 0) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  glPushMatrix();
+  // A normal array left on by the opaque pass would be read from the last
+  // model's pointer.
+  GLboolean normals = glIsEnabled(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, corners);
+  glTexCoordPointer(2, GL_FLOAT, 0, texCoords);
+  glColorPointer(4, GL_FLOAT, 0, colors);
+
+  if (freeStanding) {
+    glPushMatrix();
+    glRotatef(rotation[0], 1, 0, 0);
+    glRotatef(rotation[1], 0, 1, 0);
+    glRotatef(rotation[2], 0, 0, 1);
+    float right[3], up[3];
+    ReadBillboardAxes(size, right, up);
+    Update(right, up);
+    DrawLiveParticles(this);
+    glPopMatrix();
+  } else {
+    DrawAttached(this);
+  }
+
+  if (engine->nowMs >= nextTick) nextTick = engine->nowMs + tickInterval;
+
+  glPopMatrix();
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_DEPTH_TEST);
+  glDisableClientState(GL_COLOR_ARRAY);
+  if (normals) glEnableClientState(GL_NORMAL_ARRAY);
+  if (!textured) glEnable(GL_TEXTURE_2D);
+  return count;
+}
