@@ -43,9 +43,8 @@ TEST(DiskCapture, DcLeftAndNyquistRightReachTheirSpectrumEntries) {
   ASSERT_TRUE(WriteRawFloats(path, file));
   UseDiskInput("disk", path);
 
-  testing::internal::CaptureStdout();
-  AudioFeed feed(512);
-  std::string printed = testing::internal::GetCapturedStdout();
+  std::string printed;
+  AudioFeed feed(512, OpenCaptureManager(&printed));
   ASSERT_NE(feed.manager, nullptr);
   AuralithAUHALFromInputWrapper* w = feed.manager->inputAudioUnit();
   ASSERT_NE(w, nullptr) << printed;
@@ -79,10 +78,7 @@ TEST(DiskCapture, DcLeftAndNyquistRightReachTheirSpectrumEntries) {
   EXPECT_TRUE(w->isRunning());
   // Closing ends the audio thread before the buffers go.
   delete feed.manager;
-  std::free(spectrumBuffer);
-  spectrumBuffer = nullptr;
-  FreeAudioBufferList(sampleBuffer);
-  sampleBuffer = nullptr;
+  ReleaseFeedCopies();
   unlink(path.c_str());
 }
 
@@ -98,9 +94,8 @@ TEST(DiskCapture, WithoutAUsableDeviceTheErrorLineIsPrintedAndTheArraysStaySilen
   for (const Case& c : cases) {
     SCOPED_TRACE(c.driver);
     UseDiskInput(c.driver, c.file);
-    testing::internal::CaptureStdout();
-    AudioFeed feed(512);
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed;
+    AudioFeed feed(512, OpenCaptureManager(&printed));
     EXPECT_EQ(printed.find(c.line), 0u) << printed;
     EXPECT_NE(printed.find(", -[AuralithAUHALFromInputWrapper setDeviceWithDeviceID:], "), std::string::npos);
     EXPECT_NE(printed.find(", -[AuralithAUHALFromInputWrapper init], "), std::string::npos);

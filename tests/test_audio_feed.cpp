@@ -145,11 +145,7 @@ TEST_P(FeedTable, OneBufferBecomesTheExpectedArrays) {
 
   audioSensitivity = saved;
   delete feed.manager;
-  // Each case has its own wrapper shape, so its copies go with it.
-  std::free(spectrumBuffer);
-  spectrumBuffer = nullptr;
-  FreeAudioBufferList(sampleBuffer);
-  sampleBuffer = nullptr;
+  ReleaseFeedCopies();
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, FeedTable, testing::ValuesIn(kFeedCases),
@@ -245,10 +241,7 @@ TEST(MidiMix, OnAShortBufferOnlyTheUnwrittenEntriesKeepGrowing) {
   ReleaseAllNotes();
   useMidi.store(0);
   delete feed.manager;
-  std::free(spectrumBuffer);
-  spectrumBuffer = nullptr;
-  FreeAudioBufferList(sampleBuffer);
-  sampleBuffer = nullptr;
+  ReleaseFeedCopies();
 }
 
 TEST(Setters, MinusOneQueriesAndEveryOtherValueIsStoredUnchecked) {

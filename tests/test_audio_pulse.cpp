@@ -22,6 +22,7 @@
 #include "Auralith/Auralith/AuralithEnvironmentManager.h"
 #include "engine/Utilities.h"
 #include "input/AudioFeed.h"
+#include "support/AudioSignals.h"
 
 extern char** environ;
 
@@ -135,9 +136,8 @@ class PulseCapture : public testing::Test {
 };
 
 TEST_F(PulseCapture, AToneIntoTheSinkReachesTheFeedThroughTheMonitor) {
-  testing::internal::CaptureStdout();
-  AudioFeed feed(512);
-  std::string printed = testing::internal::GetCapturedStdout();
+  std::string printed;
+  AudioFeed feed(512, OpenCaptureManager(&printed));
   ASSERT_NE(feed.manager, nullptr);
   AuralithAUHALFromInputWrapper* w = feed.manager->inputAudioUnit();
   ASSERT_NE(w, nullptr) << printed;

@@ -39,9 +39,8 @@ TEST(AudioThreads, PerTickCopiesRunAgainstTheCaptureThreadUntilTheInputEnds) {
   setenv("SDL_DISKAUDIOFILEIN", path.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "1", 1);
 
-  testing::internal::CaptureStdout();
-  AudioFeed feed(512);
-  testing::internal::GetCapturedStdout();
+  std::string printed;
+  AudioFeed feed(512, OpenCaptureManager(&printed));
   ASSERT_NE(feed.manager, nullptr);
   AuralithAUHALFromInputWrapper* w = feed.manager->inputAudioUnit();
   ASSERT_NE(w, nullptr);
@@ -68,10 +67,7 @@ TEST(AudioThreads, PerTickCopiesRunAgainstTheCaptureThreadUntilTheInputEnds) {
   }
 
   delete feed.manager;  // closes the device while it still runs
-  std::free(spectrumBuffer);
-  spectrumBuffer = nullptr;
-  FreeAudioBufferList(sampleBuffer);
-  sampleBuffer = nullptr;
+  ReleaseFeedCopies();
   unlink(path.c_str());
 }
 

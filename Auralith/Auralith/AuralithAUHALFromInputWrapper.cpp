@@ -12,6 +12,17 @@
 #define LOG_ERROR(status, method) \
   PrintAuralithError((status), __LINE__, "-[AuralithAUHALFromInputWrapper " method "]", __FILE__)
 
+// One set-up step: the first failure is logged with the step's own line and
+// ends the set-up with its status.
+#define RUN_STEP(call, method)    \
+  do {                            \
+    int stepStatus = (call);      \
+    if (stepStatus != 0) {        \
+      LOG_ERROR(stepStatus, method); \
+      return stepStatus;          \
+    }                             \
+  } while (0)
+
 namespace {
 
 // The frame count asked of the device: the FFT is planned for it once, so the
@@ -75,47 +86,15 @@ AuralithAUHALFromInputWrapper::~AuralithAUHALFromInputWrapper() {
 // The device is opened, paused, by the device choice; everything after it
 // reads what the device gave.
 int AuralithAUHALFromInputWrapper::createAUHAL() {
-  int status = enableIO();
-  if (status != 0) {
-    LOG_ERROR(status, "createAUHAL");
-    return status;
-  }
-  status = setDeviceWithDeviceID(_devID);
-  if (status != 0) {
-    LOG_ERROR(status, "createAUHAL");
-    return status;
-  }
-  status = obtainInputFormat(&_in_format);
-  if (status != 0) {
-    LOG_ERROR(status, "createAUHAL");
-    return status;
-  }
-  status = obtainOutputFormat(&_out_format);
-  if (status != 0) {
-    LOG_ERROR(status, "createAUHAL");
-    return status;
-  }
-  status = setupOutputFormat();
-  if (status != 0) {
-    LOG_ERROR(status, "createAUHAL");
-    return status;
-  }
-  status = setupInputCallback();
-  if (status != 0) {
-    LOG_ERROR(status, "createAUHAL");
-    return status;
-  }
+  RUN_STEP(enableIO(), "createAUHAL");
+  RUN_STEP(setDeviceWithDeviceID(_devID), "createAUHAL");
+  RUN_STEP(obtainInputFormat(&_in_format), "createAUHAL");
+  RUN_STEP(obtainOutputFormat(&_out_format), "createAUHAL");
+  RUN_STEP(setupOutputFormat(), "createAUHAL");
+  RUN_STEP(setupInputCallback(), "createAUHAL");
   _fpb = (uint32_t)platform::GetAudioInputFormat(_au).frames;
-  status = setupRenderBuffer();
-  if (status != 0) {
-    LOG_ERROR(status, "createAUHAL");
-    return status;
-  }
-  status = setupSpectrumBuffers();
-  if (status != 0) {
-    LOG_ERROR(status, "createAUHAL");
-    return status;
-  }
+  RUN_STEP(setupRenderBuffer(), "createAUHAL");
+  RUN_STEP(setupSpectrumBuffers(), "createAUHAL");
   return 0;
 }
 

@@ -4,10 +4,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
 #include "Auralith/Auralith/AuralithEnvironmentManager.h"
+#include "input/AudioFeed.h"
 
 float SignalSample(SignalKind kind, int i, int length, int bin, float amplitude) {
   const double tau = 6.283185307179586;
@@ -61,4 +65,18 @@ bool WriteRawFloats(const std::string& path, const std::vector<float>& samples) 
 std::string TemporaryPath(const char* name) {
   const char* dir = getenv("TMPDIR");
   return std::string(dir && *dir ? dir : "/tmp") + "/lumivex-" + std::to_string(getpid()) + "-" + name;
+}
+
+AuralithEnvironmentManager* OpenCaptureManager(std::string* printed) {
+  testing::internal::CaptureStdout();
+  AuralithEnvironmentManager* m = AuralithEnvironmentManager::init();
+  *printed = testing::internal::GetCapturedStdout();
+  return m;
+}
+
+void ReleaseFeedCopies() {
+  std::free(spectrumBuffer);
+  spectrumBuffer = nullptr;
+  FreeAudioBufferList(sampleBuffer);
+  sampleBuffer = nullptr;
 }

@@ -25,6 +25,13 @@ std::vector<float> InterleaveBuffer(uint32_t channels, uint32_t frames, float (*
 // A manager around a given wrapper (owned by the manager from then on).
 AuralithEnvironmentManager* MakeManagerWith(AuralithAUHALFromInputWrapper* wrapper);
 
+// Creates the real capture manager (on the SDL driver the environment
+// names); what the set-up printed goes to *printed.
+AuralithEnvironmentManager* OpenCaptureManager(std::string* printed);
+
+// Frees the feed's copy buffers, so the next wrapper shape starts afresh.
+void ReleaseFeedCopies();
+
 // Writes floats as raw native-endian bytes; false when the file cannot be written.
 bool WriteRawFloats(const std::string& path, const std::vector<float>& samples);
 std::string TemporaryPath(const char* name);
