@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/OnScreenMenu.h"
+#include "app/PlaybackSetters.h"
 #include "support/EngineTestContext.h"
 #include "support/OverlayState.h"
 
@@ -41,12 +42,27 @@ class OverlayPixelsTest : public EngineTest {
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   }
   // Red of the pixel at (x, y), y counted from the top as the overlay lays out.
-  int RedAt(int x, int y) const { return pixels[((height - 1 - y) * width + x) * 4]; }
+  const unsigned char* At(int x, int y) const { return &pixels[((height - 1 - y) * width + x) * 4]; }
+  int RedAt(int x, int y) const { return At(x, y)[0]; }
+  // Pixels of the rectangle [x0, x1) x [y0, y1) that pass the test.
+  template <typename Test>
+  int Count(int x0, int y0, int x1, int y1, Test test) const {
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++) n += test(At(x, y)) ? 1 : 0;
+    return n;
+  }
   void ExpectShade(int x, int y, int expected) const {
     EXPECT_NEAR(RedAt(x, y), expected, 1) << "at " << x << ", " << y;
   }
   std::vector<unsigned char> pixels;
 };
+
+bool IsYellow(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] < 110; }
+bool IsBrightGrey(const unsigned char* p) {
+  return p[0] > 130 && std::abs(p[0] - p[1]) < 3 && std::abs(p[1] - p[2]) < 3;
+}
+bool IsGreen(const unsigned char* p) { return p[1] > p[0] + 40 && p[1] > p[2] + 20; }
 
 constexpr int kWhite = 255;
 constexpr int kUnderBox = 102;   // white under black at alpha 0.6
@@ -62,6 +78,25 @@ TEST_F(OverlayPixelsTest, MenuBoxCoversTheLowerPicture) {
   ExpectShade(0, 599, kUnderBox);
   ExpectShade(799, 500, kUnderBox);
   ExpectShade(400, 100, kWhite);
+}
+
+TEST_F(OverlayPixelsTest, MenuTextInItsColours) {
+  SetCharset(0);
+  ToggleOnScreenMenu();
+  menuRow = 3;  // Framerate, showing Screen
+  overlaySlide = 200;
+  currentTheme = 24;
+  DrawOverWhite();
+  currentTheme = -1;
+  // With x0 = 400 - 370, row 3 at y = 420 + 75; the choices 250 and 180 apart.
+  EXPECT_GT(Count(30, 495, 230, 520, IsYellow), 20) << "the selected row's title";
+  EXPECT_GT(Count(460, 495, 640, 520, IsYellow), 20) << "its chosen choice, Screen";
+  EXPECT_EQ(Count(280, 495, 460, 520, IsYellow), 0) << "Low is not chosen";
+  EXPECT_GT(Count(280, 495, 460, 520, IsBrightGrey), 5) << "but shown";
+  EXPECT_EQ(Count(30, 420, 230, 445, IsYellow), 0) << "another row's title";
+  EXPECT_GT(Count(30, 420, 230, 445, IsBrightGrey), 20);
+  EXPECT_GT(Count(30, 575, 400, 595, IsGreen), 20) << "the status line";
+  EXPECT_EQ(Count(0, 0, width, 400, IsYellow), 0) << "nothing above the box";
 }
 
 TEST_F(OverlayPixelsTest, MenuSlidesUpFromBelow) {
@@ -92,6 +127,14 @@ TEST_F(OverlayPixelsTest, MessageBandSpansTheWindow) {
     ExpectShade(799, 590 - c.shift, kUnderBand);
     ExpectShade(600, 550 - c.shift, kUnderBand);
     ExpectShade(400, 595 - c.shift, kWhite);
+    // The title line from x 10, in each eye's half when side by side.
+    int brightLeft = Count(0, 523 - c.shift, 200, 548 - c.shift,
+                           [](const unsigned char* p) { return p[0] > 200 && p[0] < 255; });
+    int brightRight = Count(400, 523 - c.shift, 600, 548 - c.shift,
+                            [](const unsigned char* p) { return p[0] > 200 && p[0] < 255; });
+    EXPECT_GT(brightLeft, 10);
+    if (c.sbs) EXPECT_GT(brightRight, 10);
+    else EXPECT_EQ(brightRight, 0);
   }
   e->useSBS = 0;
 }

@@ -1,5 +1,6 @@
 // The playback setters: each choice and what it sets, the queries with -1,
 // the choices a setter does not know, and what they push into the engine.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -128,11 +129,26 @@ TEST_F(PlaybackSettersTest, TransitionAndCharsetStoreAnyValue) {
     EXPECT_EQ(SetTransitionMode(t), t);
     EXPECT_EQ(transition, t);
   }
-  e->SetTextureFilter(2);
-  for (int32_t c : {0, 1, 2, 5}) {
-    EXPECT_EQ(SetCharset(c), c);
-    EXPECT_EQ(charset, c);
-    EXPECT_EQ(e->textureFilter, 2);  // the themes' filter is back afterwards
+}
+
+TEST_F(PlaybackSettersTest, CharsetLoadsItsFontMipMapped) {
+  const struct {
+    int32_t choice;
+    const char* font;  // the font loaded afterwards
+  } cases[] = {{1, "fontb"}, {0, "fonta"}, {2, "fontc"}, {5, "fontc"} /* loads nothing */};
+  for (const auto& c : cases) {
+    e->SetTextureFilter(1);
+    EXPECT_EQ(SetCharset(c.choice), c.choice);
+    EXPECT_EQ(charset, c.choice);
+    EXPECT_EQ(e->textureFilter, 1) << "the themes' filter is back afterwards";
+    const TextureSlot& font = e->textures[e->fontSlot];
+    ASSERT_TRUE(font.inUse);
+    EXPECT_STREQ(font.name, c.font);
+    ASSERT_NE(e->glyphs, nullptr);
+    GLint minFilter = 0;
+    glBindTexture(GL_TEXTURE_2D, font.glName);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR) << c.font;
   }
 }
 
