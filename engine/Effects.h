@@ -323,7 +323,16 @@ struct FeedbackEffect {
   int32_t texture;
 
   void Init(Engine* engine, float v);
+  // On only with an engine and an argument of 1.
+  void SetEnabled(int on);
+  // Capture every n frames; 0 and 1 both mean every frame.
+  void SetInterval(int frames);
+  void SetScale(float s);
+  void SetScaleXY(float sx, float sy);
+  void SetColor(float r, float g, float b, float a);
+  // Last frame's copy as the background of this one (after the clear).
   void Draw();
+  // Copies the finished frame (after the glow's composite).
   void Capture();
   void Release();
 };
@@ -341,7 +350,15 @@ struct GlowEffect {
   int32_t screenTexture;
 
   void Init(Engine* engine, int size, int taps, int mode, float spread, float intensity);
+  // On only where the texture combine modes exist, with an engine and an
+  // argument of 1; otherwise off.
+  void SetEnabled(int on);
+  void SetThreshold(float r, float g, float b, float a);
+  // Mode 0: re-renders the scene at texture size and blurs its bright parts,
+  // before the frame. Mode 1: blurs the bright parts of the copy of the
+  // finished frame, after it was shown.
   void Prepare();
+  // Adds the glow over the frame; mode 1 first copies the frame.
   void Composite();
   void Release();
 };

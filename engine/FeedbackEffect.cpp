@@ -1,12 +1,137 @@
-// The feedback effect: last frame's picture drawn behind this one, scaled
-// and tinted. (Still to be written: for now the effect is created with its
-// owner and draws nothing.)
+// The feedback effect: each finished frame is copied into a texture and drawn
+// back behind the next frame as a scaled, tinted full-screen quad. With a
+// tint below 1 and a scale above 1 the scene leaves fading, zooming trails.
+//
+// The copy replaces the cleared background outright; the new frame's scene
+// is then drawn over it. The texture is made on the first capture, at the
+// powers of two that hold the viewport, and remade when the viewport
+// outgrows it; a viewport too large for any texture turns the effect off.
+#include <GL/gl.h>
+
 #include "engine/Engine.h"
+#include "engine/ScreenPasses.h"
+#include "engine/Utilities.h"
 
-void FeedbackEffect::Init(Engine* owner, float) { engine = owner; }
+namespace {
 
-void FeedbackEffect::Draw() {}
+// In side-by-side stereo each eye drew into half the window; the effect
+// works on the whole of it.
+void WidenViewport(const Engine* e) {
+  if (!e->useSBS) return;
+  glPushAttrib(GL_VIEWPORT_BIT);
+  glViewport(0, 0, e->viewportWidth, e->viewportHeight);
+}
 
-void FeedbackEffect::Capture() {}
+void RestoreViewport(const Engine* e) {
+  if (e->useSBS) glPopAttrib();
+}
 
-void FeedbackEffect::Release() {}
+}  // namespace
+
+void FeedbackEffect::Init(Engine* owner, float v) {
+  engine = owner;
+  interval = 0;
+  frameCounter = 0;
+  scale[0] = scale[1] = 1;
+  tint[0] = tint[1] = tint[2] = v;
+  tint[3] = 1;
+  enabled = 0;
+  texture = -1;
+}
+
+void FeedbackEffect::SetEnabled(int on) { enabled = (engine && on == 1) ? 1 : 0; }
+void FeedbackEffect::SetInterval(int frames) { interval = frames; }
+
+void FeedbackEffect::SetScale(float s) {
+  scale[0] = s;
+  scale[1] = s;
+}
+
+void FeedbackEffect::SetScaleXY(float sx, float sy) {
+  scale[0] = sx;
+  scale[1] = sy;
+}
+
+void FeedbackEffect::SetColor(float r, float g, float b, float a) {
+  tint[0] = r;
+  tint[1] = g;
+  tint[2] = b;
+  tint[3] = a;
+}
+
+void FeedbackEffect::Capture() {
+  if (!enabled) return;
+  ++frameCounter;
+  if (frameCounter < interval) return;
+  int w = engine->viewportWidth, h = engine->viewportHeight;
+  if (w <= 0 || h <= 0) return;
+  WidenViewport(engine);
+  SuspendMultisample(engine);
+
+  bool fits = IsRenderTexture(engine, texture) && engine->textures[texture].width >= w &&
+              engine->textures[texture].height >= h;
+  if (!fits) {
+    if (texture > 0) engine->DeleteTexture(texture);
+    texture = -1;
+    int tw = w, th = h;
+    bool sized = FitTextureSize(&tw) && FitTextureSize(&th);
+    int slot = sized ? CreateRenderTexture(engine, tw, th, GL_CLAMP_TO_EDGE) : 0;
+    if (slot == 0) {
+      // No texture to copy into: the effect turns itself off until a theme
+      // enables it again.
+      enabled = 0;
+      ResumeMultisample(engine);
+      RestoreViewport(engine);
+      return;
+    }
+    texture = slot;
+  }
+
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  CopyFrameToTexture(engine, texture, w, h);
+  ResumeMultisample(engine);
+  frameCounter = 0;
+  RestoreViewport(engine);
+}
+
+void FeedbackEffect::Draw() {
+  // Before the first capture there is nothing to draw back.
+  if (!enabled || !IsRenderTexture(engine, texture)) return;
+  const TextureSlot& t = engine->textures[texture];
+  SuspendMultisample(engine);
+  WidenViewport(engine);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glFrontFace(GL_CW);
+  glEnable(GL_CULL_FACE);
+  PushScreenMatrices();
+  glBindTexture(GL_TEXTURE_2D, t.glName);
+  glColor4fv(tint);
+  float u = (float)engine->viewportWidth / t.width;
+  float v = (float)engine->viewportHeight / t.height;
+  float sx = scale[0], sy = scale[1];
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, v);
+  glVertex3f(-sx, sy, 0);
+  glTexCoord2f(u, v);
+  glVertex3f(sx, sy, 0);
+  glTexCoord2f(u, 0);
+  glVertex3f(sx, -sy, 0);
+  glTexCoord2f(0, 0);
+  glVertex3f(-sx, -sy, 0);
+  glEnd();
+  PopScreenMatrices();
+  RestoreViewport(engine);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  ResumeMultisample(engine);
+}
+
+void FeedbackEffect::Release() {
+  enabled = 0;
+  // Slot 0 is the font's: a copy that was never made must not delete it.
+  if (texture > 0) engine->DeleteTexture(texture);
+  texture = -1;
+}

@@ -1,12 +1,244 @@
-// The glow effect: a blurred bright pass of the scene added over the frame.
-// (Still to be written: for now the effect is created with its owner and draws
-// nothing.)
+// The glow (bloom): the bright parts of the picture, blurred by shifted
+// additive copies, added over the frame.
+//
+// Mode 0 re-renders the scene at the glow texture's size before the frame,
+// takes what is brighter than the threshold, blurs it horizontally and then
+// vertically, and adds the result once the frame is drawn: one extra scene
+// render per frame. Mode 1 copies the finished frame instead, builds the glow
+// from that copy after the frame was shown, and adds it to the next frame:
+// cheaper, one frame late.
+//
+// The bright pass needs the texture combine modes; without them the glow
+// stays off. A glow that is off, or has no texture, draws nothing.
+#include <GL/gl.h>
+
 #include "engine/Engine.h"
+#include "engine/ScreenPasses.h"
+#include "engine/Utilities.h"
 
-void GlowEffect::Init(Engine* owner, int, int, int, float, float) { engine = owner; }
+namespace {
 
-void GlowEffect::Prepare() {}
+bool Fits(const Engine* e, int slot, int w, int h, bool atLeast) {
+  const TextureSlot& t = e->textures[slot];
+  return atLeast ? (t.width >= w && t.height >= h) : (t.width <= w && t.height <= h);
+}
 
-void GlowEffect::Composite() {}
+// The glow texture: made at `size` when there is none, rebuilt to fit when
+// the viewport is smaller than it. False when there is none to use.
+bool PrepareGlowTexture(GlowEffect* g, int w, int h) {
+  Engine* e = g->engine;
+  if (!IsRenderTexture(e, g->glowTexture)) {
+    g->glowTexture = CreateRenderTexture(e, g->size, g->size, GL_CLAMP);
+    if (g->glowTexture == 0) return false;
+  }
+  if (!Fits(e, g->glowTexture, w, h, false)) return ResizeRenderTexture(e, &g->glowTexture);
+  return true;
+}
 
-void GlowEffect::Release() {}
+void DrawBlur(GlowEffect* g, float d) {
+  const TextureSlot& t = g->engine->textures[g->glowTexture];
+  DrawBlurPass(g->engine, g->glowTexture, g->taps, d, g->intensity, true);
+  CopyFrameToTexture(g->engine, g->glowTexture, t.width, t.height);
+  DrawBlurPass(g->engine, g->glowTexture, g->taps, d, g->intensity, false);
+  CopyFrameToTexture(g->engine, g->glowTexture, t.width, t.height);
+}
+
+void WidenViewport(const Engine* e) {
+  if (!e->useSBS) return;
+  glPushAttrib(GL_VIEWPORT_BIT);
+  glViewport(0, 0, e->viewportWidth, e->viewportHeight);
+}
+
+void RestoreViewport(const Engine* e) {
+  if (e->useSBS) glPopAttrib();
+}
+
+// The glow texture added over the whole viewport.
+void AddGlowOverFrame(GlowEffect* g) {
+  Engine* e = g->engine;
+  WidenViewport(e);
+  SuspendMultisample(e);
+  glEnable(GL_TEXTURE_2D);
+  PushScreenMatrices();
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glFrontFace(GL_CW);
+  glEnable(GL_CULL_FACE);
+  glColor4f(1, 1, 1, 1);
+  glBindTexture(GL_TEXTURE_2D, e->textures[g->glowTexture].glName);
+  DrawScreenQuad(0, 0, 1, 1);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  PopScreenMatrices();
+  ResumeMultisample(e);
+  RestoreViewport(e);
+}
+
+void PrepareFromScene(GlowEffect* g) {
+  Engine* e = g->engine;
+  int w = e->viewportWidth, h = e->viewportHeight;
+  if (w <= 0 || h <= 0) return;
+  SuspendMultisample(e);
+  glEnable(GL_TEXTURE_2D);
+  if (!PrepareGlowTexture(g, w, h)) {
+    ResumeMultisample(e);
+    return;
+  }
+  int tw = e->textures[g->glowTexture].width, th = e->textures[g->glowTexture].height;
+
+  // The scene at texture size, keeping the window's proportions. This pass
+  // steps particle systems and flares like the main draw.
+  float aspect = (float)w / (float)h;
+  e->ResizeViewport(tw, th, aspect);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  if (e->useSBS) {
+    e->ApplyRightEyeView();
+    e->DrawOpaquePass();
+    e->DrawAdditivePass();
+    e->ApplyLeftEyeView();
+    e->DrawOpaquePass();
+    e->DrawAdditivePass();
+  } else {
+    e->ApplyMonoView();
+    e->DrawOpaquePass();
+    e->DrawAdditivePass();
+  }
+  e->viewportWidth = (int16_t)w;
+  e->viewportHeight = (int16_t)h;
+  glViewport(0, 0, tw, th);
+  CopyFrameToTexture(e, g->glowTexture, tw, th);
+
+  PushScreenMatrices();
+  glDisable(GL_DEPTH_TEST);
+  glFrontFace(GL_CW);
+  glEnable(GL_CULL_FACE);
+  DrawBrightPass(e, g->glowTexture, g->threshold, 1, 1);
+  CopyFrameToTexture(e, g->glowTexture, tw, th);
+  DrawBlur(g, (float)g->spread / tw);
+  PopScreenMatrices();
+
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  ResumeMultisample(e);
+  e->ResizeViewport(w, h, 0);
+}
+
+void PrepareFromCopy(GlowEffect* g) {
+  Engine* e = g->engine;
+  if (!IsRenderTexture(e, g->glowTexture) || !IsRenderTexture(e, g->screenTexture)) return;
+  int w = e->viewportWidth, h = e->viewportHeight;
+  const TextureSlot& glow = e->textures[g->glowTexture];
+  const TextureSlot& screen = e->textures[g->screenTexture];
+  SuspendMultisample(e);
+  glEnable(GL_TEXTURE_2D);
+  PushScreenMatrices();
+  glViewport(0, 0, glow.width, glow.height);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glFrontFace(GL_CW);
+  glEnable(GL_CULL_FACE);
+  float u = (float)w / screen.width, v = (float)h / screen.height;
+  DrawBrightPass(e, g->screenTexture, g->threshold, u, v);
+  CopyFrameToTexture(e, g->glowTexture, glow.width, glow.height);
+  DrawBlur(g, (float)g->spread / glow.width);
+  PopScreenMatrices();
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glViewport(0, 0, w, h);
+  ResumeMultisample(e);
+}
+
+void CompositeFromCopy(GlowEffect* g) {
+  Engine* e = g->engine;
+  int w = e->viewportWidth, h = e->viewportHeight;
+  if (w <= 0 || h <= 0) return;
+  bool reuse = IsRenderTexture(e, g->screenTexture) && IsRenderTexture(e, g->glowTexture) &&
+               Fits(e, g->screenTexture, w, h, true) && Fits(e, g->glowTexture, w, h, false);
+  if (!reuse) {
+    if (g->screenTexture > 0) e->DeleteTexture(g->screenTexture);
+    g->screenTexture = 0;
+    int sw = w, sh = h;
+    bool sized = FitTextureSize(&sw) && FitTextureSize(&sh);
+    g->screenTexture = sized ? CreateRenderTexture(e, sw, sh, GL_CLAMP) : 0;
+    if (g->screenTexture == 0) {
+      g->enabled = 0;
+      return;
+    }
+    if (!PrepareGlowTexture(g, w, h)) return;
+  }
+  const TextureSlot& screen = e->textures[g->screenTexture];
+  SuspendMultisample(e);
+  glEnable(GL_TEXTURE_2D);
+  glViewport(0, 0, screen.width, screen.height);
+  CopyFrameToTexture(e, g->screenTexture, screen.width, screen.height);
+  glViewport(0, 0, w, h);
+  ResumeMultisample(e);
+  AddGlowOverFrame(g);
+}
+
+}  // namespace
+
+void GlowEffect::Init(Engine* owner, int side, int copies, int glowMode, float step, float alpha) {
+  engine = owner;
+  size = side;
+  glowTexture = 0;
+  threshold[0] = threshold[1] = threshold[2] = 0.5f;
+  threshold[3] = 1;
+  taps = copies;
+  spread = (int32_t)step;
+  intensity = alpha;
+  enabled = 0;
+  mode = (uint8_t)glowMode;
+  screenTexture = 0;
+}
+
+void GlowEffect::SetEnabled(int on) {
+  bool combine = engine && engine->HasGLExtension("GL_ARB_multitexture") &&
+                 engine->HasGLExtension("GL_ARB_texture_env_combine");
+  enabled = (combine && on == 1) ? 1 : 0;
+}
+
+void GlowEffect::SetThreshold(float r, float g, float b, float a) {
+  threshold[0] = r;
+  threshold[1] = g;
+  threshold[2] = b;
+  threshold[3] = a;
+}
+
+void GlowEffect::Prepare() {
+  if (!enabled) return;
+  if (mode == 0) {
+    PrepareFromScene(this);
+  } else {
+    PrepareFromCopy(this);
+  }
+}
+
+void GlowEffect::Composite() {
+  // A glow that is off, or never got its texture, adds nothing: slot 0 is
+  // the font's.
+  if (!enabled) return;
+  if (mode == 0) {
+    if (IsRenderTexture(engine, glowTexture)) AddGlowOverFrame(this);
+  } else {
+    CompositeFromCopy(this);
+  }
+}
+
+void GlowEffect::Release() {
+  enabled = 0;
+  if (glowTexture > 0) engine->DeleteTexture(glowTexture);
+  if (screenTexture > 0) engine->DeleteTexture(screenTexture);
+  glowTexture = 0;
+  screenTexture = 0;
+}

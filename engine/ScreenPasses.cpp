@@ -1,0 +1,126 @@
+// The full-screen passes shared by the feedback and glow effects.
+#include "engine/ScreenPasses.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/Engine.h"
+
+bool IsRenderTexture(const Engine* e, int slot) {
+  if (slot <= 0 || slot >= kTextureSlotCount) return false;
+  const TextureSlot& t = e->textures[slot];
+  return t.inUse && t.glName != 0;
+}
+
+int CreateRenderTexture(Engine* e, int width, int height, int wrap) {
+  if (width <= 0 || height <= 0) return 0;
+  uint8_t* pixels = (uint8_t*)calloc((size_t)width * height, 3);
+  if (!pixels) return 0;
+  int filter = e->textureFilter;
+  int16_t limit = e->maxTextureSize;
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  e->SetTextureFilter(1);
+  e->maxTextureSize = (int16_t)(largest > INT16_MAX ? INT16_MAX : largest);
+  int slot = e->CreateBufferTexture(pixels, width, height, wrap, 3);
+  e->maxTextureSize = limit;
+  e->SetTextureFilter(filter);
+  free(pixels);
+  // The table may answer 0 when it is full; 0 is the font's slot, never ours.
+  return IsRenderTexture(e, slot) ? slot : 0;
+}
+
+bool ResizeRenderTexture(Engine* e, int* slot) {
+  // A failed rebuild may already have released the slot, and the table may
+  // hand it to someone else: forget it.
+  if (e->ResizeBufferTexture(slot, false) != 1 || !IsRenderTexture(e, *slot)) {
+    *slot = 0;
+    return false;
+  }
+  return true;
+}
+
+void PushScreenMatrices() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}
+
+void PopScreenMatrices() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
+void DrawScreenQuad(float u0, float v0, float u1, float v1) {
+  glBegin(GL_QUADS);
+  glTexCoord2f(u0, v1);
+  glVertex3f(-1, 1, 0);
+  glTexCoord2f(u1, v1);
+  glVertex3f(1, 1, 0);
+  glTexCoord2f(u1, v0);
+  glVertex3f(1, -1, 0);
+  glTexCoord2f(u0, v0);
+  glVertex3f(-1, -1, 0);
+  glEnd();
+}
+
+void CopyFrameToTexture(const Engine* e, int slot, int width, int height) {
+  glBindTexture(GL_TEXTURE_2D, e->textures[slot].glName);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+}
+
+void DrawBrightPass(const Engine* e, int slot, const float threshold[4], float u, float v) {
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_BLEND);
+  glColor4f(1, 1, 1, 1);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glBindTexture(GL_TEXTURE_2D, e->textures[slot].glName);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_SUBTRACT);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_CONSTANT);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, threshold);
+  glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2);
+  DrawScreenQuad(0, 0, u, v);
+  glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glPopAttrib();
+}
+
+void DrawBlurPass(const Engine* e, int slot, int taps, float d, float alpha, bool horizontal) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glColor4f(1, 1, 1, alpha);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glLoadIdentity();
+  float dx = horizontal ? d : 0;
+  float dy = horizontal ? 0 : d;
+  // Integer division: four taps sit at -1, 0, 1 and 2 times d.
+  float start = (float)(-((taps - 1) / 2));
+  glTranslatef(start * dx, start * dy, 0);
+  glBindTexture(GL_TEXTURE_2D, e->textures[slot].glName);
+  for (int k = 0; k < taps; ++k) {
+    DrawScreenQuad(0, 0, 1, 1);
+    glTranslatef(dx, dy, 0);
+  }
+  glLoadIdentity();
+}
+
+void SuspendMultisample(const Engine* e) {
+  if (e->multisample) glDisable(GL_MULTISAMPLE);
+}
+
+void ResumeMultisample(const Engine* e) {
+  if (e->multisample) glEnable(GL_MULTISAMPLE);
+}
