@@ -1,62 +1,44 @@
-// The program's entry: opens the main window with its GL context, creates the
-// engine on it and renders one engine frame per tick until the window is
-// closed.
-#include <cstdlib>
-
-#include "engine/Engine.h"
+// The program's entry: the application loop, the main window with its view
+// (which starts the engine and the controller), the delegate's launch steps
+// and the one-second preview tick, then the loop until the program is asked
+// to end.
+//
+// Every way the program ends runs the same close path, the quit handler:
+// the window's close button, SIGINT, SIGTERM, SIGHUP and the display going
+// away. It saves the settings, then tears down in the view's order.
+#include "app/AppDelegate.h"
+#include "app/LumivexView.h"
+#include "app/RemotePanel.h"
 #include "platform/AppLoop.h"
-#include "platform/Bundle.h"
 #include "platform/Window.h"
 
 namespace {
 
-platform::Window* mainWindow = nullptr;
+LumivexView* view = nullptr;
 
-void OnFrameTick(void*) {
-  if (engine) engine->RenderFrame();
+void OnPreviewTick(void*) { UpdateRemotePreview(); }
+
+void OnQuit(void*) {
+  WindowWillClose(true);
+  DestroyLumivexView(view);
+  view = nullptr;
+  mainWindow = nullptr;
 }
-
-void OnResized(void*, int width, int height) {
-  if (engine) engine->ResizeViewport(width, height, 0);
-}
-
-void OnCloseRequested(void*) { platform::RequestQuit(); }
 
 }  // namespace
 
 int main(int, char**) {
   if (!platform::InitApplication("Lumivex")) return 1;
-  platform::WindowSpec spec;
-  spec.title = "Lumivex";
-  spec.width = 800;
-  spec.height = 600;
-  mainWindow = platform::CreateGLWindow(spec);
-  if (!mainWindow) return 1;
-  platform::GLContext* context = platform::GetGLContext(mainWindow);
-
-  Engine* created = (Engine*)calloc(1, sizeof(Engine));
-  if (!created) return 1;
-  created->Init(context, platform::GetBundlePath().c_str());
-  engine = created;
-  engine->SetClearColor(0, 0, 0, 0);
-  engine->InitGLState();
-  engine->SetVerticalSync(true);
-  int width = 0, height = 0;
-  platform::GetDrawableSize(mainWindow, &width, &height);
-  engine->ResizeViewport(width, height, 0);
-  engine->SetReady();
-
-  platform::WindowCallbacks callbacks;
-  callbacks.resized = OnResized;
-  callbacks.closeRequested = OnCloseRequested;
-  platform::SetWindowCallbacks(mainWindow, callbacks);
-  platform::AddRepeatingTick(0.00001, OnFrameTick, nullptr);
+  view = CreateLumivexView(800, 600);
+  if (!view) {
+    platform::ShutdownApplication();
+    return 1;
+  }
+  mainWindow = view->window;
+  platform::SetQuitHandler(OnQuit, nullptr);
+  ApplicationDidFinishLaunching();
+  platform::AddRepeatingTick(1.0, OnPreviewTick, nullptr);
   int status = platform::RunApplication();
-
-  engine->Shutdown();
-  engine = nullptr;
-  free(created);
-  platform::DestroyWindow(mainWindow);
   platform::ShutdownApplication();
   return status;
 }

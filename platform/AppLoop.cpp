@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/DisplayLoss.h"
 #include "platform/SdlEvents.h"
 
 namespace platform {
@@ -52,6 +53,13 @@ void RunQuitHandlerOnce() {
   if (loop.quitHandled) return;
   loop.quitHandled = true;
   if (loop.quitHandler) loop.quitHandler(loop.quitUser);
+}
+
+// The display is gone: nothing more can be drawn, so the close path runs
+// right away instead of at the end of the loop.
+void OnDisplayLost() {
+  quitRequested.store(true);
+  RunQuitHandlerOnce();
 }
 
 void RunPosted() {
@@ -126,6 +134,10 @@ bool InitApplication(const char* appName) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  // After SDL_Init, so it stands in for any handler the video driver set.
+  if (const char* driver = SDL_GetCurrentVideoDriver()) {
+    if (SDL_strcmp(driver, "x11") == 0) InstallDisplayLossHandler(OnDisplayLost);
+  }
   loop.counterFrequency = SDL_GetPerformanceFrequency();
   loop.initialised = true;
   loop.quitHandled = false;

@@ -25,7 +25,8 @@ void RemoveRepeatingTick(int id);
 void PostToMainThread(MainThreadFn fn, void* user);
 
 // Called once when the application is asked to end: the last window closed,
-// SIGINT or SIGTERM, or the session ending. The handler runs before
+// SIGINT, SIGTERM or SIGHUP, or the display connection lost (then the
+// process exits right after the handler). Otherwise the handler runs before
 // RunApplication returns; it is the one close path of the program.
 void SetQuitHandler(MainThreadFn fn, void* user);
 

@@ -1,0 +1,178 @@
+// The view on the platform window. The frame tick runs as often as the run
+// loop turns; whether a frame is drawn is the engine's frame governor's call,
+// so the tick itself never waits.
+#include "app/LumivexView.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "app/OnScreenMenu.h"
+#include "app/Screenshot.h"
+#include "app/StartController.h"
+#include "app/ThemeRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Utilities.h"
+#include "input/MidiInput.h"
+#include "input/MidiState.h"
+#include "platform/AppLoop.h"
+#include "platform/Bundle.h"
+#include "platform/KeyCodes.h"
+#include "platform/Window.h"
+
+uint8_t paused = 0;
+uint8_t escapePressed = 0;
+
+namespace {
+
+// The frame tick asks for "as often as possible"; the loop fires a tick this
+// short on every turn.
+constexpr double kFrameTickSeconds = 0.00001;
+
+// With LUMIVEX_LOG_THEMES set, every change of the current theme prints one
+// line, so a run driven from outside can follow the switches.
+void ReportCurrentTheme() {
+  static const bool wanted = std::getenv("LUMIVEX_LOG_THEMES") != nullptr;
+  static int reported = -3;
+  if (!wanted || currentTheme == reported) return;
+  reported = currentTheme;
+  char name[kThemeNameSize];
+  GetCurrentThemeName(name);
+  LogMessage("Theme: %d %s", currentTheme, name);
+}
+
+void OnFrameTick(void* user) { RenderTimer((LumivexView*)user); }
+
+void OnResized(void* user, int width, int height) { ResizeView((LumivexView*)user, (float)width, (float)height); }
+
+void OnKeyDown(void* user, int keyCode) { HandleKeyDown((LumivexView*)user, keyCode); }
+
+// Closing the main window ends the program; the loop's quit handler then
+// runs the close path, the same one every other ending takes.
+void OnCloseRequested(void*) { platform::RequestQuit(); }
+
+}  // namespace
+
+LumivexView* CreateLumivexView(int width, int height) {
+  platform::WindowSpec spec;
+  spec.title = "Lumivex";
+  spec.width = width;
+  spec.height = height;
+  spec.flags = platform::kWindowResizable;
+  platform::Window* window = platform::CreateGLWindow(spec);
+  if (!window) return nullptr;
+  LumivexView* view = (LumivexView*)calloc(1, sizeof(LumivexView));
+  if (!view) {
+    platform::DestroyWindow(window);
+    return nullptr;
+  }
+  view->window = window;
+  view->timer = -1;
+  engine = nullptr;
+  InitOpenGL(view);
+  return view;
+}
+
+void InitOpenGL(LumivexView* view) {
+  platform::RaiseWindow(view->window);
+  view->glContext = platform::GetGLContext(view->window);
+  platform::MakeContextCurrent(view->glContext);
+  std::string bundlePath = platform::GetBundlePath();
+  Engine* created = (Engine*)calloc(1, sizeof(Engine));
+  if (!created) return;
+  created->Init(view->glContext, bundlePath.c_str());
+  engine = created;
+  engine->overlayHook = DrawOverlay;
+  engine->SetClearColor(0, 0, 0, 0);
+  engine->InitGLState();
+  // The platform reports sizes only when they change; the first one is taken
+  // here, before any theme builds its projection.
+  int width = 0, height = 0;
+  platform::GetDrawableSize(view->window, &width, &height);
+  ResizeView(view, (float)width, (float)height);
+  StartController();
+  engine->SetReady();
+  ReportCurrentTheme();
+
+  platform::WindowCallbacks callbacks;
+  callbacks.resized = OnResized;
+  callbacks.keyDown = OnKeyDown;
+  callbacks.closeRequested = OnCloseRequested;
+  callbacks.user = view;
+  platform::SetWindowCallbacks(view->window, callbacks);
+  view->timer = platform::AddRepeatingTick(kFrameTickSeconds, OnFrameTick, view);
+}
+
+void ResizeView(LumivexView* view, float width, float height) {
+  platform::MakeContextCurrent(view->glContext);
+  if (engine) engine->ResizeViewport((int)width, (int)height, 0);
+}
+
+void HandleKeyDown(LumivexView*, int keyCode) {
+  using namespace platform;
+  switch (keyCode) {
+    case kKeyS:
+    case kKeyG:
+      GrabScene();
+      break;
+    case kKeyP:
+    case kKeyKeypad4:
+    case kKeyLeftArrow:
+      if (!HandleMenuKey(0, -1)) NextTheme(-1);
+      ReportCurrentTheme();
+      break;
+    case kKeyN:
+    case kKeyKeypad6:
+    case kKeyRightArrow:
+      if (!HandleMenuKey(0, +1)) NextTheme(+1);
+      ReportCurrentTheme();
+      break;
+    case kKeyReturn:
+    case kKeyKeypadEnter:
+      HandleMenuKey(kMenuApply, kMenuApply);
+      break;
+    case kKeyKeypad2:
+    case kKeyDownArrow:
+      HandleMenuKey(+1, 0);
+      break;
+    case kKeyKeypad8:
+    case kKeyUpArrow:
+      HandleMenuKey(-1, 0);
+      break;
+    case kKeySpace:
+      ToggleOnScreenMenu();
+      break;
+    case kKeyEscape:
+      escapePressed = 1;
+      break;
+    default:
+      // No other key has a meaning here; the window takes no further action.
+      break;
+  }
+}
+
+void RenderTimer(LumivexView* view) {
+  platform::MakeContextCurrent(view->glContext);
+  if (!engine || !engine->ready || paused) return;
+  if (useMidi.load(std::memory_order_relaxed)) TakeMidiProgramChange();
+  UpdateController();
+  ReportCurrentTheme();
+  if (engine->useSBS) {
+    engine->RenderStereoFrame();
+  } else {
+    engine->RenderFrame();
+  }
+}
+
+void DestroyLumivexView(LumivexView* view) {
+  if (!view) return;
+  if (view->timer >= 0) platform::RemoveRepeatingTick(view->timer);
+  CloseMidiInput();
+  if (engine) {
+    platform::MakeContextCurrent(view->glContext);
+    engine->Shutdown();
+    free(engine);
+    engine = nullptr;
+  }
+  platform::DestroyWindow(view->window);
+  free(view);
+}

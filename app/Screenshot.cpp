@@ -1,0 +1,3 @@
+#include "app/Screenshot.h"
+
+void GrabScene() {}

@@ -1,0 +1,34 @@
+#include "platform/DisplayLoss.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace platform {
+namespace {
+
+DisplayLostFn lostHandler = nullptr;
+bool handling = false;
+
+int OnIOError(Display*) {
+  if (!handling) {
+    handling = true;
+    std::fprintf(stderr, "Lumivex: the display connection was lost; closing.\n");
+    if (lostHandler) lostHandler();
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Returning would let Xlib exit with its own message; exit handlers that
+  // talk to the dead display must not run either.
+  _exit(0);
+}
+
+}  // namespace
+
+void InstallDisplayLossHandler(DisplayLostFn onLost) {
+  lostHandler = onLost;
+  XSetIOErrorHandler(OnIOError);
+}
+
+}  // namespace platform

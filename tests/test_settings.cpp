@@ -1,0 +1,424 @@
+// Loading and saving the settings: every load rule on a store that holds the
+// value, a save and load round trip of every key, the first launch, and the
+// faults a hand-edited store can hold (orders that are no permutation,
+// negative and oversized counts, strings longer than their fields).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "app/MediaSource.h"
+#include "app/Settings.h"
+#include "app/StartController.h"
+#include "app/SyphonOutput.h"
+#include "app/ThemeRegistry.h"
+#include "engine/Engine.h"
+#include "input/AudioFeed.h"
+#include "input/MidiState.h"
+#include "platform/SettingsStore.h"
+
+namespace {
+
+using namespace platform;
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/lumivex-app-settings-XXXXXX";
+    folder = mkdtemp(tmpl);
+    path = folder + "/settings.json";
+    ASSERT_TRUE(OpenSettingsStore(&store, path));
+    userDefaults = &store;
+    // The engine fields the store carries, without a GL context.
+    record = (Engine*)calloc(1, sizeof(Engine));
+    record->eyeAngle = 0.3f;
+    record->eyeDistance = 0.4f;
+    engine = record;
+    SetStartupValues();
+  }
+  void TearDown() override {
+    engine = nullptr;
+    free(record);
+    userDefaults = nullptr;
+    CloseSettingsStore(&store);
+    std::string cmd = "rm -rf '" + folder + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  // A store written by an earlier run, holding only the given keys.
+  void MarkWritten() { SetSettingBool(&store, "first_time", true); }
+
+  std::string folder, path;
+  SettingsStore store;
+  Engine* record = nullptr;
+};
+
+std::string Key(const char* format, int n) {
+  char key[32];
+  snprintf(key, sizeof key, format, n);
+  return key;
+}
+
+// Every key a save writes, in the system's own list.
+std::set<std::string> EveryKey() {
+  std::set<std::string> keys = {
+      "first_time", "changeSceneMode", "changeSceneDelay", "wantedFPS", "charset",
+      "useAlternateTexture", "transition", "mediaRate", "grabRate", "fullscreen",
+      "remotePosX", "remotePosY", "themesPosX", "themesPosY", "mainOriginX", "mainOriginY",
+      "mainSizeX", "mainSizeY", "feedEnabled", "feedURL", "totThemes", "totPictures",
+      "skin", "miniRemote", "feedOverride", "audioSource", "audioSensitivity", "useSBS",
+      "eyeAngle", "eyeDistance", "userSkin", "NSInitialToolTipDelay", "useMidi",
+      "midiPortNumber", "midiControlCode0", "midiControlCode1", "midiControlCode2",
+      "midiKeyValue0", "midiKeyValue1", "midiKeyValue2", "midiSensitivity"};
+  for (int i = 0; i < 92; i++) {
+    keys.insert(Key("theme%d", i));
+    keys.insert(Key("Sort%d", i));
+  }
+  return keys;
+}
+
+TEST_F(SettingsTest, LoadRulesClampOrReplaceValues) {
+  struct Case {
+    const char* what;
+    std::function<void(SettingsStore*)> store;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"mediaRate 0", [](SettingsStore* s) { SetSettingInteger(s, "mediaRate", 0); },
+       [] { EXPECT_EQ(mediaRate, 12000); EXPECT_EQ(grabRate, 1000.0f); }},
+      {"mediaRate 1", [](SettingsStore* s) { SetSettingInteger(s, "mediaRate", 1); },
+       [] { EXPECT_EQ(mediaRate, 6000); EXPECT_EQ(grabRate, 200.0f); }},
+      {"mediaRate 7, stored grab rate ignored",
+       [](SettingsStore* s) { SetSettingInteger(s, "mediaRate", 7); SetSettingFloat(s, "grabRate", 5.0f); },
+       [] { EXPECT_EQ(mediaRate, 2000); EXPECT_EQ(grabRate, 35.0f); }},
+      {"mediaRate -1", [](SettingsStore* s) { SetSettingInteger(s, "mediaRate", -1); },
+       [] { EXPECT_EQ(mediaRate, 2000); }},
+      {"useAlternateTexture -1", [](SettingsStore* s) { SetSettingInteger(s, "useAlternateTexture", -1); },
+       [] { EXPECT_EQ(useAlternateTexture, 0); }},
+      {"useAlternateTexture 3", [](SettingsStore* s) { SetSettingInteger(s, "useAlternateTexture", 3); },
+       [] { EXPECT_EQ(useAlternateTexture, 0); }},
+      {"useAlternateTexture 2", [](SettingsStore* s) { SetSettingInteger(s, "useAlternateTexture", 2); },
+       [] { EXPECT_EQ(useAlternateTexture, 2); }},
+      {"audioSensitivity 0", [](SettingsStore* s) { SetSettingInteger(s, "audioSensitivity", 0); },
+       [] { EXPECT_EQ(audioSensitivity, 512); }},
+      {"audioSensitivity 1025", [](SettingsStore* s) { SetSettingInteger(s, "audioSensitivity", 1025); },
+       [] { EXPECT_EQ(audioSensitivity, 512); }},
+      {"audioSensitivity 1", [](SettingsStore* s) { SetSettingInteger(s, "audioSensitivity", 1); },
+       [] { EXPECT_EQ(audioSensitivity, 1); }},
+      {"audioSensitivity 1024", [](SettingsStore* s) { SetSettingInteger(s, "audioSensitivity", 1024); },
+       [] { EXPECT_EQ(audioSensitivity, 1024); }},
+      {"midiSensitivity -5", [](SettingsStore* s) { SetSettingInteger(s, "midiSensitivity", -5); },
+       [] { EXPECT_EQ(midiSensitivity, 0); }},
+      {"midiSensitivity 80", [](SettingsStore* s) { SetSettingInteger(s, "midiSensitivity", 80); },
+       [] { EXPECT_EQ(midiSensitivity, 80); }},
+      {"theme 0 stored NO", [](SettingsStore* s) {
+         SetSettingInteger(s, "totThemes", 92);
+         SetSettingBool(s, "theme0", false);
+         SetSettingBool(s, "theme1", false);
+       },
+       [] { EXPECT_EQ(themeTable[0].enabled, 1); EXPECT_EQ(themeTable[1].enabled, 0); }},
+      {"charset 0 runs as 2", [](SettingsStore* s) { SetSettingInteger(s, "charset", 0); },
+       [] { EXPECT_EQ(charset, 2); }},
+      {"audioSource 1 runs as 0", [](SettingsStore* s) { SetSettingInteger(s, "audioSource", 1); },
+       [] { EXPECT_EQ(audioSource, 0); }},
+      {"useMidi 1 runs as 0", [](SettingsStore* s) { SetSettingInteger(s, "useMidi", 1); },
+       [] { EXPECT_EQ(useMidi.load(), 0); }},
+      {"feedEnabled YES runs as NO", [](SettingsStore* s) { SetSettingBool(s, "feedEnabled", true); },
+       [] { EXPECT_EQ(feedEnabled, 0); }},
+      {"Syphon never restored", [](SettingsStore*) { syphonEnabled = 1; },
+       [] { EXPECT_EQ(syphonEnabled, 0); }},
+      {"fullscreen as stored", [](SettingsStore* s) { SetSettingBool(s, "fullscreen", true); },
+       [] { EXPECT_EQ(fullscreen, 1); }},
+      {"saved MIDI mapping becomes the live one", [](SettingsStore* s) {
+         SetSettingInteger(s, "midiControlCode1", 176);
+         SetSettingInteger(s, "midiKeyValue1", 7);
+         SetSettingInteger(s, "midiPortNumber", 2);
+       },
+       [] {
+         EXPECT_EQ(midiControlKind[1].load(), 176);
+         EXPECT_EQ(midiControlNumber[1].load(), 7);
+         EXPECT_EQ(midiControlCode[1], 176);
+         EXPECT_EQ(midiPortNumber, 2);
+       }},
+      {"userSkin absent keeps the start value", [](SettingsStore*) { CopySettingText(userSkin, kUserSkinSize, "/keep.png"); },
+       [] { EXPECT_STREQ(userSkin, "/keep.png"); }},
+      {"userSkin present is copied", [](SettingsStore* s) { SetSettingString(s, "userSkin", "/skin.png"); },
+       [] { EXPECT_STREQ(userSkin, "/skin.png"); }},
+      {"stereo settings reach the engine", [](SettingsStore* s) {
+         SetSettingBool(s, "useSBS", true);
+         SetSettingFloat(s, "eyeAngle", 1.5f);
+         SetSettingFloat(s, "eyeDistance", 0.25f);
+       },
+       [] {
+         EXPECT_EQ(engine->useSBS, 1);
+         EXPECT_EQ(engine->eyeAngle, 1.5f);
+         EXPECT_EQ(engine->eyeDistance, 0.25f);
+       }},
+      {"a wider number than 32 bits saturates", [](SettingsStore* s) { SetSettingInteger(s, "changeSceneDelay", 1LL << 40); },
+       [] { EXPECT_EQ(changeSceneDelay, INT32_MAX); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSettings(&store);
+    SetStartupValues();
+    MarkWritten();
+    c.store(&store);
+    LoadSettings();
+    c.check();
+  }
+}
+
+TEST_F(SettingsTest, ThemeCountBoundsTheEntriesRead) {
+  const struct {
+    int64_t count;
+    int lastRead;  // entries 0..lastRead are read
+  } cases[] = {{10, 9}, {0, -1}, {-4, -1}, {500, 91}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    ClearSettings(&store);
+    SetStartupValues();
+    MarkWritten();
+    SetSettingInteger(&store, "totThemes", c.count);
+    // A reversed order of the entries read keeps the order a permutation.
+    for (int i = 0; i < 92; i++) {
+      SetSettingBool(&store, Key("theme%d", i).c_str(), false);
+      SetSettingInteger(&store, Key("Sort%d", i).c_str(), c.lastRead - i);
+    }
+    LoadSettings();
+    for (int i = 1; i < 92; i++) EXPECT_EQ(themeTable[i].enabled, i > c.lastRead) << i;
+    for (int i = 0; i < 92; i++) EXPECT_EQ(themeOrder[i], i <= c.lastRead ? c.lastRead - i : i) << i;
+  }
+}
+
+TEST_F(SettingsTest, AnOrderThatIsNoPermutationFallsBackToTheIdentity) {
+  const struct {
+    const char* what;
+    int position;
+    int64_t value;
+  } cases[] = {
+      {"a repeated theme", 5, 4}, {"index 92", 0, 92}, {"a negative index", 91, -1},
+      {"a huge index", 30, 1LL << 33},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSettings(&store);
+    SetStartupValues();
+    MarkWritten();
+    SetSettingInteger(&store, "totThemes", 92);
+    for (int i = 0; i < 92; i++) {
+      SetSettingBool(&store, Key("theme%d", i).c_str(), true);
+      SetSettingInteger(&store, Key("Sort%d", i).c_str(), 91 - i);
+    }
+    SetSettingInteger(&store, Key("Sort%d", c.position).c_str(), c.value);
+    LoadSettings();
+    for (int i = 0; i < 92; i++) EXPECT_EQ(themeOrder[i], i);
+  }
+}
+
+TEST_F(SettingsTest, PictureCountIsBoundedAndLongTextIsCutOnACharacter) {
+  const struct {
+    int64_t stored;
+    int loaded;
+  } counts[] = {{-3, 0}, {0, 0}, {2, 2}, {99, 99}, {150, 99}};
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.stored);
+    ClearSettings(&store);
+    SetStartupValues();
+    MarkWritten();
+    SetSettingInteger(&store, "totPictures", c.stored);
+    for (int i = 0; i < 150; i++) SetSettingString(&store, Key("userPicture%d", i).c_str(), Key("/p/%d.png", i));
+    LoadSettings();
+    EXPECT_EQ(pictureCount, c.loaded);
+    if (c.loaded > 0) {
+      EXPECT_STREQ(userPictures[c.loaded - 1], Key("/p/%d.png", c.loaded - 1).c_str());
+    }
+  }
+
+  // 253 ASCII bytes and a two-byte character: the character does not fit the
+  // 254 bytes of a path and is dropped whole.
+  std::string path(253, 'a');
+  path += "\xc3\xa9tail";
+  std::string url(400, 'u');
+  std::string skinPath(300, 's');
+  ClearSettings(&store);
+  SetStartupValues();
+  MarkWritten();
+  SetSettingInteger(&store, "totPictures", 1);
+  SetSettingString(&store, "userPicture0", path);
+  SetSettingString(&store, "feedURL", url);
+  SetSettingString(&store, "userSkin", skinPath);
+  LoadSettings();
+  EXPECT_EQ(std::string(userPictures[0]), std::string(253, 'a'));
+  EXPECT_EQ(std::string(feedURL), std::string(254, 'u'));
+  EXPECT_EQ(std::string(userSkin), std::string(255, 's'));
+}
+
+TEST_F(SettingsTest, SaveThenLoadGivesBackEveryValue) {
+  changeSceneMode = -1;
+  changeSceneDelay = 7000;
+  wantedFPS = 1000;
+  charset = 1;
+  useAlternateTexture = 2;
+  transition = 2;
+  mediaRate = 6000;
+  grabRate = 200.0f;
+  fullscreen = 1;
+  remotePosX = 10, remotePosY = 20, themesPosX = 30, themesPosY = 40;
+  mainOriginX = 50, mainOriginY = 60, mainSizeX = 700, mainSizeY = 500;
+  CopySettingText(feedURL, kFeedURLSize, "http://127.0.0.1/feed");
+  feedOverride = 3;
+  skin = 11;
+  miniRemote = 2;
+  CopySettingText(userSkin, kUserSkinSize, "/home/u/skin caf\xc3\xa9.png");
+  audioSensitivity = 300;
+  midiSensitivity = 12;
+  midiPortNumber = 1;
+  midiControlKind[2].store(208);
+  midiControlNumber[2].store(64);
+  engine->useSBS = 1;
+  engine->eyeAngle = 0.7f;
+  engine->eyeDistance = 1.2f;
+  pictureCount = 2;
+  CopySettingText(userPictures[0], kUserPicturePathSize, "/a.png");
+  CopySettingText(userPictures[1], kUserPicturePathSize, "/b.jpg");
+  for (int i = 0; i < 92; i++) themeOrder[i] = (i * 7) % 92;  // 7 and 92 are coprime
+  themeTable[0].enabled = 0;  // loads enabled again
+  themeTable[12].enabled = 0;
+  themeTable[91].enabled = 0;
+  SaveSettings();
+
+  SettingsStore reread;
+  ASSERT_TRUE(OpenSettingsStore(&reread, path));
+  for (const std::string& key : EveryKey()) EXPECT_TRUE(HasSetting(&reread, key.c_str())) << key;
+  EXPECT_EQ(GetSettingInteger(&reread, "mediaRate"), 1);
+  EXPECT_EQ(GetSettingInteger(&reread, "totThemes"), 92);
+  EXPECT_EQ(GetSettingInteger(&reread, "NSInitialToolTipDelay"), 2000);
+  EXPECT_EQ(GetSettingInteger(&reread, "midiControlCode2"), 208);
+  CloseSettingsStore(&reread);
+
+  SetStartupValues();
+  engine->useSBS = 0;
+  ASSERT_TRUE(OpenSettingsStore(&store, path));
+  LoadSettings();
+  EXPECT_EQ(changeSceneMode, -1);
+  EXPECT_EQ(changeSceneDelay, 7000);
+  EXPECT_EQ(wantedFPS, 1000);
+  EXPECT_EQ(charset, 2);
+  EXPECT_EQ(useAlternateTexture, 2);
+  EXPECT_EQ(transition, 2);
+  EXPECT_EQ(mediaRate, 6000);
+  EXPECT_EQ(grabRate, 200.0f);
+  EXPECT_EQ(fullscreen, 1);
+  EXPECT_EQ(remotePosX, 10);
+  EXPECT_EQ(remotePosY, 20);
+  EXPECT_EQ(themesPosX, 30);
+  EXPECT_EQ(themesPosY, 40);
+  EXPECT_EQ(mainOriginX, 50);
+  EXPECT_EQ(mainOriginY, 60);
+  EXPECT_EQ(mainSizeX, 700);
+  EXPECT_EQ(mainSizeY, 500);
+  EXPECT_STREQ(feedURL, "http://127.0.0.1/feed");
+  EXPECT_EQ(feedOverride, 3);
+  EXPECT_EQ(skin, 11);
+  EXPECT_EQ(miniRemote, 2);
+  EXPECT_STREQ(userSkin, "/home/u/skin caf\xc3\xa9.png");
+  EXPECT_EQ(audioSensitivity, 300);
+  EXPECT_EQ(midiSensitivity, 12);
+  EXPECT_EQ(midiPortNumber, 1);
+  EXPECT_EQ(midiControlKind[2].load(), 208);
+  EXPECT_EQ(midiControlNumber[2].load(), 64);
+  EXPECT_EQ(engine->useSBS, 1);
+  EXPECT_EQ(engine->eyeAngle, 0.7f);
+  EXPECT_EQ(engine->eyeDistance, 1.2f);
+  EXPECT_EQ(pictureCount, 2);
+  EXPECT_STREQ(userPictures[0], "/a.png");
+  EXPECT_STREQ(userPictures[1], "/b.jpg");
+  for (int i = 0; i < 92; i++) EXPECT_EQ(themeOrder[i], (i * 7) % 92);
+  for (int i = 0; i < 92; i++) EXPECT_EQ(themeTable[i].enabled, i != 12 && i != 91) << i;
+
+  // The character set runs as 2 after loading, and that is what the next
+  // save writes.
+  SaveSettings();
+  EXPECT_EQ(GetSettingInteger(&store, "charset"), 2);
+}
+
+TEST_F(SettingsTest, APeriodOutsideTheChoicesKeepsTheStoredIndex) {
+  MarkWritten();
+  SetSettingInteger(&store, "mediaRate", 1);
+  mediaRate = 4321;
+  grabRate = 50.0f;
+  SaveSettings();
+  EXPECT_EQ(GetSettingInteger(&store, "mediaRate"), 1);
+  EXPECT_EQ(GetSettingFloat(&store, "grabRate"), 50.0f);
+}
+
+TEST_F(SettingsTest, FirstLaunchSavesTheStartValuesAndReadsNothing) {
+  // Stray keys of a store this system never wrote (no "first_time").
+  SetSettingInteger(&store, "changeSceneMode", 1);
+  SetSettingInteger(&store, "wantedFPS", 30);
+  SetSettingInteger(&store, "totThemes", 92);
+  SetSettingBool(&store, "theme3", false);
+  SetSettingInteger(&store, "Sort0", 5);
+  SetSettingInteger(&store, "Sort5", 0);
+  LoadSettings();
+  EXPECT_EQ(changeSceneMode, 0);
+  EXPECT_EQ(wantedFPS, 60);
+  EXPECT_EQ(charset, 0);  // the replacement by 2 belongs to a real load
+  EXPECT_EQ(themeTable[3].enabled, 1);
+  for (int i = 0; i < 92; i++) EXPECT_EQ(themeOrder[i], i);
+
+  SettingsStore reread;
+  ASSERT_TRUE(OpenSettingsStore(&reread, path));
+  EXPECT_TRUE(GetSettingBool(&reread, "first_time"));
+  for (const std::string& key : EveryKey()) EXPECT_TRUE(HasSetting(&reread, key.c_str())) << key;
+  EXPECT_EQ(GetSettingInteger(&reread, "changeSceneMode"), 0);
+  EXPECT_EQ(GetSettingInteger(&reread, "wantedFPS"), 60);
+  EXPECT_EQ(GetSettingInteger(&reread, "transition"), 1);
+  EXPECT_EQ(GetSettingInteger(&reread, "mediaRate"), 0);
+  EXPECT_EQ(GetSettingFloat(&reread, "grabRate"), 1000.0f);
+  EXPECT_EQ(GetSettingInteger(&reread, "skin"), 1);
+  EXPECT_EQ(GetSettingInteger(&reread, "remotePosX"), -1);
+  EXPECT_EQ(GetSettingInteger(&reread, "audioSensitivity"), 512);
+  EXPECT_EQ(GetSettingInteger(&reread, "midiPortNumber"), -1);
+  EXPECT_EQ(GetSettingInteger(&reread, "midiControlCode0"), 144);
+  EXPECT_EQ(GetSettingInteger(&reread, "midiControlCode1"), 1442);
+  EXPECT_EQ(GetSettingInteger(&reread, "midiKeyValue2"), 23);
+  EXPECT_EQ(GetSettingInteger(&reread, "midiSensitivity"), 50);
+  EXPECT_EQ(GetSettingInteger(&reread, "Sort5"), 5);
+  EXPECT_TRUE(GetSettingBool(&reread, "theme3"));
+  EXPECT_EQ(GetSettingFloat(&reread, "eyeAngle"), 0.3f);
+  CloseSettingsStore(&reread);
+}
+
+TEST_F(SettingsTest, ADamagedFileStartsLikeAFirstLaunch) {
+  CloseSettingsStore(&store);
+  FILE* f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("{\"first_time\": true, \"wantedFPS\": 30, \"Sort0\": [1, 2", f);
+  fclose(f);
+  EXPECT_FALSE(OpenSettingsStore(&store, path));
+  LoadSettings();
+  EXPECT_EQ(wantedFPS, 60);
+  SettingsStore reread;
+  ASSERT_TRUE(OpenSettingsStore(&reread, path));
+  EXPECT_TRUE(GetSettingBool(&reread, "first_time"));
+  CloseSettingsStore(&reread);
+}
+
+TEST_F(SettingsTest, ValuesOfTheWrongTypeReadAsTheirConversion) {
+  MarkWritten();
+  SetSettingString(&store, "wantedFPS", "thirty");
+  SetSettingString(&store, "totThemes", "3");
+  SetSettingString(&store, "theme1", "NO");
+  SetSettingInteger(&store, "feedURL", 77);
+  SetSettingString(&store, "Sort0", "oops");  // reads as 0: still the identity
+  LoadSettings();
+  EXPECT_EQ(wantedFPS, 0);
+  EXPECT_EQ(themeTable[1].enabled, 0);
+  EXPECT_EQ(themeTable[3].enabled, 1);
+  EXPECT_EQ(themeOrder[0], 0);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Empty stand-ins for the theme families whose own code has not landed: their
+// themes can be selected and show a cleared scene. One block per family; a
+// family's source file takes its block's place.
+#include "themes/ThemeFamilies.h"
+
+// PowerGrid
+float InitPowerGrid() { return 0; }
+float UpdatePowerGrid() { return 0; }
+
+// SoundGear
+float InitSoundGear(int) { return 0; }
+float UpdateSoundGear(int) { return 0; }
+
+// PowerSurge
+float InitPowerSurge(int) { return 0; }
+float UpdatePowerSurge(int) { return 0; }
+
+// ChainedSoul
+float InitChainedSoul(int) { return 0; }
+float UpdateChainedSoul(int) { return 0; }
+
+// SoundHammer
+float InitSoundHammer() { return 0; }
+float UpdateSoundHammer() { return 0; }
+
+// Laserlayer
+float InitLaserlayer(int) { return 0; }
+float UpdateLaserlayer(int) { return 0; }
+
+// TheWave
+float InitTheWave(int) { return 0; }
+float UpdateTheWave(int) { return 0; }
+
+// Radial
+float InitRadial(int) { return 0; }
+float UpdateRadial(int) { return 0; }
+
+// Spiral
+float InitSpiral(int) { return 0; }
+float UpdateSpiral(int) { return 0; }
+
+// Sandbox
+float InitSandbox(int) { return 0; }
+float UpdateSandbox(int) { return 0; }
+
+// Protoform
+float InitProtoform(int) { return 0; }
+float UpdateProtoform(int) { return 0; }
+
+// Mountains
+float InitMountains() { return 0; }
+float UpdateMountains() { return 0; }
+
+// TripToCentauri
+float InitTripToCentauri(int) { return 0; }
+float UpdateTripToCentauri(int) { return 0; }
+
+// SolarWinds
+float InitSolarWinds(int) { return 0; }
+float UpdateSolarWinds(int) { return 0; }
+
+// RocknRoll
+float InitRocknRoll(int) { return 0; }
+float UpdateRocknRoll(int) { return 0; }
+
+// MessierAlbum
+float InitMessierAlbum(int) { return 0; }
+float UpdateMessierAlbum(int) { return 0; }
+
+// StarDust
+float InitStarDust() { return 0; }
+float UpdateStarDust() { return 0; }
+
+// EyeSpace
+float InitEyeSpace() { return 0; }
+float UpdateEyeSpace() { return 0; }
+
+// XGalaxy
+float InitXGalaxy(int) { return 0; }
+float UpdateXGalaxy(int) { return 0; }
+
+// NGaugeSpectrum
+float InitNGaugeSpectrum(int) { return 0; }
+float UpdateNGaugeSpectrum(int) { return 0; }
+
+// ElectroGauges
+float InitElectroGauges(int) { return 0; }
+float UpdateElectroGauges(int) { return 0; }
+
+// Pulse
+float InitPulse() { return 0; }
+float UpdatePulse() { return 0; }
+
+// ZySpectrum
+float InitZySpectrum(int) { return 0; }
+float UpdateZySpectrum(int) { return 0; }
+
+// CubesInChaos
+float InitCubesInChaos(int) { return 0; }
+float UpdateCubesInChaos(int) { return 0; }
+
+// ZeltoInferno
+float InitZeltoInferno(int) { return 0; }
+float UpdateZeltoInferno(int) { return 0; }
+
+// Hyperspace
+float InitHyperspace(int) { return 0; }
+float UpdateHyperspace(int) { return 0; }
+
+// Sonar
+float InitSonar(int) { return 0; }
+float UpdateSonar(int) { return 0; }
+
+// SaturnVWave
+float InitSaturnVWave(int) { return 0; }
+float UpdateSaturnVWave(int) { return 0; }
+
+// Carnival
+float InitCarnival() { return 0; }
+float UpdateCarnival() { return 0; }
+
+// Slipstream
+float InitSlipstream(int) { return 0; }
+float UpdateSlipstream(int) { return 0; }
+
+// EventHorizon
+float InitEventHorizon(int) { return 0; }
+float UpdateEventHorizon(int) { return 0; }
+
+// StroboSphere
+float InitStroboSphere(int) { return 0; }
+float UpdateStroboSphere(int) { return 0; }
+
+// Lumivex
+float InitLumivex(int) { return 0; }
+float UpdateLumivex(int) { return 0; }
+
+// RayTrance
+float InitRayTrance(int) { return 0; }
+float UpdateRayTrance(int) { return 0; }
+
+// GBalls
+float InitGBalls(int) { return 0; }
+float UpdateGBalls(int) { return 0; }
+
+// GhostProjection
+float InitGhostProjection(int) { return 0; }
+float UpdateGhostProjection(int) { return 0; }
+
+// Expander
+float InitExpander(int) { return 0; }
+float UpdateExpander(int) { return 0; }
+
+// LiveTrip
+float InitLiveTrip(int) { return 0; }
+float UpdateLiveTrip(int) { return 0; }
+
+// LaserShowWaveRibbons
+float InitLaserShowWaveRibbons(int) { return 0; }
+float UpdateLaserShowWaveRibbons(int) { return 0; }
+
+// LaserShow
+float InitLaserShow(int) { return 0; }
+float UpdateLaserShow() { return 0; }
+
+// PsyEchoes
+float InitPsyEchoes(int) { return 0; }
+float UpdatePsyEchoes(int) { return 0; }
+
+// NeonTubes
+float InitNeonTubes(int) { return 0; }
+float UpdateNeonTubes(int) { return 0; }
+
+// OrbitalMess
+float InitOrbitalMess() { return 0; }
+float UpdateOrbitalMess() { return 0; }
+
+// EnergyStreams
+float InitEnergyStreams(int) { return 0; }
+float UpdateEnergyStreams(int) { return 0; }
+
+// DancingFountains
+float InitDancingFountains(int) { return 0; }
+float UpdateDancingFountains(int) { return 0; }
+
+// 64KStars
+float Init64KStars(int) { return 0; }
+float Update64KStars(int) { return 0; }
