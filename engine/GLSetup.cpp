@@ -83,8 +83,13 @@ bool Engine::DetectGLCapabilitiesFrom(const char* extensions) {
   } else {
     glDisable(GL_MULTISAMPLE);
   }
-  if (anisotropic) anisotropic = Contains(extensions, "GL_EXT_texture_filter_anisotropic");
-  if (!anisotropic) anisotropyLevel = 0;
+  // The level drops only when the extension is found missing: a flag the
+  // filter mode had already cleared keeps its level for when a later mode
+  // turns anisotropy back on.
+  if (anisotropic && !Contains(extensions, "GL_EXT_texture_filter_anisotropic")) {
+    anisotropic = 0;
+    anisotropyLevel = 0;
+  }
   if (s3tc) s3tc = Contains(extensions, "GL_EXT_texture_compression_s3tc");
   if (useDot3) {
     useDot3 = useArbPrograms && Contains(extensions, "GL_ARB_texture_env_combine") &&

@@ -98,6 +98,7 @@ TEST_F(GLSetupTest, ClearedFlagsStayClearedAndOnlyTheDepthTextureIsLogged) {
   e->useArbPrograms = 0;
   e->multisample = 0;
   e->anisotropic = 0;
+  e->anisotropyLevel = 2;
   e->s3tc = 0;
   e->useDot3 = 1;
   testing::internal::CaptureStdout();
@@ -108,6 +109,7 @@ TEST_F(GLSetupTest, ClearedFlagsStayClearedAndOnlyTheDepthTextureIsLogged) {
   EXPECT_EQ(e->multisample, 0);
   EXPECT_FALSE(glIsEnabled(GL_MULTISAMPLE));
   EXPECT_EQ(e->anisotropic, 0);
+  EXPECT_EQ(e->anisotropyLevel, 2);  // not tested, so not found missing either
   EXPECT_EQ(e->useDot3, 0);  // needs the programs, whatever the rest says
 
   SetAllCapabilityFlags();
