@@ -18,8 +18,11 @@
 //   GLSetup.cpp         initial GL state, capabilities, projection, viewport
 //   Frustum.cpp         the six view-frustum planes and the tests against them
 //   PhysicsWorld.cpp    the rigid-body world and its step
-// Textures (Texture.cpp), fonts (Font.cpp) and the vertex programs
-// (VertexPrograms.cpp) add their own members, declared here.
+// Textures (Texture.cpp, with image decoding in ImageFile.cpp, the
+// screenshot in Screenshot.cpp and model texture names in ModelTextures.cpp),
+// fonts (Font.cpp, with the file's blocks in FontFile.cpp and the layout in
+// TextLayout.cpp) and the vertex programs (VertexPrograms.cpp) add their own
+// members, declared here.
 //
 // Everything runs on the main thread with the engine's context current.
 #pragma once
