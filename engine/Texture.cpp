@@ -30,6 +30,10 @@ namespace {
 const int kFirstSharedSlot = 1;  // slot 0 is the font's
 const char* kCubeFaceSuffixes[6] = {"_right", "_left", "_top", "_bottom", "_back", "_front"};
 
+// Buffers of any other layout would be read past their end (a 2-byte pixel
+// uploaded as RGB or RGBA); they are refused.
+bool IsUploadLayout(int channels) { return channels == 1 || channels == 3 || channels == 4; }
+
 bool ModeUsesMipmaps(int mode) { return mode == 2 || mode == 4 || mode == 5 || mode == 6; }
 bool ModeUsesAnisotropy(int mode) { return mode == 3 || mode == 4 || mode == 6; }
 
@@ -130,6 +134,14 @@ void Engine::UploadTextureImage(uint8_t* pixels, int internalFormat, int pixelFo
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
   int w = *width, h = *height;
+  // Render targets may come without contents; the mipmap builder reads its
+  // source, so it gets a black one.
+  uint8_t* blank = nullptr;
+  if (!pixels) {
+    blank = (uint8_t*)calloc((size_t)w * h, (size_t)internalFormat);
+    if (!blank) return;
+    pixels = blank;
+  }
   uint8_t* upload = pixels;
   uint8_t* scaled = nullptr;
   int limit = maxTextureSize;
@@ -166,6 +178,7 @@ void Engine::UploadTextureImage(uint8_t* pixels, int internalFormat, int pixelFo
     glTexImage2D(target, 0, internalFormat, w, h, 0, pixelFormat, GL_UNSIGNED_BYTE, upload);
   }
   free(scaled);
+  free(blank);
   *width = w;
   *height = h;
 }
@@ -231,6 +244,7 @@ int16_t Engine::LoadTexture(const char* name, int wrap, bool absolutePath) {
 
 int Engine::CreateBufferTexture(const uint8_t* pixels, int width, int height, int wrap, int channels) {
   if (glContext) platform::MakeContextCurrent(glContext);
+  if (!IsUploadLayout(channels) || width <= 0 || height <= 0) return 0;
   int slot = FindFreeTextureSlot();
   if (slot == 0) return 0;
   TextureSlot* t = &textures[slot];
@@ -239,8 +253,7 @@ int Engine::CreateBufferTexture(const uint8_t* pixels, int width, int height, in
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   GLenum format = channels == 3 ? GL_RGB : (channels == 1 ? GL_LUMINANCE : GL_RGBA);
-  int internal = channels == 3 || channels == 1 ? channels : 4;
-  UploadTextureImage(const_cast<uint8_t*>(pixels), internal, format, &width, &height, GL_TEXTURE_2D);
+  UploadTextureImage(const_cast<uint8_t*>(pixels), channels, format, &width, &height, GL_TEXTURE_2D);
   char name[16];
   snprintf(name, sizeof name, "BUF%d", slot);
   RecordSlot(t, channels, width, height, name);
@@ -248,7 +261,7 @@ int Engine::CreateBufferTexture(const uint8_t* pixels, int width, int height, in
 }
 
 int Engine::CreateMemoryTexture(const uint8_t* pixels, int width, int height, int channels, int wrap) {
-  if (!pixels) return 0;
+  if (!pixels || !IsUploadLayout(channels) || width <= 0 || height <= 0) return 0;
   int slot = FindFreeTextureSlot();
   if (slot == 0) return 0;
   if (glContext) platform::MakeContextCurrent(glContext);
@@ -258,10 +271,7 @@ int Engine::CreateMemoryTexture(const uint8_t* pixels, int width, int height, in
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   GLenum format = channels == 1 ? GL_LUMINANCE : (channels == 4 ? GL_RGBA : GL_RGB);
-  // The buffer's layout is what the caller says; only 1, 3 and 4 components
-  // are uploads GL and the table know.
-  int internal = channels == 1 || channels == 4 ? channels : 3;
-  UploadTextureImage(const_cast<uint8_t*>(pixels), internal, format, &width, &height, GL_TEXTURE_2D);
+  UploadTextureImage(const_cast<uint8_t*>(pixels), channels, format, &width, &height, GL_TEXTURE_2D);
   RecordSlot(t, channels, width, height, "memory");
   return slot;
 }

@@ -357,6 +357,15 @@ TEST_F(TextureTableTest, BufferTexturesAndTheirNames) {
   int memory = e->CreateMemoryTexture(pixels.data(), 64, 64, 4, GL_REPEAT);
   EXPECT_STREQ(e->textures[memory].name, "memory");
   EXPECT_EQ(e->textures[memory].channels, 4);
+  // Layouts other than grey, RGB and RGBA are refused rather than read past
+  // their end; a render target without contents is black.
+  EXPECT_EQ(e->CreateBufferTexture(pixels.data(), 64, 64, GL_CLAMP, 2), 0);
+  EXPECT_EQ(e->CreateMemoryTexture(pixels.data(), 64, 64, 2, GL_REPEAT), 0);
+  EXPECT_EQ(e->CreateMemoryTexture(pixels.data(), 64, 64, 6, GL_REPEAT), 0);
+  e->SetTextureFilter(5);
+  int blank = e->CreateBufferTexture(nullptr, 64, 64, GL_CLAMP, 3);
+  ASSERT_GT(blank, 0);
+  EXPECT_EQ(ReadTexture(blank, GL_RGB, 3)[0], 0);
   e->viewportWidth = 700;
   e->viewportHeight = 300;
   int cube = e->CreateBufferTexture(pixels.data(), 64, 64, GL_CLAMP, 3);
