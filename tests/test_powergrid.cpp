@@ -9,11 +9,9 @@
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "support/EngineTestContext.h"
+#include "app/ThemeRegistry.h"
+#include "themes/ThemeFamilies.h"
 #include "themes/ThemeFramework.h"
-
-float InitPowerGrid();
-float UpdatePowerGrid();
-extern uint8_t mediaRefresh;
 
 namespace {
 

@@ -3,10 +3,6 @@
 // family's source file takes its block's place.
 #include "themes/ThemeFamilies.h"
 
-// PowerGrid
-float InitPowerGrid() { return 0; }
-float UpdatePowerGrid() { return 0; }
-
 // SoundGear
 float InitSoundGear(int) { return 0; }
 float UpdateSoundGear(int) { return 0; }

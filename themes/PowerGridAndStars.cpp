@@ -11,12 +11,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
+#include "themes/ThemeFamilies.h"
 #include "themes/ThemeFramework.h"
-
-extern uint8_t mediaRefresh;
 
 namespace {
 
