@@ -2,13 +2,10 @@
 
 #include <cstring>
 
+#include "app/MediaSource.h"
 #include "app/PlaybackSetters.h"
-
-// Not yet in headers of their own owners: the settings, the registry and the
-// media source.
-extern int32_t changeSceneMode, transition, useAlternateTexture;
-void NextTheme(int step);
-int SetMediaSource(int source);
+#include "app/Settings.h"
+#include "app/ThemeRegistry.h"
 
 MenuRow onScreenMenu[kMenuRowCount] = {
     {"Theme", 2, 0, {"Next", "Prev"}},

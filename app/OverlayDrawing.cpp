@@ -8,14 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/AppDelegate.h"
 #include "app/OnScreenMenu.h"
+#include "app/Settings.h"
+#include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
-
-// Not yet in headers of their own owners: the settings, the window modes and
-// the registry.
-extern int32_t charset;
-extern uint8_t desktopMode;
-int GetCurrentThemeName(char* out);
 
 namespace {
 

@@ -2,18 +2,13 @@
 
 #include <cstdlib>
 
+#include "app/AppDelegate.h"
+#include "app/MediaSource.h"
+#include "app/Settings.h"
+#include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
 
-// Not yet in headers of their own owners: the settings, the window modes, the
-// registry, the media source and the camera capture.
-extern int32_t changeSceneMode, changeSceneDelay, transition, wantedFPS, mediaRate, charset;
-extern float grabRate;
-extern uint8_t desktopMode;
-extern int32_t liveVideoObject;
-extern uint8_t mediaRefresh;
-extern int64_t lastMediaRefresh;
-void NextTheme(int step);
-bool SetVideoGrabInterval(float ms);
+bool SetVideoGrabInterval(float ms);  // the camera capture's, not landed yet
 
 namespace {
 

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/ThemeRegistry.h"
 #include "input/MidiMapping.h"
 #include "input/MidiState.h"
 #include "platform/Alert.h"
-
-extern int currentTheme;  // owned by the theme registry
 
 RtMidiIn* midiIn = nullptr;
 

@@ -2,10 +2,9 @@
 
 #include <cstddef>
 
+#include "app/ThemeRegistry.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
-
-extern int currentTheme;  // owned by the theme registry
 
 const int midiControlKindCodes[kMidiControlKindCount] = {
     kMidiKindNoteNumber, kMidiKindVelocity, kMidiKindAfterTouch, kMidiKindPitchBend,

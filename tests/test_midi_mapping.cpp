@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/ThemeRegistry.h"
 #include "input/AudioFeed.h"
 #include "input/MidiMapping.h"
 #include "input/MidiState.h"
 
-extern int currentTheme;
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/ThemeRegistry.h"
 #include "input/MidiMapping.h"
 #include "input/MidiState.h"
 
-extern int currentTheme;
 
 namespace {
 

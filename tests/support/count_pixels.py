@@ -1,0 +1,33 @@
+#!/usr/bin/env python3
+"""Counts pixels of one kind in the lower half of a binary 8-bit PPM
+screenshot: "yellow" (the on-screen menu's selected row) or "light" (white or
+grey text, as the message box's lines).
+
+Usage: count_pixels.py yellow|light FILE"""
+import sys
+
+kind = sys.argv[1]
+data = open(sys.argv[2], "rb").read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace():
+        pos += 1
+    start = pos
+    while not data[pos:pos + 1].isspace():
+        pos += 1
+    fields.append(data[start:pos])
+pos += 1
+width, height = int(fields[1]), int(fields[2])
+if fields[0] != b"P6" or fields[3] != b"255":
+    sys.exit("expected an 8-bit binary PPM")
+pixels = data[pos:]
+count = 0
+for y in range(height // 2, height):
+    row = pixels[y * width * 3:(y + 1) * width * 3]
+    for x in range(0, width * 3, 3):
+        r, g, b = row[x], row[x + 1], row[x + 2]
+        if kind == "yellow":
+            count += r > 200 and g > 200 and b < 110
+        else:
+            count += r > 120 and abs(r - g) < 8 and abs(g - b) < 8
+print(count)
