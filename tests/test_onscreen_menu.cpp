@@ -8,6 +8,8 @@
 
 #include "app/OnScreenMenu.h"
 #include "app/PlaybackSetters.h"
+#include "app/ThemeDispatch.h"
+#include "app/ThemeRegistry.h"
 #include "support/EngineTestContext.h"
 #include "support/OverlayState.h"
 
@@ -268,6 +270,59 @@ TEST_F(OverlayFramesTest, DesktopModeClosesTheMenuOnTheNextFrame) {
   EXPECT_EQ(menuVisible, 0);
   EXPECT_EQ(overlaySlide, 0);
   EXPECT_EQ(overlayNextStep, 0);
+}
+
+// The rows that step through the themes, on the real registry with scenes
+// that build nothing.
+class MenuThemeStepsTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ResetOverlayState();
+    std::memcpy(savedFamilies, themeFamilies, sizeof savedFamilies);
+    for (ThemeFamily& f : themeFamilies) {
+      f.init = [](int) {};
+      f.update = [](int) {};
+    }
+    ResetThemeOrder();
+    for (ThemeEntry& t : themeTable) t.enabled = 1;
+    themeTable[4].enabled = 0;
+    currentTheme = 5;
+    loadedTheme = 5;
+    e->ready = 1;
+    ToggleOnScreenMenu();
+  }
+  void TearDown() override {
+    std::memcpy(themeFamilies, savedFamilies, sizeof savedFamilies);
+    for (ThemeEntry& t : themeTable) t.enabled = 1;
+    currentTheme = -1;
+    EngineTest::TearDown();
+  }
+  ThemeFamily savedFamilies[kThemeFamilyCount];
+};
+
+TEST_F(MenuThemeStepsTest, ThemeRowStepsToTheNextOrPreviousEnabledTheme) {
+  menuRow = 0;
+  onScreenMenu[0].current = 1;  // Prev: 4 is disabled, so 3
+  EXPECT_TRUE(HandleMenuKey(666, 666));
+  EXPECT_EQ(currentTheme, 3);
+  onScreenMenu[0].current = 0;  // Next
+  EXPECT_TRUE(HandleMenuKey(666, 666));
+  EXPECT_TRUE(HandleMenuKey(666, 666));
+  EXPECT_EQ(currentTheme, 6);
+}
+
+TEST_F(MenuThemeStepsTest, NewTransitionIsSeenAtOnce) {
+  menuRow = 2;
+  onScreenMenu[2].current = 2;  // Dark
+  EXPECT_TRUE(HandleMenuKey(666, 666));
+  EXPECT_EQ(transition, 2);
+  // Out to theme 6 and back, rebuilt with the dark fade under way.
+  EXPECT_EQ(currentTheme, 5);
+  EXPECT_EQ(loadedTheme, 5);
+  EXPECT_EQ(e->fadeActive, 1);
+  EXPECT_FLOAT_EQ(e->fadeStep, -0.05f);
+  EXPECT_FLOAT_EQ(e->fadeColor[0], 0.0f);
 }
 
 }  // namespace
