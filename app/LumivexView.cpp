@@ -3,6 +3,7 @@
 // so the tick itself never waits.
 #include "app/LumivexView.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -38,6 +39,8 @@ void ReportCurrentTheme() {
   char name[kThemeNameSize];
   GetCurrentThemeName(name);
   LogMessage("Theme: %d %s", currentTheme, name);
+  // Whoever follows the lines reads them while the program runs.
+  std::fflush(stdout);
 }
 
 void OnFrameTick(void* user) { RenderTimer((LumivexView*)user); }

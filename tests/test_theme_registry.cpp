@@ -552,7 +552,9 @@ TEST_F(RegistryTest, AMissingFeedIsCreatedAndTheArraysStartCleared) {
   EXPECT_EQ(waveform[0], 0);
   EXPECT_EQ(spectrum[5], 0);
   ASSERT_EQ(calls.size(), 1u);
-  delete audioFeed;
+  // The created feed captures until the process ends, as in the program.
+  static AudioFeed* created = audioFeed;
+  (void)created;
   audioFeed = feed;
 }
 

@@ -1,0 +1,225 @@
+// The view and the start-up on a real window: the start theme from a stored
+// order, the engine's state after start-up, the key table with the on-screen
+// menu hidden and shown, resizing, the paused tick, a MIDI program change
+// through the frame tick, and the close path's save.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/LumivexView.h"
+#include "app/OnScreenMenu.h"
+#include "app/Settings.h"
+#include "app/StartController.h"
+#include "app/ThemeRegistry.h"
+#include "engine/Engine.h"
+#include "input/AudioFeed.h"
+#include "input/MidiState.h"
+#include "platform/KeyCodes.h"
+#include "platform/SettingsStore.h"
+#include "support/GLTestContext.h"
+
+namespace {
+
+using namespace platform;
+
+std::string Key(const char* format, int n) {
+  char key[32];
+  snprintf(key, sizeof key, format, n);
+  return key;
+}
+
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/lumivex-view-XXXXXX";
+    folder = mkdtemp(tmpl);
+    path = folder + "/settings.json";
+    ASSERT_TRUE(OpenSettingsStore(&store, path));
+    userDefaults = &store;
+    // The test window brings up the application layer and keeps the GL
+    // driver loaded; the view opens its own window beside it.
+    anchor = testing_support::OpenGLTestWindow(64, 64);
+    ASSERT_NE(anchor, nullptr) << "no display: the tests run under Xvfb";
+  }
+  void TearDown() override {
+    DestroyLumivexView(view);
+    view = nullptr;
+    mainWindow = nullptr;
+    // The feed lives as long as the process, as in the program.
+    if (anchor) testing_support::CloseGLTestWindow(anchor);
+    userDefaults = nullptr;
+    CloseSettingsStore(&store);
+    std::string cmd = "rm -rf '" + folder + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void Launch() {
+    view = CreateLumivexView(320, 240);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(engine, nullptr);
+    mainWindow = view->window;
+  }
+  // A store written by an earlier run with the order 12, 0, 1, 2, ... and
+  // theme 12 disabled.
+  void StoreOrderStartingWith12() {
+    SetSettingBool(&store, "first_time", true);
+    SetSettingInteger(&store, "midiPortNumber", -1);
+    SetSettingInteger(&store, "totThemes", 92);
+    int order[92];
+    order[0] = 12;
+    for (int p = 1; p < 92; p++) order[p] = p <= 12 ? p - 1 : p;
+    for (int p = 0; p < 92; p++) {
+      SetSettingInteger(&store, Key("Sort%d", p).c_str(), order[p]);
+      SetSettingBool(&store, Key("theme%d", p).c_str(), p != 12);
+    }
+  }
+
+  std::string folder, path;
+  SettingsStore store;
+  Window* anchor = nullptr;
+  LumivexView* view = nullptr;
+};
+
+TEST_F(ViewTest, FirstLaunchStartsOnTheFirstThemeReadyAndTicking) {
+  Launch();
+  EXPECT_EQ(currentTheme, 0);
+  EXPECT_EQ(loadedTheme, 0);
+  EXPECT_EQ(nextTheme, -1);
+  EXPECT_EQ(engine->ready, 1);
+  EXPECT_EQ(engine->wantedFps, 60);
+  EXPECT_EQ(engine->verticalSync, 1);
+  EXPECT_EQ(engine->overlayHook, DrawOverlay);
+  EXPECT_NE(audioFeed, nullptr);
+  EXPECT_STREQ(messageTitle, "Welcome to Lumivex PRO v221");
+  EXPECT_STREQ(messageText, "      In Fullscreen press SPACE for menu");
+  EXPECT_TRUE(GetSettingBool(&store, "first_time"));
+  EXPECT_EQ(charset, 0);  // a first launch loads nothing
+  EXPECT_GT(view->timer, -1);
+  EXPECT_EQ(engine->viewportWidth, 320);
+  EXPECT_EQ(engine->viewportHeight, 240);
+
+  int64_t before = engine->nowMs;
+  for (int i = 0; i < 5; i++) RenderTimer(view);
+  EXPECT_GE(engine->nowMs, before);
+  EXPECT_EQ(mediaRefresh, 0);  // the start's change tick was taken by an Update
+}
+
+TEST_F(ViewTest, TheStartThemeIsTheFirstEnabledOfTheOrder) {
+  StoreOrderStartingWith12();
+  SetSettingBool(&store, "theme0", false);  // loads enabled all the same
+  Launch();
+  EXPECT_EQ(currentTheme, 0);
+  EXPECT_EQ(themeTable[12].enabled, 0);
+  EXPECT_EQ(themeTable[0].enabled, 1);
+  EXPECT_EQ(charset, 2);
+}
+
+TEST_F(ViewTest, NoEnabledThemeEnablesTheFirstOfTheOrder) {
+  SetStartupValues();
+  for (auto& t : themeTable) t.enabled = 0;
+  for (int p = 0; p < 92; p++) themeOrder[p] = 91 - p;
+  EXPECT_EQ(ChooseStartTheme(), 91);
+  EXPECT_EQ(themeTable[91].enabled, 1);
+}
+
+TEST_F(ViewTest, KeysStepThemesOrDriveTheMenu) {
+  Launch();
+  const struct {
+    const char* what;
+    int key;
+    bool menuShown;
+    int themeAfter;  // starting from theme 10
+    bool escape;
+  } cases[] = {
+      {"P", kKeyP, false, 9, false},
+      {"keypad 4", kKeyKeypad4, false, 9, false},
+      {"left arrow", kKeyLeftArrow, false, 9, false},
+      {"N", kKeyN, false, 11, false},
+      {"keypad 6", kKeyKeypad6, false, 11, false},
+      {"right arrow", kKeyRightArrow, false, 11, false},
+      {"P with the menu shown", kKeyP, true, 10, false},
+      {"N with the menu shown", kKeyN, true, 10, false},
+      {"Return with the menu hidden", kKeyReturn, false, 10, false},
+      {"keypad Enter with the menu hidden", kKeyKeypadEnter, false, 10, false},
+      {"down arrow", kKeyDownArrow, false, 10, false},
+      {"up arrow", kKeyUpArrow, false, 10, false},
+      {"Escape", kKeyEscape, false, 10, true},
+      {"an unused key", kKeyQ, false, 10, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectTheme(10);
+    if (menuVisible) ToggleOnScreenMenu();
+    if (c.menuShown) ToggleOnScreenMenu();
+    ASSERT_EQ(menuVisible, c.menuShown);
+    escapePressed = 0;
+    HandleKeyDown(view, c.key);
+    EXPECT_EQ(currentTheme, c.themeAfter);
+    EXPECT_EQ(escapePressed, c.escape);
+  }
+  if (menuVisible) ToggleOnScreenMenu();
+  HandleKeyDown(view, kKeySpace);
+  EXPECT_EQ(menuVisible, 1);
+  HandleKeyDown(view, kKeySpace);
+  EXPECT_EQ(menuVisible, 0);
+}
+
+TEST_F(ViewTest, ResizeTruncatesToWholePixels) {
+  Launch();
+  ResizeView(view, 800.7f, 600.2f);
+  EXPECT_EQ(engine->viewportWidth, 800);
+  EXPECT_EQ(engine->viewportHeight, 600);
+}
+
+TEST_F(ViewTest, APausedTickRunsNothing) {
+  Launch();
+  paused = 1;
+  nextTheme = 5;
+  int32_t frames = engine->frameCount;
+  RenderTimer(view);
+  EXPECT_EQ(nextTheme, 5);
+  EXPECT_EQ(engine->frameCount, frames);
+  paused = 0;
+  RenderTimer(view);
+  EXPECT_EQ(nextTheme, -1);
+  EXPECT_EQ(currentTheme, 5);
+}
+
+TEST_F(ViewTest, AProgramChangeIsServedByTheNextTick) {
+  Launch();
+  useMidi.store(1);
+  midiProgramRequest.store(100);
+  RenderTimer(view);
+  EXPECT_EQ(currentTheme, 64);
+  EXPECT_EQ(midiProgramRequest.load(), -1);
+  // Without MIDI the request waits untouched.
+  useMidi.store(0);
+  midiProgramRequest.store(7);
+  RenderTimer(view);
+  EXPECT_EQ(currentTheme, 64);
+  EXPECT_EQ(midiProgramRequest.load(), 7);
+  midiProgramRequest.store(-1);
+}
+
+TEST_F(ViewTest, ClosingTheMainWindowRecordsItsFrameAndSaves) {
+  Launch();
+  transition = 2;
+  WindowWillClose(true);
+  SettingsStore reread;
+  ASSERT_TRUE(OpenSettingsStore(&reread, path));
+  EXPECT_EQ(GetSettingInteger(&reread, "transition"), 2);
+  EXPECT_EQ(GetSettingInteger(&reread, "mainSizeX"), 320);
+  EXPECT_EQ(GetSettingInteger(&reread, "mainSizeY"), 240);
+  CloseSettingsStore(&reread);
+
+  // In full-screen mode the normal frame stays as it was.
+  mainSizeX = 1;
+  fullscreen = 1;
+  WindowWillClose(true);
+  EXPECT_EQ(mainSizeX, 1);
+  fullscreen = 0;
+}
+
+}  // namespace
