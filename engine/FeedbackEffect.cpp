@@ -12,22 +12,6 @@
 #include "engine/ScreenPasses.h"
 #include "engine/Utilities.h"
 
-namespace {
-
-// In side-by-side stereo each eye drew into half the window; the effect
-// works on the whole of it.
-void WidenViewport(const Engine* e) {
-  if (!e->useSBS) return;
-  glPushAttrib(GL_VIEWPORT_BIT);
-  glViewport(0, 0, e->viewportWidth, e->viewportHeight);
-}
-
-void RestoreViewport(const Engine* e) {
-  if (e->useSBS) glPopAttrib();
-}
-
-}  // namespace
-
 void FeedbackEffect::Init(Engine* owner, float v) {
   engine = owner;
   interval = 0;
@@ -65,7 +49,7 @@ void FeedbackEffect::Capture() {
   if (frameCounter < interval) return;
   int w = engine->viewportWidth, h = engine->viewportHeight;
   if (w <= 0 || h <= 0) return;
-  WidenViewport(engine);
+  WidenToWindow(engine);
   SuspendMultisample(engine);
 
   bool fits = IsRenderTexture(engine, texture) && engine->textures[texture].width >= w &&
@@ -81,7 +65,7 @@ void FeedbackEffect::Capture() {
       // enables it again.
       enabled = 0;
       ResumeMultisample(engine);
-      RestoreViewport(engine);
+      RestoreFromWindow(engine);
       return;
     }
     texture = slot;
@@ -92,7 +76,7 @@ void FeedbackEffect::Capture() {
   CopyFrameToTexture(engine, texture, w, h);
   ResumeMultisample(engine);
   frameCounter = 0;
-  RestoreViewport(engine);
+  RestoreFromWindow(engine);
 }
 
 void FeedbackEffect::Draw() {
@@ -100,7 +84,7 @@ void FeedbackEffect::Draw() {
   if (!enabled || !IsRenderTexture(engine, texture)) return;
   const TextureSlot& t = engine->textures[texture];
   SuspendMultisample(engine);
-  WidenViewport(engine);
+  WidenToWindow(engine);
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -123,7 +107,7 @@ void FeedbackEffect::Draw() {
   glVertex3f(-sx, -sy, 0);
   glEnd();
   PopScreenMatrices();
-  RestoreViewport(engine);
+  RestoreFromWindow(engine);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   ResumeMultisample(engine);

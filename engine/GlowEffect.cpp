@@ -43,20 +43,10 @@ void DrawBlur(GlowEffect* g, float d) {
   CopyFrameToTexture(g->engine, g->glowTexture, t.width, t.height);
 }
 
-void WidenViewport(const Engine* e) {
-  if (!e->useSBS) return;
-  glPushAttrib(GL_VIEWPORT_BIT);
-  glViewport(0, 0, e->viewportWidth, e->viewportHeight);
-}
-
-void RestoreViewport(const Engine* e) {
-  if (e->useSBS) glPopAttrib();
-}
-
 // The glow texture added over the whole viewport.
 void AddGlowOverFrame(GlowEffect* g) {
   Engine* e = g->engine;
-  WidenViewport(e);
+  WidenToWindow(e);
   SuspendMultisample(e);
   glEnable(GL_TEXTURE_2D);
   PushScreenMatrices();
@@ -73,7 +63,7 @@ void AddGlowOverFrame(GlowEffect* g) {
   glEnable(GL_DEPTH_TEST);
   PopScreenMatrices();
   ResumeMultisample(e);
-  RestoreViewport(e);
+  RestoreFromWindow(e);
 }
 
 void PrepareFromScene(GlowEffect* g) {

@@ -124,3 +124,13 @@ void SuspendMultisample(const Engine* e) {
 void ResumeMultisample(const Engine* e) {
   if (e->multisample) glEnable(GL_MULTISAMPLE);
 }
+
+void WidenToWindow(const Engine* e) {
+  if (!e->useSBS) return;
+  glPushAttrib(GL_VIEWPORT_BIT);
+  glViewport(0, 0, e->viewportWidth, e->viewportHeight);
+}
+
+void RestoreFromWindow(const Engine* e) {
+  if (e->useSBS) glPopAttrib();
+}

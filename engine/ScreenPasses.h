@@ -38,6 +38,11 @@ void DrawBrightPass(const Engine* e, int slot, const float threshold[4], float u
 // (horizontal) or y from -((taps - 1) / 2) d on, added at the given alpha.
 void DrawBlurPass(const Engine* e, int slot, int taps, float d, float alpha, bool horizontal);
 
+// In side-by-side stereo each eye drew into half the window; the effects
+// work on the whole of it. Restore undoes the widening.
+void WidenToWindow(const Engine* e);
+void RestoreFromWindow(const Engine* e);
+
 // Multisampling is turned off around the passes when the engine uses it.
 void SuspendMultisample(const Engine* e);
 void ResumeMultisample(const Engine* e);

@@ -149,6 +149,30 @@ TEST_F(ScreenEffectTest, TheTintScalesTheCopyUnderEachNewFrame) {
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+TEST_F(ScreenEffectTest, InStereoTheCopyCoversTheWholeWindow) {
+  e->useSBS = 1;
+  MakeFeedback(0.5f, 1, 0);
+  ParticleSystem* white = AddSquare(0, 0, 1000, 1);
+  for (int frame = 0; frame < 2; ++frame) {
+    FakeClock::now += 20;
+    ASSERT_EQ(e->BeginFrame(), 1);
+    background.assign((size_t)width * height * 4, 0);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, background.data());
+    e->ApplyRightEyeView();
+    e->DrawWorld();
+    e->ApplyLeftEyeView();
+    e->DrawWorld();
+    e->EndFrame();
+    white->SetActive(0);
+  }
+  // Both eyes' halves came back at half brightness, each where it was.
+  for (int x : {2, 40, 63, 64, 100, 125}) EXPECT_NEAR(Red(background, x, 48), 128, 1) << x;
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], width);
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 TEST_F(ScreenEffectTest, AnIntervalOfThreeCapturesEveryThirdFrame) {
   MakeFeedback(1, 1, 3);
   ParticleSystem* scene = AddSquare(0, 0, 1000, 0);
