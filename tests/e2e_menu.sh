@@ -28,7 +28,11 @@ fail() {
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 settings="$XDG_CONFIG_HOME/lumivex/settings.json"
+# In a sanitizer build the program is still checked for memory errors, but not
+# for leaks: the GL driver is unloaded at exit, and its own leftovers can then
+# no longer be told from ours.
 SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 LIBGL_ALWAYS_SOFTWARE=1 \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   "$bin/lumivex" >"$work/out.log" 2>&1 &
 pid=$!
 
