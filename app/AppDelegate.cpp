@@ -1,11 +1,19 @@
 #include "app/AppDelegate.h"
 
+#include "app/RemotePanel.h"
 #include "app/Settings.h"
 #include "app/SyphonOutput.h"
+#include "platform/AppLoop.h"
 #include "platform/Window.h"
 
 uint8_t desktopMode = 0;
 platform::Window* mainWindow = nullptr;
+
+namespace {
+
+void OnPreviewTick(void*) { UpdateRemotePreview(); }
+
+}  // namespace
 
 void ApplicationDidFinishLaunching() {
   if (!mainWindow) return;
@@ -16,6 +24,8 @@ void ApplicationDidFinishLaunching() {
   fullscreen = 0;
   platform::ShowWindow(mainWindow);
   platform::RaiseWindow(mainWindow);
+  // The remote panel's preview, which also takes Escape out of the modes.
+  platform::AddRepeatingTick(1.0, OnPreviewTick, nullptr);
 }
 
 void WindowWillClose(bool closingMainWindow) {

@@ -18,7 +18,7 @@ extern uint8_t desktopMode;  // never saved
 extern platform::Window* mainWindow;
 
 // After the view has started the engine: the saved frame, the normal mode,
-// the window shown.
+// the window shown, and the one-second preview tick.
 void ApplicationDidFinishLaunching();
 // Records the main window's frame unless a full-screen or desktop mode is
 // on, then saves the settings. closingMainWindow also stops frame sharing.

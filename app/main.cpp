@@ -1,22 +1,18 @@
 // The program's entry: the application loop, the main window with its view
-// (which starts the engine and the controller), the delegate's launch steps
-// and the one-second preview tick, then the loop until the program is asked
-// to end.
+// (which starts the engine and the controller), the delegate's launch steps,
+// then the loop until the program is asked to end.
 //
 // Every way the program ends runs the same close path, the quit handler:
 // the window's close button, SIGINT, SIGTERM, SIGHUP and the display going
 // away. It saves the settings, then tears down in the view's order.
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
-#include "app/RemotePanel.h"
 #include "platform/AppLoop.h"
 #include "platform/Window.h"
 
 namespace {
 
 LumivexView* view = nullptr;
-
-void OnPreviewTick(void*) { UpdateRemotePreview(); }
 
 void OnQuit(void*) {
   WindowWillClose(true);
@@ -37,7 +33,6 @@ int main(int, char**) {
   mainWindow = view->window;
   platform::SetQuitHandler(OnQuit, nullptr);
   ApplicationDidFinishLaunching();
-  platform::AddRepeatingTick(1.0, OnPreviewTick, nullptr);
   int status = platform::RunApplication();
   platform::ShutdownApplication();
   return status;
