@@ -77,14 +77,8 @@ TEST_F(FontTest, MissingOrDamagedPartsOfAFont) {
   EXPECT_TRUE(e->textures[1].inUse) << "the font never takes or drops another slot";
 
   // A font file cut in the middle of its glyph block: refused from there.
-  std::vector<uint8_t> bytes;
-  {
-    FILE* f = fopen((kGenerated + "fontc.fnt").c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    int c;
-    while ((c = fgetc(f)) != EOF) bytes.push_back((uint8_t)c);
-    fclose(f);
-  }
+  std::vector<uint8_t> bytes = testing_support::ReadBytes(kGenerated + "fontc.fnt");
+  ASSERT_FALSE(bytes.empty());
   ASSERT_TRUE(testing_support::WriteBytes(resources + "cut.fnt", bytes.data(), bytes.size() / 2));
   e->LoadFont("cut");
   EXPECT_EQ(e->glyphs, nullptr);

@@ -15,22 +15,13 @@
 #include "engine/Font.h"
 #include "engine/Texture.h"
 #include "support/EngineTestContext.h"
+#include "support/ImageFixtures.h"
 
 namespace {
 
 const std::string kFolder = std::string(LUMIVEX_BIN_DIR) + "/Contents/Resources/";
 
 bool IsPowerOfTwoSide(int n) { return n >= 64 && n <= 1024 && (n & (n - 1)) == 0; }
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  int c;
-  while ((c = fgetc(f)) != EOF) bytes.push_back((uint8_t)c);
-  fclose(f);
-  return bytes;
-}
 
 struct Decoded {
   uint8_t* pixels = nullptr;
@@ -89,7 +80,7 @@ TEST(ResourceFolder, FontsAreSquareRgbaAtlasesWithWholeTables) {
     ASSERT_NE(atlas.pixels, nullptr);
     EXPECT_EQ(atlas.bpp, 4);
     EXPECT_EQ(atlas.width, atlas.height);
-    std::vector<uint8_t> file = ReadFile(kFolder + f.name + ".fnt");
+    std::vector<uint8_t> file = testing_support::ReadBytes(kFolder + f.name + ".fnt");
     FontGlyph* glyphs = nullptr;
     FontKerningPair* pairs = nullptr;
     int32_t glyphCount = 0, kerningCount = 0;

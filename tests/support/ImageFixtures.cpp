@@ -48,4 +48,14 @@ bool WriteBytes(const std::string& path, const void* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) bytes.push_back((uint8_t)c);
+  std::fclose(f);
+  return bytes;
+}
+
 }  // namespace testing_support

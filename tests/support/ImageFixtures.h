@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -18,7 +19,8 @@ void RemoveFolder(const std::string& folder);
 bool SaveGradient(const std::string& path, int width, int height, FREE_IMAGE_FORMAT format);
 // Any bitmap, unloaded afterwards.
 bool SaveAndUnload(FIBITMAP* bitmap, const std::string& path, FREE_IMAGE_FORMAT format, int flags = 0);
-// Writes bytes as a file.
+// Writes bytes as a file; reads a whole file (empty when it cannot be read).
 bool WriteBytes(const std::string& path, const void* data, size_t size);
+std::vector<uint8_t> ReadBytes(const std::string& path);
 
 }  // namespace testing_support
