@@ -1,5 +1,6 @@
 // The MIDI hand-off: the callback on its own thread against the main thread's
-// per-tick reads, its changes of the mapping and the program-change exchange.
+// per-tick reads, its changes of the mapping and the frame timer's taking of
+// the program change.
 // Built and run under ThreadSanitizer too, where any unsynchronised access
 // fails the run.
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
       OnMidiMessage(0.0, &m, nullptr);
       m = {0xE0, 0, (unsigned char)(i % 128)};
       OnMidiMessage(0.0, &m, nullptr);
-      m = {0xC0, (unsigned char)(i % 92)};
+      m = {0xC0, (unsigned char)(i % 128)};
       OnMidiMessage(0.0, &m, nullptr);
       m = {0x80, note, 0};
       OnMidiMessage(0.0, &m, nullptr);
@@ -51,10 +52,11 @@ TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
       ASSERT_GE(v, 0.0f);
       ASSERT_LE(v, 1.05f + 1e-6f);
     }
-    int p = midiProgramRequest.exchange(-1);
-    if (p >= 0) {
-      ASSERT_LT(p, 92);
+    TakeMidiProgramChange();
+    if (nextTheme >= 0) {
+      ASSERT_LT(nextTheme, kThemeCount);
       takenPrograms++;
+      nextTheme = -1;
     }
     if (tick % 1000 == 0) {
       int k = (tick / 1000) % 3;
@@ -64,8 +66,9 @@ TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
   }
   midiThread.join();
 
-  int last = midiProgramRequest.exchange(-1);
-  EXPECT_TRUE(takenPrograms > 0 || last >= 0);
+  TakeMidiProgramChange();
+  EXPECT_TRUE(takenPrograms > 0 || nextTheme >= 0);
+  nextTheme = -1;
   // Every note-on was followed by its note-off on the same thread.
   for (int j = 0; j < 128; j++) EXPECT_EQ(midiNoteState[j], 0) << j;
   EXPECT_LE(heldSum, 128L * kRounds);
