@@ -171,6 +171,26 @@ TEST(Feed, WithoutCaptureTheArraysAreLeftAsTheyAre) {
   delete noWrapper.manager;
 }
 
+TEST(Feed, ARefusedSampleCopySkipsOnlyTheWaveform) {
+  AuralithAUHALFromInputWrapper* w =
+      MakeFedWrapper(2, 512, [](uint32_t c, uint32_t) { return c == 0 ? 0.25f : -0.25f; });
+  ASSERT_NE(w, nullptr);
+  AudioFeed feed(512, MakeManagerWith(w));
+  // A copy list with room for one channel cannot take a stereo buffer.
+  sampleBuffer = AllocateAudioBufferList(1);
+  sampleBuffer->mNumberBuffers = 1;
+  ResetArrays(kUnwritten);
+  Arrays want;
+  Fill(want.wave, 0, 1024, kUnwritten);
+  Fill(want.spec, 0, 1024, 0);
+  want.spec[0] = want.spec[1] = 19 * 131072;
+  want.spec[512] = want.spec[513] = 20 * -131072;
+  EXPECT_TRUE(feed.Update());
+  ExpectArrays(want);
+  delete feed.manager;
+  ReleaseFeedCopies();
+}
+
 void ReleaseAllNotes() {
   for (auto& n : midiNoteState) n.store(0);
 }
