@@ -169,15 +169,8 @@ TEST_F(MenuKeysTest, MessageLinesAreCopiedAndCut) {
 
 // The message box and the menu over frames, on a real engine whose clock the
 // test sets: the slide follows frames, scroll and fade follow the clock.
-class OverlayFramesTest : public EngineTest {
+class OverlayFramesTest : public testing_support::OverlayTest {
  protected:
-  void SetUp() override {
-    width = 800;
-    height = 600;
-    EngineTest::SetUp();
-    ResetOverlayState();
-    e->nowMs = 1000;
-  }
   // One frame, the clock having moved on by ms.
   void Frame(int64_t ms) {
     e->nowMs += ms;

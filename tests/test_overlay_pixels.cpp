@@ -14,18 +14,10 @@
 
 namespace {
 
-using testing_support::EngineTest;
 using testing_support::ResetOverlayState;
 
-class OverlayPixelsTest : public EngineTest {
+class OverlayPixelsTest : public testing_support::OverlayTest {
  protected:
-  void SetUp() override {
-    width = 800;
-    height = 600;
-    EngineTest::SetUp();
-    ResetOverlayState();
-    e->nowMs = 1000;
-  }
   // A white picture, the state a frame's end has, then the overlay.
   void DrawOverWhite() {
     glViewport(0, 0, width, height);

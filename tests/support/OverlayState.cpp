@@ -33,4 +33,12 @@ void ResetOverlayState() {
   lastMediaRefresh = 5;
 }
 
+void OverlayTest::SetUp() {
+  width = 800;
+  height = 600;
+  EngineTest::SetUp();
+  ResetOverlayState();
+  if (e) e->nowMs = 1000;
+}
+
 }  // namespace testing_support
