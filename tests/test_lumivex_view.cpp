@@ -124,6 +124,27 @@ TEST_F(ViewTest, NoEnabledThemeEnablesTheFirstOfTheOrder) {
   EXPECT_EQ(themeTable[91].enabled, 1);
 }
 
+TEST_F(ViewTest, TheStoredFrameRateIsAppliedWithVerticalSyncUpTo1000) {
+  const struct {
+    int64_t stored;
+    int verticalSync;
+  } cases[] = {{30, 1}, {1000, 1}, {1001, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ClearSettings(&store);
+    SetSettingBool(&store, "first_time", true);
+    SetSettingInteger(&store, "midiPortNumber", -1);
+    SetSettingInteger(&store, "totThemes", 0);
+    SetSettingInteger(&store, "wantedFPS", c.stored);
+    Launch();
+    EXPECT_EQ(engine->wantedFps, c.stored);
+    EXPECT_EQ(engine->verticalSync, c.verticalSync);
+    DestroyLumivexView(view);
+    view = nullptr;
+    mainWindow = nullptr;
+  }
+}
+
 TEST_F(ViewTest, KeysStepThemesOrDriveTheMenu) {
   Launch();
   const struct {
@@ -158,6 +179,20 @@ TEST_F(ViewTest, KeysStepThemesOrDriveTheMenu) {
     HandleKeyDown(view, c.key);
     EXPECT_EQ(currentTheme, c.themeAfter);
     EXPECT_EQ(escapePressed, c.escape);
+  }
+  // With the menu shown, down and up move the selected row, not the theme.
+  SelectTheme(10);
+  if (!menuVisible) ToggleOnScreenMenu();
+  menuRow = 0;
+  const struct {
+    int key;
+    int rowAfter;
+  } rows[] = {{kKeyDownArrow, 1}, {kKeyKeypad2, 2}, {kKeyUpArrow, 1}, {kKeyKeypad8, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.key);
+    HandleKeyDown(view, r.key);
+    EXPECT_EQ(menuRow, r.rowAfter);
+    EXPECT_EQ(currentTheme, 10);
   }
   if (menuVisible) ToggleOnScreenMenu();
   HandleKeyDown(view, kKeySpace);
