@@ -98,7 +98,11 @@ echo "lit share: silence $quiet_lit, sound $sound_lit; pixels changed: $changed"
 fail=0
 # Silence still shows the dim resting grid; sound lights it up and lifts it.
 awk -v q="$quiet_mean" 'BEGIN { exit !(q > 0.002) }' || { echo "FAIL: the silent frame is black"; fail=1; }
-awk -v q="$quiet_mean" -v s="$sound_mean" 'BEGIN { exit !(s > 1.5 * q && s - q > 0.01) }' ||
+# How far the grid has ramped in by the screenshot depends on the frame rate the
+# machine manages, so the margins leave room for a loaded machine.
+awk -v q="$quiet_mean" -v s="$sound_mean" 'BEGIN { exit !(s > 1.25 * q && s - q > 0.02) }' ||
   { echo "FAIL: sound does not brighten the frame clearly"; fail=1; }
+awk -v q="$quiet_lit" -v s="$sound_lit" 'BEGIN { exit !(s > 1.3 * q) }' ||
+  { echo "FAIL: sound does not light more of the grid"; fail=1; }
 awk -v c="$changed" 'BEGIN { exit !(c > 0.02) }' || { echo "FAIL: sound does not change the frame's shape"; fail=1; }
 exit $fail
