@@ -313,6 +313,15 @@ TEST(GlowWithoutCombine, StaysOffAndDrawsNothing) {
     self.resize((size_t)n);
     setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_texture_env_combine", 1);
     setenv("LUMIVEX_GLOW_CHILD", "1", 1);
+    // In a sanitizer build the child is checked for memory errors but not for
+    // leaks: the leak check at its exit crashes now and then inside the GL
+    // driver's threads, and the same code is leak-checked in this process.
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    bool hadSanitizerOptions = sanitizer != nullptr;
+    std::string parentSanitizer = sanitizer ? sanitizer : "";
+    std::string childSanitizer = parentSanitizer;
+    childSanitizer += childSanitizer.empty() ? "detect_leaks=0" : ":detect_leaks=0";
+    setenv("ASAN_OPTIONS", childSanitizer.c_str(), 1);
     std::string filter = "--gtest_filter=GlowWithoutCombine.*";
     char* argv[] = {&self[0], &filter[0], nullptr};
     pid_t child = fork();
@@ -322,6 +331,11 @@ TEST(GlowWithoutCombine, StaysOffAndDrawsNothing) {
     }
     unsetenv("MESA_EXTENSION_OVERRIDE");
     unsetenv("LUMIVEX_GLOW_CHILD");
+    if (hadSanitizerOptions) {
+      setenv("ASAN_OPTIONS", parentSanitizer.c_str(), 1);
+    } else {
+      unsetenv("ASAN_OPTIONS");
+    }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
