@@ -1,8 +1,9 @@
 // The texture table: 255 slots inside the Engine record, each one OpenGL
 // texture. Everything outside the table refers to a texture by its slot
 // index; slot 0 also means no texture. The Engine's texture members (loading,
-// buffer and memory textures, cube maps, bump pairs, the upload path, the
-// screenshot) are declared in Engine.h and defined in Texture.cpp.
+// buffer and memory textures, cube maps, bump pairs, the upload path) are
+// declared in Engine.h and defined in Texture.cpp; image decoding is in
+// ImageFile.cpp and the screenshot in Screenshot.cpp.
 #pragma once
 #include <cstdint>
 

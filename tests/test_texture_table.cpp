@@ -262,6 +262,25 @@ TEST_F(TextureTableTest, CubeMapsLoadSixFacesOrLeaveNothingBehind) {
   GLint width = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0, GL_TEXTURE_WIDTH, &width);
   EXPECT_EQ(width, 128);
+  // The side faces are mirrored left to right, the top and bottom faces
+  // turned upside down. Texel 0 of the face as loaded (bottom row first)
+  // would be red 0, green 255.
+  struct Face {
+    GLenum target;
+    int red, green;
+  } faceCases[] = {
+      {GL_TEXTURE_CUBE_MAP_POSITIVE_X, 255, 255}, {GL_TEXTURE_CUBE_MAP_NEGATIVE_X, 255, 255},
+      {GL_TEXTURE_CUBE_MAP_POSITIVE_Y, 0, 0},     {GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, 0, 0},
+      {GL_TEXTURE_CUBE_MAP_POSITIVE_Z, 255, 255}, {GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 255, 255},
+  };
+  std::vector<uint8_t> texels(128 * 128 * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  for (const Face& f : faceCases) {
+    SCOPED_TRACE(f.target - GL_TEXTURE_CUBE_MAP_POSITIVE_X);
+    glGetTexImage(f.target, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(texels[0], f.red);
+    EXPECT_EQ(texels[1], f.green);
+  }
   e->useCubeMaps = 0;
   EXPECT_EQ(e->LoadCubeMap("sky", false), 0);
 }
