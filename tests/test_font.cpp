@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -153,6 +154,51 @@ TEST_F(FontTest, AWordIsDrawnWhereTheLayoutPutsItsGlyphs) {
   int leftX = x + t.x0 + 2;
   EXPECT_TRUE(lit(leftX, y + t.y0 + 1)) << "no bar at the top: drawn upside down or elsewhere";
   EXPECT_FALSE(lit(leftX, y + t.y1 - 3));
+}
+
+TEST_F(FontTest, TheQuadsLieAtTheTruncatedDepthInTheScaledFrame) {
+  e->LoadFont("fontc");
+  ASSERT_EQ(e->glyphCount, 95);
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-1, 1, -1, 1, -10, 10);  // eye z e lands at window depth (1 - e / 10) / 2
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(0, 0, -10);
+  glDisable(GL_CULL_FACE);
+  std::vector<GLfloat> feedback(256);
+  glFeedbackBuffer((GLsizei)feedback.size(), GL_3D, feedback.data());
+  glRenderMode(GL_FEEDBACK);
+  e->DrawText("A", 0, 0, 3.7f, 0.01f, 0.01f, 1, 1, 1, 1);
+  int values = glRenderMode(GL_RENDER);
+  // Translated by 3.7, the vertices at 3 in the scaled frame: eye z -10 + 6.7.
+  const float wantDepth = (1 + 3.3f / 10) / 2;
+  std::vector<Box> boxes;
+  LayoutText("A", e->glyphs, e->glyphCount, e->kerningPairs, e->kerningCount, e->textures[0].height,
+             [](const TextQuad& q, void* c) {
+               ((std::vector<Box>*)c)->push_back({q.x0, q.y0, q.x1, q.y1});
+             },
+             &boxes);
+  ASSERT_EQ(boxes.size(), 1u);
+  float minX = 1e9f, maxX = -1e9f;
+  int vertices = 0;
+  for (int i = 0; i < values;) {
+    ASSERT_EQ(feedback[i], (GLfloat)GL_POLYGON_TOKEN);
+    int n = (int)feedback[i + 1];
+    for (int k = 0; k < n; ++k) {
+      const GLfloat* v = &feedback[i + 2 + 3 * k];
+      EXPECT_NEAR(v[2], wantDepth, 1e-4f);
+      minX = std::min(minX, v[0]);
+      maxX = std::max(maxX, v[0]);
+      ++vertices;
+    }
+    i += 2 + 3 * n;
+  }
+  EXPECT_GE(vertices, 4);
+  // x scaled by 0.01: window x = (x + 1) / 2 * width.
+  EXPECT_NEAR(minX, (boxes[0].x0 * 0.01f + 1) / 2 * width, 1e-2f);
+  EXPECT_NEAR(maxX, (boxes[0].x1 * 0.01f + 1) / 2 * width, 1e-2f);
 }
 
 }  // namespace
