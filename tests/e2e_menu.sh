@@ -61,15 +61,21 @@ echo "welcome message: $welcome light pixels"
 ((welcome > 200)) || fail "no welcome message at start-up ($welcome light pixels)"
 before="$(shot before yellow)"
 xdotool key --delay 150 space
-sleep 1.5  # the menu slides in, 10 pixels per step
-menu="$(shot menu yellow)"
+# The menu slides in a step at a time; on a loaded machine (or a sanitizer
+# build) the frames come slowly, so look again until it is in or time is up.
+menu=0
+for _ in $(seq 1 20); do
+  sleep 0.5
+  menu="$(shot menu yellow)"
+  ((menu > before + 50)) && break
+done
 ((menu > before + 50)) || fail "SPACE showed no menu (yellow pixels $before before, $menu after)"
 
 xdotool key --delay 150 Down Down Down Left Return
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the program ended while the menu was used"
 
-python3 "$here/support/x11_close_window.py" "$window"
+"$bin/close_window" "$window" || fail "could not send the close message"
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.2
