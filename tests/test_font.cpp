@@ -36,6 +36,15 @@ class FontTest : public testing_support::EngineTest {
     e->SetResourcePaths(bundle.substr(0, bundle.size() - 1).c_str());
     return resources;
   }
+  // The whole window, an orthographic projection and a clear model matrix.
+  void Project(double left, double right, double bottom, double top, double zNear, double zFar) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(left, right, bottom, top, zNear, zFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+  }
   std::string bundle;
 };
 
@@ -95,15 +104,21 @@ struct Box {
   int x0, y0, x1, y1;
 };
 
+// The quads of text as the layout places them with the engine's font.
+std::vector<Box> LayoutBoxes(const Engine* e, const char* text) {
+  std::vector<Box> boxes;
+  LayoutText(text, e->glyphs, e->glyphCount, e->kerningPairs, e->kerningCount, e->textures[0].height,
+             [](const TextQuad& q, void* c) {
+               ((std::vector<Box>*)c)->push_back({q.x0, q.y0, q.x1, q.y1});
+             },
+             &boxes);
+  return boxes;
+}
+
 TEST_F(FontTest, AWordIsDrawnWhereTheLayoutPutsItsGlyphs) {
   e->LoadFont("fontc");
   ASSERT_EQ(e->glyphCount, 95);
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, width, height, 0, -1, 1);  // y down, as the overlay draws
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  Project(0, width, height, 0, -1, 1);  // y down, as the overlay draws
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
@@ -119,12 +134,7 @@ TEST_F(FontTest, AWordIsDrawnWhereTheLayoutPutsItsGlyphs) {
   e->DrawText(word, (float)x, (float)y, 0.5f, 1, 1, 1, 1, 1, 1);
   EXPECT_EQ(e->trianglesDrawn, 6);
 
-  std::vector<Box> boxes;
-  LayoutText(word, e->glyphs, e->glyphCount, e->kerningPairs, e->kerningCount, e->textures[0].height,
-             [](const TextQuad& q, void* c) {
-               ((std::vector<Box>*)c)->push_back({q.x0, q.y0, q.x1, q.y1});
-             },
-             &boxes);
+  std::vector<Box> boxes = LayoutBoxes(e, word);
   ASSERT_EQ(boxes.size(), 3u);
   std::vector<uint8_t> pixels((size_t)width * height * 4);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -159,12 +169,7 @@ TEST_F(FontTest, AWordIsDrawnWhereTheLayoutPutsItsGlyphs) {
 TEST_F(FontTest, TheQuadsLieAtTheTruncatedDepthInTheScaledFrame) {
   e->LoadFont("fontc");
   ASSERT_EQ(e->glyphCount, 95);
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-1, 1, -1, 1, -10, 10);  // eye z e lands at window depth (1 - e / 10) / 2
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  Project(-1, 1, -1, 1, -10, 10);  // eye z e lands at window depth (1 - e / 10) / 2
   glTranslatef(0, 0, -10);
   glDisable(GL_CULL_FACE);
   std::vector<GLfloat> feedback(256);
@@ -174,12 +179,7 @@ TEST_F(FontTest, TheQuadsLieAtTheTruncatedDepthInTheScaledFrame) {
   int values = glRenderMode(GL_RENDER);
   // Translated by 3.7, the vertices at 3 in the scaled frame: eye z -10 + 6.7.
   const float wantDepth = (1 + 3.3f / 10) / 2;
-  std::vector<Box> boxes;
-  LayoutText("A", e->glyphs, e->glyphCount, e->kerningPairs, e->kerningCount, e->textures[0].height,
-             [](const TextQuad& q, void* c) {
-               ((std::vector<Box>*)c)->push_back({q.x0, q.y0, q.x1, q.y1});
-             },
-             &boxes);
+  std::vector<Box> boxes = LayoutBoxes(e, "A");
   ASSERT_EQ(boxes.size(), 1u);
   float minX = 1e9f, maxX = -1e9f;
   int vertices = 0;
