@@ -4,7 +4,9 @@
 # driver feeding first silence and then a mix of tones and noise through the
 # real capture path. A screenshot of the display is taken in each case; the
 # frame with sound must differ clearly from the silent one in brightness and
-# in shape.
+# in shape. Both screenshots come from one run: the file holds silence, then
+# sound, and both are taken within the theme's first colour period (PowerGrid
+# draws a new random colour every 12 s), so the colour cannot decide the result.
 #
 # Usage: e2e_powergrid.sh <bin folder> [folder to keep the screenshots in]
 set -euo pipefail
@@ -36,9 +38,11 @@ for n in $(seq 140 180); do
 done
 [[ -n "$display" ]] || { echo "no X server could start"; exit 1; }
 
-# The capture asks for 48 kHz, two interleaved float channels. 40 s of each.
-frames=$((48000 * 40))
-perl -e 'print pack("f<", 0) x (2 * $ARGV[0])' "$frames" >"$work/silence.raw"
+# The capture asks for 48 kHz, two interleaved float channels: 7 s of silence,
+# then 30 s of sound.
+quiet_frames=$((48000 * 7))
+frames=$((48000 * 30))
+perl -e 'print pack("f<", 0) x (2 * $ARGV[0])' "$quiet_frames" >"$work/signal.raw"
 perl -e '
   my ($frames) = @ARGV;
   my $seed = 7;
@@ -57,30 +61,31 @@ perl -e '
     if (length($out) > 65536) { print $out; $out = ""; }
   }
   print $out;
-' "$frames" >"$work/signal.raw"
+' "$frames" >>"$work/signal.raw"
 
-# Runs the program on one audio file and takes a screenshot after it has
-# built the grid (the particles come in two per frame).
+# Runs the program on the audio file and takes a screenshot in the silence
+# and one in the sound that follows it.
+home="$work/home"
+mkdir -p "$home/config"
+env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/config" DISPLAY="$display" \
+  LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_HEADLESS_ALERTS=1 \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/signal.raw" \
+  "$program" >"$work/program.log" 2>&1 &
+pid=$!
 shoot() {
-  local name=$1 input=$2
-  local home="$work/home-$name"
-  mkdir -p "$home/config"
-  env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/config" DISPLAY="$display" \
-    LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_HEADLESS_ALERTS=1 \
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$input" \
-    "$program" >"$work/$name.log" 2>&1 &
-  local pid=$!
-  sleep 14
   if ! kill -0 "$pid" 2>/dev/null; then
-    echo "the program ended early ($name):"; cat "$work/$name.log"; exit 1
+    echo "the program ended early:"; cat "$work/program.log"; exit 1
   fi
-  DISPLAY="$display" import -window root "$work/$name.png"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
+  DISPLAY="$display" import -window root "$work/$1.png"
 }
+sleep 6
+shoot silence
+sleep 5
+shoot sound
+kill "$pid"
+wait "$pid" 2>/dev/null || true
 
-shoot silence "$work/silence.raw"
-shoot sound "$work/signal.raw"
 if [[ -n "$keep" ]]; then mkdir -p "$keep" && cp "$work"/silence.png "$work"/sound.png "$keep"/; fi
 
 mean() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
