@@ -23,19 +23,6 @@ void SetIdentity(float m[16]) {
   for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
-void Set3(float v[3], float x, float y, float z) {
-  v[0] = x;
-  v[1] = y;
-  v[2] = z;
-}
-
-void Set4(float v[4], float r, float g, float b, float a) {
-  v[0] = r;
-  v[1] = g;
-  v[2] = b;
-  v[3] = a;
-}
-
 }  // namespace
 
 int Engine::Init(platform::GLContext* context, const char* bundle) {

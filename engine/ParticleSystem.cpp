@@ -20,24 +20,12 @@
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/Utilities.h"
 
 namespace {
 
 // Above this an emit box would overflow the int of the respawn offset.
 const float kLargestEmitBox = 1.0e9f;
-
-void Set3(float v[3], float x, float y, float z) {
-  v[0] = x;
-  v[1] = y;
-  v[2] = z;
-}
-
-void Set4(float v[4], float r, float g, float b, float a) {
-  v[0] = r;
-  v[1] = g;
-  v[2] = b;
-  v[3] = a;
-}
 
 float ClampEmitBox(float width) {
   // A negative width (or NaN) would make the respawn offset a modulo by zero
