@@ -7,8 +7,9 @@
 #include "app/Settings.h"
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
+#include "input/VideoCapture.h"
 
-bool SetVideoGrabInterval(float ms);  // the camera capture's, not landed yet
+
 
 namespace {
 
