@@ -9,8 +9,6 @@
 #include "engine/Engine.h"
 #include "input/VideoCapture.h"
 
-
-
 namespace {
 
 // The scheduler raises the change tick again on the next frame.
