@@ -37,10 +37,7 @@ void FeedbackEffect::SetScaleXY(float sx, float sy) {
 }
 
 void FeedbackEffect::SetColor(float r, float g, float b, float a) {
-  tint[0] = r;
-  tint[1] = g;
-  tint[2] = b;
-  tint[3] = a;
+  Set4(tint, r, g, b, a);
 }
 
 void FeedbackEffect::Capture() {

@@ -199,10 +199,7 @@ void GlowEffect::SetEnabled(int on) {
 }
 
 void GlowEffect::SetThreshold(float r, float g, float b, float a) {
-  threshold[0] = r;
-  threshold[1] = g;
-  threshold[2] = b;
-  threshold[3] = a;
+  Set4(threshold, r, g, b, a);
 }
 
 void GlowEffect::Prepare() {
