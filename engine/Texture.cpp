@@ -65,6 +65,17 @@ void RecordSlot(TextureSlot* slot, int channels, int width, int height, const ch
   CopyName(slot, name);
 }
 
+// Gives the slot a new GL texture with the wrap mode and uploads the pixels;
+// width and height come back as uploaded.
+void UploadNewTexture(Engine* e, TextureSlot* t, uint8_t* pixels, int channels, int wrap, int* width,
+                      int* height) {
+  glGenTextures(1, &t->glName);
+  glBindTexture(GL_TEXTURE_2D, t->glName);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  e->UploadTextureImage(pixels, channels, PixelFormatFor(channels), width, height, GL_TEXTURE_2D);
+}
+
 }  // namespace
 
 void TextureSlot::Release() {
@@ -223,11 +234,7 @@ int16_t Engine::LoadTextureInto(int slot, const char* name, int wrap, bool absol
   uint8_t* pixels = LoadImageWithFallback(path, &width, &height, &bpp);
   if (!pixels) return 0;
   TextureSlot* t = &textures[slot];
-  glGenTextures(1, &t->glName);
-  glBindTexture(GL_TEXTURE_2D, t->glName);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  UploadTextureImage(pixels, bpp, PixelFormatFor(bpp), &width, &height, GL_TEXTURE_2D);
+  UploadNewTexture(this, t, pixels, bpp, wrap, &width, &height);
   RecordSlot(t, bpp, width, height, name);
   free(pixels);
   return (int16_t)slot;
@@ -248,12 +255,7 @@ int Engine::CreateBufferTexture(const uint8_t* pixels, int width, int height, in
   int slot = FindFreeTextureSlot();
   if (slot == 0) return 0;
   TextureSlot* t = &textures[slot];
-  glGenTextures(1, &t->glName);
-  glBindTexture(GL_TEXTURE_2D, t->glName);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  GLenum format = channels == 3 ? GL_RGB : (channels == 1 ? GL_LUMINANCE : GL_RGBA);
-  UploadTextureImage(const_cast<uint8_t*>(pixels), channels, format, &width, &height, GL_TEXTURE_2D);
+  UploadNewTexture(this, t, const_cast<uint8_t*>(pixels), channels, wrap, &width, &height);
   char name[16];
   snprintf(name, sizeof name, "BUF%d", slot);
   RecordSlot(t, channels, width, height, name);
@@ -266,12 +268,7 @@ int Engine::CreateMemoryTexture(const uint8_t* pixels, int width, int height, in
   if (slot == 0) return 0;
   if (glContext) platform::MakeContextCurrent(glContext);
   TextureSlot* t = &textures[slot];
-  glGenTextures(1, &t->glName);
-  glBindTexture(GL_TEXTURE_2D, t->glName);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  GLenum format = channels == 1 ? GL_LUMINANCE : (channels == 4 ? GL_RGBA : GL_RGB);
-  UploadTextureImage(const_cast<uint8_t*>(pixels), channels, format, &width, &height, GL_TEXTURE_2D);
+  UploadNewTexture(this, t, const_cast<uint8_t*>(pixels), channels, wrap, &width, &height);
   RecordSlot(t, channels, width, height, "memory");
   return slot;
 }
