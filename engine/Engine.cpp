@@ -13,7 +13,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/Utilities.h"
+#include "engine/Clock.h"
+#include "engine/FilePaths.h"
+#include "engine/VectorSet.h"
 
 Engine* engine = nullptr;
 

@@ -22,7 +22,9 @@
 #include <cstring>
 
 #include "engine/Engine.h"
-#include "engine/Utilities.h"
+#include "engine/FilePaths.h"
+#include "engine/PixelBytes.h"
+#include "engine/TextureSizes.h"
 #include "platform/Window.h"
 
 namespace {
