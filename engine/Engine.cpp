@@ -64,7 +64,7 @@ int Engine::SetDefaults() {
   maxTextureSize = 0;
   eyeAngle = 0.3f;
   eyeDistance = 0.4f;
-  textureFilter = 2;
+  textureFilter = kFilterMipmapped;
 
   useSBS = 0;
   anisotropic = 1;
