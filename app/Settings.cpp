@@ -94,7 +94,8 @@ const SettingRow settingRows[] = {
     {"eyeAngle", kSettingEngineFloat, nullptr, offsetof(Engine, eyeAngle), 0.3, nullptr, 0, false},
     {"eyeDistance", kSettingEngineFloat, nullptr, offsetof(Engine, eyeDistance), 0.4, nullptr, 0, false},
     {"userSkin", kSettingTextIfPresent, userSkin, 0, 0, "", kUserSkinSize, true},
-    // The toolkit's own key, kept for stores shared with earlier builds.
+    // No code here reads it; written so a store shared with earlier builds
+    // keeps it.
     {"NSInitialToolTipDelay", kSettingFixed, nullptr, 0, 2000, nullptr, 0, false},
     {"useMidi", kSettingAtomicInteger, &useMidi, 0, 0, nullptr, 0, false},
     OWNED_INTEGER("midiPortNumber", midiPortNumber),
