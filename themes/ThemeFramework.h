@@ -60,7 +60,9 @@
 // The application's names that themes use, declared here so a theme never
 // includes an application header: the change tick, the media source and its
 // current texture, the transition of the change tick, and the call that puts
-// the media texture on models first .. last - 1.
+// the media texture on models first .. last - 1. The application defines
+// them; its start-up source includes this header beside its own, so the
+// compiler holds both declarations together.
 extern uint8_t mediaRefresh;
 extern int32_t useAlternateTexture;
 extern int32_t mediaTexture;
