@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/AppLoop.h"
 #include "platform/Window.h"
 #include "support/AudioSignals.h"
+#include "support/ImageFixtures.h"
 
 namespace {
 
@@ -34,14 +36,8 @@ void WriteStep(const char* word) {
 }
 
 std::string ReadSteps() {
-  std::string text;
-  FILE* f = std::fopen(stepsPath.c_str(), "r");
-  if (!f) return text;
-  char chunk[256];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) text.append(chunk, n);
-  std::fclose(f);
-  return text;
+  std::vector<uint8_t> bytes = testing_support::ReadBytes(stepsPath);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // An Xvfb of this test's own; its display name, or "" when it did not start.
