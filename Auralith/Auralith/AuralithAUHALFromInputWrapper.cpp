@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "Auralith/Auralith/AuralithWrapperLifecycle.h"
 #include "Auralith/Auralith/AuralithStatus.h"
+#include "Auralith/Auralith/AuralithWrapperLifecycle.h"
 #include "platform/AudioDevice.h"
 #include "platform/RealFft.h"
 

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
-#include "Auralith/Auralith/AuralithWrapperLifecycle.h"
 #include "Auralith/Auralith/AuralithStatus.h"
+#include "Auralith/Auralith/AuralithWrapperLifecycle.h"
 #include "platform/AudioDevice.h"
 
 #define LOG_ERROR(status, method) \
