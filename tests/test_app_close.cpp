@@ -159,50 +159,48 @@ class AppClose : public testing::Test {
   }
 };
 
+struct Ending {
+  const char* what;
+  void (*quit)(void*);
+  void (*ending)();
+  const char* steps;  // what the child wrote before the process ended
+};
+
+// Runs the child on a display of its own, when the ending kills the server,
+// or on the suite's.
+void ExpectEndingAtOnce(const Ending& c, bool ownServer) {
+  SCOPED_TRACE(c.what);
+  unlink(stepsPath.c_str());
+  std::string shared = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  if (ownServer) {
+    std::string display = StartPrivateServer();
+    ASSERT_NE(display, "") << "Xvfb did not start";
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+  EXPECT_EXIT(RunChild(c.quit, c.ending), testing::ExitedWithCode(0), "");
+  setenv("DISPLAY", shared.c_str(), 1);
+  EXPECT_EQ(ReadSteps(), c.steps);
+  StopPrivateServer();
+}
+
 TEST_F(AppClose, LosingTheDisplaySavesWithoutTheTeardownAndExitsWithZero) {
-  struct Case {
-    const char* what;
-    void (*quit)(void*);
-    void (*ending)();
-    const char* steps;
-  } cases[] = {
+  const Ending endings[] = {
       // Only the display-lost handler: windows of a dead connection are never torn down.
       {"server killed while the loop turns", OnQuit, KillServer, "lost\n"},
       // The teardown touching the dead display ends in the display-lost
       // handler, never in a wait for a reply that cannot come.
       {"server killed during the close path", OnQuitServerGone, RequestQuitOnly, "quit\nlost\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    unlink(stepsPath.c_str());
-    std::string display = StartPrivateServer();
-    ASSERT_NE(display, "") << "Xvfb did not start";
-    std::string shared = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-    setenv("DISPLAY", display.c_str(), 1);
-    EXPECT_EXIT(RunChild(c.quit, c.ending), testing::ExitedWithCode(0), "");
-    setenv("DISPLAY", shared.c_str(), 1);
-    EXPECT_EQ(ReadSteps(), c.steps);
-    StopPrivateServer();
-  }
+  for (const Ending& c : endings) ExpectEndingAtOnce(c, true);
 }
 
 TEST_F(AppClose, ASignalOrAReentryDuringTheEndingEndsTheProcessAtOnce) {
-  struct Case {
-    const char* what;
-    void (*quit)(void*);
-    void (*ending)();
-    const char* steps;
-  } cases[] = {
+  const Ending endings[] = {
       {"the close path entered again from inside itself", OnQuitEnteringAgain, RequestQuitOnly, "quit\n"},
       {"a signal while the close path runs", OnQuitSignalled, RequestQuitOnly, "quit\n"},
       {"a second signal while the first quit is pending", OnQuit, SignalTwice, "first signal\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    unlink(stepsPath.c_str());
-    EXPECT_EXIT(RunChild(c.quit, c.ending), testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadSteps(), c.steps);
-  }
+  for (const Ending& c : endings) ExpectEndingAtOnce(c, false);
 }
 
 }  // namespace

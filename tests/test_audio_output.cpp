@@ -18,7 +18,7 @@
 #include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
 #include "Auralith/Auralith/AuralithAUHALToOutputWrapper.h"
 #include "Auralith/Auralith/AuralithStatus.h"
-#include "engine/Utilities.h"
+#include "engine/Clock.h"
 #include "support/AudioSignals.h"
 #include "support/ImageFixtures.h"
 
