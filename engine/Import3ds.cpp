@@ -370,10 +370,5 @@ bool Model::Read3ds(const uint8_t* data, size_t size) {
 }
 
 bool Model::Load3ds(const char* path) {
-  size_t size = 0;
-  uint8_t* data = path ? ReadFileBytes(path, &size) : nullptr;
-  if (!data) return false;
-  bool ok = Read3ds(data, size);
-  free(data);
-  return ok;
+  return ReadFileWith(path, [this](const uint8_t* data, size_t size) { return Read3ds(data, size); });
 }

@@ -125,7 +125,9 @@ struct GfxReader {
 
   bool Has(size_t n) const { return ok && n <= left; }
   // Room for count elements of size bytes each, without overflow.
-  bool HasArray(int64_t count, size_t size) const { return count >= 0 && Has(0) && (uint64_t)count <= left / size; }
+  bool HasArray(int64_t count, size_t size) const {
+    return count >= 0 && Has(0) && (uint64_t)count <= left / size;
+  }
   const uint8_t* Take(size_t n) {
     if (!Has(n)) {
       ok = false;
@@ -359,12 +361,7 @@ bool Model::ReadGfx(const uint8_t* data, size_t size) {
 }
 
 bool Model::LoadGfx(const char* path) {
-  size_t size = 0;
-  uint8_t* data = path ? ReadFileBytes(path, &size) : nullptr;
-  if (!data) return false;
-  bool ok = ReadGfx(data, size);
-  free(data);
-  return ok;
+  return ReadFileWith(path, [this](const uint8_t* data, size_t size) { return ReadGfx(data, size); });
 }
 
 void Model::FreeLightmapCoords() {

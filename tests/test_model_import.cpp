@@ -394,20 +394,11 @@ TEST_F(ImportObjTest, APartBeyondSixteenBitIndicesIsRefused) {
 
 // --- The load dispatch -----------------------------------------------------------
 
-class ModelLoadTest : public testing_support::EngineTest {
+class ModelLoadTest : public testing_support::ScratchResourcesTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (HasFatalFailure()) return;
-    bundle = testing_support::MakeScratchFolder();
-    resources = bundle + "Contents/Resources/";
-    std::filesystem::create_directories(resources);
-    ASSERT_EQ(e->SetResourcePaths(bundle.substr(0, bundle.size() - 1).c_str()), 1);
-  }
   void TearDown() override {
     FreeModel(model);
-    testing_support::RemoveFolder(bundle);
-    EngineTest::TearDown();
+    ScratchResourcesTest::TearDown();
   }
   void Write(const std::string& file, const std::string& text) {
     ASSERT_TRUE(testing_support::WriteBytes(resources + file, text.data(), text.size()));
@@ -422,7 +413,6 @@ class ModelLoadTest : public testing_support::EngineTest {
     const ModelPart& p = model->parts[0];
     return std::vector<float>(p.vertices, p.vertices + p.vertexCount * 3);
   }
-  std::string bundle, resources;
   Model* model = nullptr;
   bool loaded = false;
 };
