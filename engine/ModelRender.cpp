@@ -83,6 +83,33 @@ void DrawGroupTriangles(const Model* model, const MaterialGroup& group) {
   model->engine->trianglesDrawn += group.triangleCount;
 }
 
+// A model's own programs (none of the shipped code gives a model any) get
+// the first light in model space, R^T (light - t), as their parameter 0.
+void BindOwnPrograms(Model* model) {
+  Engine* e = model->engine;
+  if (model->vertexProgram >= 0 || model->fragmentProgram >= 0) {
+    float local[3] = {0, 0, 0};
+    const Light* light = e->objectCounts[kLightCount] > 0 ? e->GetLight(0) : nullptr;
+    if (light) {
+      const float* m = model->matrix;
+      const float d[3] = {light->position[0] - m[12], light->position[1] - m[13], light->position[2] - m[14]};
+      for (int i = 0; i < 3; ++i) local[i] = m[i * 4] * d[0] + m[i * 4 + 1] * d[1] + m[i * 4 + 2] * d[2];
+    }
+    if (model->vertexProgram >= 0)
+      e->BindArbProgram(1, model->vertexProgram, local[0], local[1], local[2], 0);
+    if (model->fragmentProgram >= 0)
+      e->BindArbProgram(0, model->fragmentProgram, local[0], local[1], local[2], 0);
+  }
+  if (model->shaderProgram >= 0) e->UseGlslProgram(model->shaderProgram, 1);
+}
+
+void UnbindOwnPrograms(Model* model) {
+  Engine* e = model->engine;
+  if (model->shaderProgram >= 0) e->UseGlslProgram(0, 0);
+  if (model->vertexProgram >= 0) e->DisableArbProgram(1);
+  if (model->fragmentProgram >= 0) e->DisableArbProgram(0);
+}
+
 }  // namespace
 
 int Model::Render(int transparentPass) {
@@ -111,8 +138,7 @@ int Model::Render(int transparentPass) {
   glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
   glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
   ApplyAlphaTest(this);
-  // No model is given vertex, fragment or shader programs of its own, so
-  // there is nothing to bind here.
+  BindOwnPrograms(this);
 
   ForEachDrawnGroup(this, [&](int p, int g, const ModelPart& part, const MaterialGroup& group) {
     if (group.transparent != transparentPass || group.diffuse[3] == 0) return;
@@ -128,6 +154,7 @@ int Model::Render(int transparentPass) {
     glDisable(GL_BLEND);
   });
 
+  UnbindOwnPrograms(this);
   glDisable(GL_ALPHA_TEST);
   glDepthMask(GL_TRUE);
   glPopMatrix();
