@@ -31,7 +31,7 @@
 
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
-#include "engine/Utilities.h"
+#include "engine/VectorSet.h"
 #include "input/AudioFeed.h"
 #include "platform/AppLoop.h"
 #include "platform/Bundle.h"

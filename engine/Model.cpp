@@ -14,7 +14,8 @@
 #include <cstdlib>
 
 #include "engine/Engine.h"
-#include "engine/Utilities.h"
+#include "engine/FilePaths.h"
+#include "engine/VectorSet.h"
 
 void Model::Init(Engine* owner) {
   shape = nullptr;
