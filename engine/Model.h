@@ -6,14 +6,39 @@
 // their pool index. Every array of a part or group is owned by it and
 // allocated with malloc.
 //
-// Code: Model.cpp (life cycle, setters, draw), ProceduralPart.cpp (the blank
-// mesh the theme builders fill).
+// Code: Model.cpp (life cycle, load dispatch, setters), ModelRender.cpp (the
+// two draw passes and the single-channel draw), MaterialPasses.cpp (one
+// material group's draw), ModelTransform.cpp (the matrix set-up for drawing),
+// ModelGeometry.cpp (transform, bounds, normals, tangent space, culling),
+// ModelCacheFile.cpp (the engine's own "gfx" model file), Import3ds.cpp and
+// ImportObj.cpp (the two foreign formats, each read once and then cached),
+// ModelTextures.cpp (texture channels by name), ModelLabels.cpp (the debug
+// overlays), ProceduralPart.cpp (the blank mesh the theme builders fill).
+//
+// Geometry never touches GL: the model matrix is computed on the CPU with the
+// same operations as the GL matrix calls, so tools can build, transform and
+// save models without a context. Writing a cache file needs only the
+// engine's texture table for the groups' texture names: a tool without a GL
+// context may fill a zeroed Engine's textures[slot].name and inUse by hand.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct Engine;
 class btCollisionShape;
 class btRigidBody;
+
+// A material group's texture channels, as Model::SetTextureChannel and the
+// single-channel draw number them; any other number means the diffuse one.
+enum MaterialChannel {
+  kDiffuseChannel = 0,
+  kEnvironmentChannel = 1,
+  kLightmapChannel = 2,
+  kBumpChannel = 3,
+  kNormalChannel = 4,
+  kSpecularChannel = 5,
+};
 
 struct MaterialGroup {
   uint16_t* indices;  // three per triangle
@@ -96,9 +121,13 @@ struct Model {
   char name[260];
 
   void Init(Engine* engine);
+  // Loads "<resources><name>.gfx", else imports ".3ds", else ".obj" (and
+  // caches the import next to it). False leaves an empty model.
   bool Load(const char* name, bool center);
+  // 1 drawn, 0 not drawn (disabled or outside the frustum).
   int Render(int transparentPass);
   int RenderPass(int channel, int kind);
+  void DrawMaterialGroup(int part, int group);
   // Teardown: the rigid body, the programs and every part's arrays.
   void Destroy();
   // Frees every part and group array; the model is left with no parts.
@@ -109,9 +138,68 @@ struct Model {
   void PushTransform();
   void PopTransform();
 
+  // Setters; "every group" is every material group of every part.
+  void SetEnabled(int on);
+  void SetBlendMode(int part, int mode);
+  void SetTexture(int slot);
+  void SetTextureChannel(int slot, int channel);
+  void SetSolid(bool solid);
+  void SetScale(int on, float sx, float sy, float sz);
+  void SetLighting(int on);
+  void SetFrustumCulling(int on);
+  void SetLightmapModulate(int on);
+  void SetSmoothShading(int on);
+  void SetAnchor(int16_t anchor);
+  void SetFaceCulling(int mode);
+  void SetAlpha(float a);
+  void SetDiffuse(float r, float g, float b, float a);
+  void SetColor(float r, float g, float b);
+  void SetColorAlpha(const float color[4]);
+  void SetAmbient(float r, float g, float b);
+  void SetSpecular(float r, float g, float b);
+  void SetShininess(float s0, float s1, float s2);
   void SetPosition(float x, float y, float z);
   void SetRotation(float x, float y, float z);
+  void ScaleVertices(float sx, float sy, float sz);
+  void ScaleVerticesUniform(float s);
+  void ApplyVertexScale(float sx, float sy, float sz);
+  void TranslateVertices(float dx, float dy, float dz);
+  void ApplyVertexTranslation(float dx, float dy, float dz);
+  void OffsetVertices(float dx, float dy, float dz);
+  void WalkGroups();
+  void EmptyHook();
+
+  // Geometry (ModelGeometry.cpp).
   void UpdateTransform();
+  void ComputeBounds();
+  void BoxCenter(float center[3]) const;
+  void CenterOnOrigin();
+  void ComputeNormals();
+  void ComputeCornerTangent(const float previous[3], const float previousUv[2], const float here[3],
+                            const float hereUv[2], const float next[3], const float nextUv[2],
+                            const float normal[3], float tangent[3], float binormal[3]) const;
+  void ComputeTangentSpace(bool force);
+  bool BoxInFrustum(const float corners[8][3]) const;
+  void Cull();
+
+  // The model cache file (ModelCacheFile.cpp). SaveGfx rewrites the path's
+  // last three characters to "gfx" and replaces that file whole, or leaves
+  // it as it was; false when it could not be written.
+  bool SaveGfx(char* path, int flag);
+  // False when the file cannot be read, is refused (flag not 0) or damaged;
+  // the model then has no parts.
+  bool LoadGfx(const char* path);
+  // The same reader over bytes already in memory.
+  bool ReadGfx(const uint8_t* data, size_t size);
+  void FreeLightmapCoords();
+
+  // Import (Import3ds.cpp, ImportObj.cpp): the model's parts replaced by the
+  // file's; normals are left for the caller to compute.
+  bool Load3ds(const char* path);
+  bool Read3ds(const uint8_t* data, size_t size);
+  bool LoadObj(const char* path);
+  // The OBJ reader over an open stream (a file or a memory stream).
+  bool ReadObj(FILE* file);
 
   // Texture channels by the resource naming conventions (ModelTextures.cpp).
   void LoadMaterialTextures(int part, int group, const char* textureName);
@@ -128,3 +216,19 @@ struct Model {
   // mesh builders to fill.
   static bool CreateProceduralPart(Model* model, int vertexCount, int faceCount);
 };
+
+// The model cache file's 37-byte header: banner length, banner, version, flag.
+enum {
+  kGfxHeaderSize = 37,
+  kGfxVersion = 3,
+  // Indices are 16-bit: a part can name at most this many vertices.
+  kMaxPartVertices = 65536,
+};
+// Writes the header of a version-3 file in this machine's byte order; 1 done,
+// 0 on a write error.
+int WriteGfxHeader(FILE* file, int flag);
+// Reads the header from the start of data: *swap when the file's byte order
+// is not this machine's, *version. The flag byte, or -1 when data is too short
+// to hold a header.
+int ReadGfxHeader(const uint8_t* data, size_t size, bool* swap, int* version, size_t* headerSize);
+
