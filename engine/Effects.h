@@ -23,6 +23,7 @@ struct VertexAttachment {
 enum { kMaxAttachments = 999, kMaxFrames = 999 };
 
 struct Model;
+struct ModelPart;
 // The model-space point of an attachment: its vertex plus offset. False when
 // the model has no such part or vertex, or the part is hidden, so that a
 // theme's attachment list never reads past a part's arrays.
@@ -350,11 +351,30 @@ struct RippleEffect {
   float* forces;
 
   void Init(Engine* engine);
+  void SetEnabled(int on);
+  void SetIntervals(int stepMs, int dropMs);
+  // Shape 0 a 2 x 2 block, 1 the row to the right edge, 2 one vertex.
+  void SetDrop(int shape, float height, float factor);
+  // Unbound (and still) unless the part is a square grid of side 3 or more.
   void Bind(int model, int part);
+  // One spring step when due, after a drop when one is due.
   void Update();
+  void Drop(ModelPart* grid);
+  void ComputeNormals(ModelPart* grid);
   // Teardown: frees both arrays.
   void FreeArrays();
 };
+
+// Part `part` of model `model`, or null when either is missing or lacks
+// its vertex or normal arrays, or (vertexCount >= 0) the part no longer has
+// that many vertices.
+ModelPart* FindGridPart(Engine* engine, int model, int part, int vertexCount);
+// The side of a square grid of that many vertices; 0 unless it is a square
+// of side 3 or more.
+int GridSideOf(int vertexCount);
+// Each vertex's normal from the cross product of its row and column
+// tangents (neighbours clamped to the grid).
+void ComputeGridNormals(ModelPart* part, int side);
 
 struct WavePoint {
   float velocity;
@@ -383,7 +403,16 @@ struct WaveSurface {
   uint8_t enabled;
 
   void Init(Engine* engine);
+  void SetEnabled(int on);
+  void SetInterval(int ms);
+  // Only the first successful call binds; the part's normals become (0, 1, 0).
   void Attach(int model, int part);
+  // y of vertex row x side + column; ignored outside the grid.
+  void SetHeight(int row, int column, float value);
+  // Restarts the sine drivers for ms milliseconds.
+  void Excite(int ms);
+  void SetTimeStep(float step);
+  void SetWaveDivisor(float divisor);
   void Update();
   // Teardown: frees the point array.
   void Release();

@@ -223,7 +223,7 @@ struct Engine {
   // Whether a flare's point shows in front of the depth buffer; null reads
   // it (IsPointVisible). Tests put their own in to drive the flares' fade.
   bool (*pointVisibility)(Engine* engine, const float point[3]);
-  // Physics step: clock value (ms) of the previous step, 0 before the first.
+  // Physics step: clock value (ms) of the previous step, -1 before the first.
   double lastPhysicsStepMs;
 
   // Life cycle.
