@@ -479,6 +479,7 @@ struct Skybox {
   int32_t halfSize;
   float color[4];
 
+  void Init(Engine* engine);
   void Draw();
   void Release();
 };
@@ -494,6 +495,10 @@ struct ShadowVolume {
   int32_t displayList;
   float shadowColor[4];
 
+  void Init(Engine* engine);
+  // The display list of the silhouette quads for every light in use.
+  void Build();
+  // Counts the volume into the stencil buffer; draws no colour.
   void Draw();
   void DrawShadowOverlay();
   void Release();
@@ -506,7 +511,9 @@ struct CsgPair {
   uint8_t active;
   Engine* engine;
 
+  void Init(Engine* engine);
   void Draw();
+  // Teardown: both models drawn by the opaque pass again.
   void Release();
 };
 
@@ -525,6 +532,9 @@ struct ShadowMap {
   float offsetFactor;
   float offsetUnits;
 
+  // Builds the program and a map of size x size; inactive (with a line in
+  // the log) when either fails.
+  void Init(Engine* engine, int size);
   void RenderDepthPass();
   void ApplyPass();
   void Release();
@@ -544,6 +554,9 @@ struct GodRaysEffect {
   int32_t parameterLocations[4];
   int32_t samplerLocations[2];
 
+  // Builds the program and a target of size x size; inactive (with a line
+  // in the log) when either fails.
+  void Init(Engine* engine, int size);
   void PrePass();
   void PostPass();
   void Release();
@@ -557,7 +570,10 @@ struct LightmapGlowEffect {
   int32_t maxBufferSide;
   int32_t copies;
   float spread;
+  // The side of the buffer's used corner since the last Prepare.
+  int32_t bufferSide;
 
+  void Init(Engine* engine);
   void Prepare();
   void Composite();
   void Release();
@@ -576,6 +592,8 @@ struct LightmapBaker {
   char (*groupNames)[255];
   int32_t groupCount;
 
+  // Saves the engine's flags and camera for the bake.
+  void Init(Engine* engine);
   // Teardown: finishes the bake.
   void Release();
 };

@@ -199,7 +199,9 @@ TEST_F(GridTest, DegenerateGridsAreLeftAlone) {
       Advance(20);
       e->UpdateObjects();
     }
-    if (c.exists && c.count > 0) EXPECT_EQ(Heights(grid)[1], 0);
+    if (c.exists && c.count > 0) {
+      EXPECT_EQ(Heights(grid)[1], 0);
+    }
   }
 
   // Stepped before being bound at all.
