@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace {
@@ -112,3 +113,23 @@ void PushModelArrays() {
 }
 
 void PopModelArrays() { glPopClientAttrib(); }
+
+void ApplyEffectEyeView(Engine* e, int eye) {
+  if (!e->useSBS) {
+    e->ApplyMonoView();
+  } else if (eye == 0) {
+    e->ApplyRightEyeView();
+  } else {
+    e->ApplyLeftEyeView();
+  }
+}
+
+void PushUnitSquareMatrices() {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, 1, 0, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+}

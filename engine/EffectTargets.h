@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+struct Engine;
+
 // The linked program, 0 on failure.
 uint32_t BuildEffectProgram(const char* vertexText, const char* fragmentText, const char* effect);
 // A size x size framebuffer whose only attachment is a depth texture (depth
@@ -21,3 +23,9 @@ uint32_t CurrentFramebuffer();
 // on; PopModelArrays puts the client state back.
 void PushModelArrays();
 void PopModelArrays();
+// The view of eye `eye` of the frame: the mono view, or in side-by-side
+// stereo the right eye for 0 and the left for 1 (the frame's order).
+void ApplyEffectEyeView(Engine* e, int eye);
+// An orthographic projection of the unit square (0..1 both ways) and an
+// identity modelview, each pushed; PopScreenMatrices undoes it.
+void PushUnitSquareMatrices();

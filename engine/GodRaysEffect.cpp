@@ -14,6 +14,7 @@
 #include "engine/EffectTargets.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ScreenPasses.h"
 
 namespace {
 
@@ -102,14 +103,7 @@ void GodRaysEffect::PrePass() {
   Light* light = engine->GetLight(0);
   const int eyes = engine->useSBS ? 2 : 1;
   for (int eye = 0; eye < eyes; ++eye) {
-    // Eye 0 is the right eye, drawn first as the frame is.
-    if (!engine->useSBS) {
-      engine->ApplyMonoView();
-    } else if (eye == 0) {
-      engine->ApplyRightEyeView();
-    } else {
-      engine->ApplyLeftEyeView();
-    }
+    ApplyEffectEyeView(engine, eye);
     GLint view[4];
     glGetIntegerv(GL_VIEWPORT, view);
     if (light && view[2] > 0 && view[3] > 0) {
@@ -125,23 +119,14 @@ void GodRaysEffect::PrePass() {
     // The eye's share of the square target.
     int width = targetSize / eyes;
     glViewport(eye * width, 0, width, targetSize);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushUnitSquareMatrices();
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glColor4f(1, 1, 1, 1);
     if (light) DrawLightDisc(lightScreenPosition[eye], lightScreenPosition[2 + eye], 0.06f);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    PopScreenMatrices();
     PushModelArrays();
     for (int i = 0; i < engine->objectCounts[kModelCount]; ++i) {
       if (Model* model = engine->GetModel(i)) model->RenderPass(occluderMode - 1, occluderMode ^ 1);
@@ -159,13 +144,7 @@ void GodRaysEffect::PostPass() {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   GLint previousProgram = 0;
   glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, 1, 0, 1, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  PushUnitSquareMatrices();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
@@ -200,10 +179,7 @@ void GodRaysEffect::PostPass() {
     glEnd();
   }
   glUseProgram((GLuint)previousProgram);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  PopScreenMatrices();
   glPopAttrib();
 }
 

@@ -46,13 +46,7 @@ void LightmapGlowEffect::Prepare() {
   glDepthMask(GL_TRUE);
   const int eyes = engine->useSBS ? 2 : 1;
   for (int eye = 0; eye < eyes; ++eye) {
-    if (!engine->useSBS) {
-      engine->ApplyMonoView();
-    } else if (eye == 0) {
-      engine->ApplyRightEyeView();
-    } else {
-      engine->ApplyLeftEyeView();
-    }
+    ApplyEffectEyeView(engine, eye);
     glViewport(eye * side / eyes, 0, side / eyes, side);
     PushModelArrays();
     for (int i = 0; i < engine->objectCounts[kModelCount]; ++i) {

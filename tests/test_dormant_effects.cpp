@@ -9,14 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/EffectTargets.h"
+#include "engine/FilePaths.h"
 #include "engine/Engine.h"
 #include "support/EngineTestContext.h"
+#include "support/FinishedFrame.h"
+#include "support/ImageFixtures.h"
 
 // Every effect saves the whole GL state on entry; counting the saves through
 // the real entry point tells whether any effect did GL work in a frame.
@@ -33,15 +37,7 @@ namespace {
 using testing_support::EngineTest;
 using testing_support::FakeClock;
 
-struct FinishedFrame {
-  static std::vector<unsigned char> pixels;
-  static void Read(Engine* e) {
-    pixels.assign((size_t)e->viewportWidth * e->viewportHeight * 4, 0);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, e->viewportWidth, e->viewportHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  }
-};
-std::vector<unsigned char> FinishedFrame::pixels;
+using testing_support::FinishedFrame;
 
 // The GL state an effect must leave as it found it.
 struct GLState {
@@ -349,6 +345,53 @@ TEST_F(DormantEffectTest, EffectsLeaveTheGLStateAsTheyFoundIt) {
   volume.Release();
   pair.Release();
   baker.Release();
+}
+
+TEST_F(DormantEffectTest, BakerFinishSwapsTheLitGroupsTexturesAndPutsTheEngineBack) {
+  std::string bundle = testing_support::MakeScratchFolder();
+  std::string folder = bundle + "Contents/Resources/";
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(e->SetResourcePaths(bundle.substr(0, bundle.size() - 1).c_str()), 1);
+  Model* lit = AddBox({0, 0, 0}, {1, 1, 1}, 1, 1, 1);
+  snprintf(lit->name, sizeof lit->name, "%s", "bakedbox");
+  lit->unlit = 0;
+  MaterialGroup& group = lit->parts[0].groups[0];
+  group.diffuseTexture = 3;
+  group.lightmapTexture = 7;
+  group.lightmapCoords = (int32_t*)calloc((size_t)group.triangleCount * 3 * 4, sizeof(int32_t));
+  Model* unlit = AddBox({0, 0, 0}, {1, 1, 1}, 1, 1, 1);
+  unlit->parts[0].groups[0].diffuseTexture = 4;
+
+  e->useBumpMaps = 0;
+  LightmapBaker* baker = Put<LightmapBaker>(kLightmapBakerEntry);
+  baker->Init(e);
+  e->useBumpMaps = 1;
+  e->stencilEffects = 0;
+  e->cameraPosition[1] = 99;
+  baker->save = 1;
+  baker->lightmapSide = 4;
+  baker->groupCount = 1;
+  baker->bakedPixels = (uint8_t**)calloc(1, sizeof(uint8_t*));
+  baker->bakedPixels[0] = (uint8_t*)calloc(4 * 4 * 3, 1);
+  baker->groupNames = (char(*)[255])calloc(1, 255);
+  snprintf(baker->groupNames[0], 255, "%s", "bakedgroup_LITE");
+  baker->workBuffer = (uint8_t*)malloc(16);
+  baker->Release();
+  e->objects[kLightmapBakerEntry] = nullptr;
+  delete baker;
+
+  EXPECT_EQ(group.diffuseTexture, 7);
+  EXPECT_EQ(group.lightmapTexture, 3);
+  EXPECT_EQ(unlit->parts[0].groups[0].diffuseTexture, 4) << "unlit models keep their textures";
+  EXPECT_EQ(group.lightmapCoords[0], 1);
+  EXPECT_EQ(group.lightmapCoords[1], 2);
+  EXPECT_EQ(group.lightmapCoords[12], 2) << "odd faces shift the other way";
+  EXPECT_TRUE(FileExists((folder + "bakedgroup_LITE.png").c_str()));
+  EXPECT_TRUE(FileExists((folder + "bakedbox.gfx").c_str()));
+  EXPECT_EQ(e->useBumpMaps, 0);
+  EXPECT_EQ(e->stencilEffects, 1);
+  EXPECT_EQ(e->cameraPosition[1], 0);
+  testing_support::RemoveFolder(bundle);
 }
 
 TEST_F(DormantEffectTest, EffectsWhoseGLObjectsFailTurnOff) {
