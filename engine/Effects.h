@@ -28,6 +28,9 @@ struct Model;
 // theme's attachment list never reads past a part's arrays.
 bool FindAttachmentPoint(const Model* model, const VertexAttachment& attachment, const float offset[3],
                          float point[3]);
+// Writes one attachment and its offset.
+void StoreAttachment(VertexAttachment* attachment, float offset[3], int part, int vertex, float dx, float dy,
+                     float dz);
 
 struct Particle {
   float position[3];
