@@ -1,11 +1,11 @@
 // The loop benchmark: the program as users run it, measured from inside. The
 // real view is made on a real window (engine, controller start-up, audio
-// capture, the welcome message on the overlay), the delegate's launch steps
+// capture, the overlay), the delegate's launch steps
 // run, and the application loop turns with the view's frame tick, the events,
 // the present and the one-second tick, for a fixed time on one theme.
 //
 //   bench_loop [--size WxH] [--seconds N] [--theme i] [--fps wanted]
-//              [--frames F] [--seed S] [--capture]
+//              [--frames F] [--seed S] [--capture] [--welcome]
 //
 // It prints one line: the frames presented, their rate, the mean and 95th
 // percentile interval between presents, the main thread's CPU time per frame
@@ -17,6 +17,9 @@
 // F presents, for runs under a profiler, where seconds mean little. The themes
 // hear the frame benchmark's signal, frame for frame, unless --capture keeps
 // the sound of the audio device (the scene then follows that sound). The
+// start-up message is taken off the overlay before the run, as it is gone by
+// the time a user comes to another theme; --welcome keeps it (it is shown for
+// about five seconds and costs light themes a good part of their rate). The
 // settings come from a store of the benchmark's own, so the user's are neither
 // read nor written.
 // Run it under Xvfb, with SDL_AUDIODRIVER=disk or dummy; bench/compare_frames.sh
@@ -32,6 +35,7 @@
 #include "Auralith/Auralith/AuralithEnvironmentManager.h"
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
+#include "app/OnScreenMenu.h"
 #include "app/Settings.h"
 #include "app/ThemeRegistry.h"
 #include "bench/BenchSignal.h"
@@ -54,6 +58,7 @@ struct Options {
   int frames = 0;  // 0: no limit; else the run also ends at this many presents
   unsigned seed = kDefaultSeed;
   bool capture = false;  // the sound from the audio device instead of the benchmark's signal
+  bool welcome = false;  // keep the start-up message on the overlay
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -61,6 +66,10 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     std::string arg = argv[i];
     if (arg == "--capture") {
       o->capture = true;
+      continue;
+    }
+    if (arg == "--welcome") {
+      o->welcome = true;
       continue;
     }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -145,7 +154,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     fprintf(stderr, "usage: %s [--size WxH] [--seconds N] [--theme i] [--fps wanted] [--frames F] [--seed S] "
-                    "[--capture]\n", argv[0]);
+                    "[--capture] [--welcome]\n", argv[0]);
     return 2;
   }
   char folderTemplate[] = "/tmp/lumivex-bench-XXXXXX";
@@ -181,6 +190,9 @@ int main(int argc, char** argv) {
     audioFeed->manager = nullptr;
     FeedSignal(0);
   }
+  // A user who comes to a theme later no longer sees the welcome message;
+  // the overlay is still drawn each frame, with nothing on it.
+  if (!options.welcome) messageAlpha = 0;
   // The start theme was built with the time's seed; the measured one is
   // built again with the benchmark's.
   srand(options.seed);
