@@ -75,11 +75,20 @@ void StopPictureTask() {
   }
   taskWake.notify_all();
   pictureTask.join();
+  {
+    std::lock_guard<std::mutex> lock(taskMutex);
+    taskStopping = false;
+  }
   pictureRequest.store(0, std::memory_order_release);
   DiscardWaitingPicture();
 }
 
 bool IsPictureTaskRunning() { return pictureTask.joinable(); }
+
+bool IsPictureTaskStopping() {
+  std::lock_guard<std::mutex> lock(taskMutex);
+  return taskStopping;
+}
 
 bool RequestPicture(const char* path) {
   if (!pictureTask.joinable() || !path || IsPictureRequestPending()) return false;

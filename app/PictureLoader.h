@@ -21,6 +21,9 @@ bool StartPictureTask();
 // nothing.
 void StopPictureTask();
 bool IsPictureTaskRunning();
+// True from the moment a stop is asked for until the task has ended; a
+// decoder may look at it to give up early at a safe point.
+bool IsPictureTaskStopping();
 
 // Main thread. Asks for the file at path to be decoded; false (nothing
 // changes) while a request is pending, without a task, or for a path that

@@ -33,6 +33,13 @@ bool WaitFor(Condition done) {
 
 TEST(MediaThreads, CameraFramesArriveWholeWhileTheMainThreadTakesThem) {
   FakeFrameSource source({"cam"});
+  // Stops the capture before the source goes, even when a check fails.
+  struct StopAtExit {
+    ~StopAtExit() {
+      StopVideoCapture(nullptr);
+      SetVideoFrameSource(nullptr);
+    }
+  } stopAtExit;
   // Frames of two sizes, each of one shade, so a torn frame shows.
   std::vector<testing_support::TestFrame> frames;
   for (int i = 0; i < 6; ++i) frames.push_back(SolidFrame(i % 2 ? 32 : 16, i % 2 ? 8 : 24, (uint8_t)(40 * i), 1, 2, 4));

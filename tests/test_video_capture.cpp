@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,12 @@ class VideoCaptureTest : public ::testing::Test {
     SetVideoFrameSource(nullptr);
     SetVideoClock(nullptr);
   }
+  // Sources outlive the capture: TearDown stops it before they go.
+  FakeFrameSource& NewSource(std::vector<std::string> names) {
+    sources.push_back(std::make_unique<FakeFrameSource>(std::move(names)));
+    return *sources.back();
+  }
+  std::vector<std::unique_ptr<FakeFrameSource>> sources;
   void Start(FakeFrameSource& source, float interval = 1) {
     SetVideoFrameSource(source.Source());
     ASSERT_TRUE(StartVideoCapture(7, interval));
@@ -62,7 +69,7 @@ class VideoCaptureTest : public ::testing::Test {
 };
 
 TEST_F(VideoCaptureTest, EveryDeviceIsListedAndTheLastOneIsUsed) {
-  FakeFrameSource source({"Front camera", "USB camera"});
+  FakeFrameSource& source = NewSource({"Front camera", "USB camera"});
   testing::internal::CaptureStdout();
   Start(source);
   std::string out = testing::internal::GetCapturedStdout();
@@ -74,7 +81,7 @@ TEST_F(VideoCaptureTest, EveryDeviceIsListedAndTheLastOneIsUsed) {
 }
 
 TEST_F(VideoCaptureTest, TheGrabIntervalAndAWaitingFrameDropFrames) {
-  FakeFrameSource source({"cam"});
+  FakeFrameSource& source = NewSource({"cam"});
   Start(source, 1000);
   const TestFrame red = SolidFrame(4, 2, 255, 0, 0), green = SolidFrame(4, 2, 0, 255, 0);
   const TestFrame blue = SolidFrame(4, 2, 0, 0, 255), white = SolidFrame(4, 2, 255, 255, 255);
@@ -102,7 +109,7 @@ TEST_F(VideoCaptureTest, TheGrabIntervalAndAWaitingFrameDropFrames) {
 
 TEST_F(VideoCaptureTest, TheIntervalIsTruncatedToWholeMilliseconds) {
   EXPECT_FALSE(SetVideoGrabInterval(200)) << "no capture is running";
-  FakeFrameSource source({"cam"});
+  FakeFrameSource& source = NewSource({"cam"});
   Start(source, 1);
   ASSERT_TRUE(SetVideoGrabInterval(35.9f));
   const TestFrame frame = SolidFrame(2, 2, 1, 2, 3);
@@ -158,7 +165,7 @@ TEST(VideoFrameConversion, PaddedRowsAreSwizzledPackedAndFlipped) {
 }
 
 TEST_F(VideoCaptureTest, TheBufferFollowsTheFrameSizeWithinAndAcrossSessions) {
-  FakeFrameSource source({"cam"});
+  FakeFrameSource& source = NewSource({"cam"});
   Start(source);
   struct Step {
     int width, height, padding;
@@ -188,7 +195,7 @@ TEST_F(VideoCaptureTest, TheBufferFollowsTheFrameSizeWithinAndAcrossSessions) {
 }
 
 TEST_F(VideoCaptureTest, StoppingJoinsTheWorkerAndASecondStopDoesNothing) {
-  FakeFrameSource source({"cam"});
+  FakeFrameSource& source = NewSource({"cam"});
   Start(source);
   ASSERT_TRUE(source.Feed(SolidFrame(4, 4, 9, 9, 9)));
   StopVideoCapture(nullptr);
@@ -213,7 +220,7 @@ TEST_F(VideoCaptureTest, WithoutACameraTheAlertComesOnceAndCaptureGoesOn) {
   platform::SetAlertsHeadless(true);
   platform::SetAlertObserver(AlertLog::Record, &alerts);
   // A camera seen first, so the machine has not been told yet.
-  FakeFrameSource camera({"cam"});
+  FakeFrameSource& camera = NewSource({"cam"});
   Start(camera);
   StopVideoCapture(nullptr);
   ASSERT_TRUE(alerts.lines.empty());
@@ -254,12 +261,12 @@ class VideoTextureTest : public testing_support::EngineTest {
     return {p[0], p[1], p[2]};
   }
   DynamicTexture video{};
+  FakeFrameSource source{{"cam"}};
 };
 
 TEST_F(VideoTextureTest, FramesReplaceTheVideoSlotInPlaceNeverSlotZero) {
   clockNow = 1;
   SetVideoClock(ReadTestClock);
-  FakeFrameSource source({"cam"});
   SetVideoFrameSource(source.Source());
   video.Init(e);
   video.engine = e;
