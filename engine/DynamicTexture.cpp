@@ -71,6 +71,16 @@ void RestoreCamera(Engine* e, const SavedView& v) {
   e->viewportHeight = v.height;
 }
 
+// A render is skipped while its model or part is hidden or disabled, and
+// comes at most once a render interval.
+bool RenderIsDue(const DynamicTexture* t) {
+  if (!t->renderViewOn || !t->enabled || !t->engine) return false;
+  Model* model = t->engine->GetModel(t->targetModel);
+  ModelPart* part = PartOf(model, t->targetPart);
+  if (!model || !model->enabled || !model->visible || !part || !part->visible) return false;
+  return t->engine->nowMs >= t->nextRenderTime;
+}
+
 void DrawSceneIntoTexture(Engine* e) {
   e->renderingToTexture = 1;
   e->DrawOpaquePass();
@@ -216,12 +226,8 @@ void DynamicTexture::Animate() {
 }
 
 void DynamicTexture::RenderView() {
-  if (!renderViewOn || !enabled || !engine) return;
+  if (!RenderIsDue(this)) return;
   Engine* e = engine;
-  Model* model = e->GetModel(targetModel);
-  ModelPart* part = PartOf(model, targetPart);
-  if (!model || !model->enabled || !model->visible || !part || !part->visible) return;
-  if (e->nowMs < nextRenderTime) return;
   int slot = DestinationSlot();
   if (slot < 0) return;
 
@@ -271,12 +277,9 @@ void DynamicTexture::RenderView() {
 }
 
 void DynamicTexture::RenderCubeMap() {
-  if (!renderViewOn || !engine || !engine->useCubeMaps || !enabled) return;
+  if (!engine || !engine->useCubeMaps || !RenderIsDue(this)) return;
   Engine* e = engine;
   Model* model = e->GetModel(targetModel);
-  ModelPart* part = PartOf(model, targetPart);
-  if (!model || !model->enabled || !model->visible || !part || !part->visible) return;
-  if (e->nowMs < nextRenderTime) return;
   // Slot 0 is the font's 2-D texture, never a cube map: nothing to render
   // into.
   int slot = DestinationSlot();

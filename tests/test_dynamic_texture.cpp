@@ -15,7 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/Model.h"
 #include "support/EngineTestContext.h"
-#include "support/ModelFixtures.h"
+#include "support/PooledModels.h"
 
 namespace {
 
@@ -42,17 +42,9 @@ class DynamicTextureTest : public testing_support::EngineTest {
   // A model in the engine's pool, unlit, two-sided and never culled, with
   // the given parts; as if drawn once already (visible).
   int AddModel(const std::vector<PartSpec>& parts) {
-    int m = e->AddModel("no-such-model", false);
+    int m = testing_support::AddPooledModel(e, parts);
     Model* pooled = e->GetModel(m);
-    Model* built = testing_support::NewModel(e, parts);
-    pooled->FreeParts();
-    pooled->parts = built->parts;
-    pooled->partCount = built->partCount;
-    built->parts = nullptr;
-    built->partCount = 0;
-    testing_support::FreeModel(built);
     pooled->ComputeBounds();
-    pooled->SetEnabled(1);
     pooled->visible = 1;
     for (int p = 0; p < pooled->partCount; ++p) pooled->parts[p].visible = 1;
     pooled->frustumCulling = 0;

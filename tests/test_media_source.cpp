@@ -23,21 +23,14 @@
 #include "support/EngineTestContext.h"
 #include "support/FakeFrameSource.h"
 #include "support/ImageFixtures.h"
-#include "support/ModelFixtures.h"
+#include "support/PooledModels.h"
+#include "support/WaitFor.h"
 
 namespace {
 
 using testing_support::FakeFrameSource;
 
-template <typename Condition>
-bool WaitFor(Condition done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+using testing_support::WaitFor;
 
 std::atomic<int> decodes{0};
 uint8_t* CountingDecode(const char* path, int* width, int* height, int* bytesPerPixel, int maxSize) {
@@ -74,17 +67,8 @@ class MediaSourceTest : public testing_support::EngineTest {
     EngineTest::TearDown();
   }
   void AddModel() {
-    int m = e->AddModel("no-such-model", false);
-    Model* pooled = e->GetModel(m);
     testing_support::PartSpec quad{"q", {0, 0, 0, 1, 0, 0, 1, 1, 0}, {0, 0, 1, 0, 1, 1}, {{{0, 1, 2}}}};
-    Model* built = testing_support::NewModel(e, {quad});
-    pooled->FreeParts();
-    pooled->parts = built->parts;
-    pooled->partCount = built->partCount;
-    built->parts = nullptr;
-    built->partCount = 0;
-    testing_support::FreeModel(built);
-    pooled->SetEnabled(1);
+    testing_support::AddPooledModel(e, {quad});
   }
   int Diffuse(int m) { return e->GetModel(m)->parts[0].groups[0].diffuseTexture; }
   void SetPictures(const std::vector<std::string>& paths) {

@@ -14,22 +14,14 @@
 #include "app/PictureLoader.h"
 #include "input/VideoCapture.h"
 #include "support/FakeFrameSource.h"
+#include "support/WaitFor.h"
 
 namespace {
 
 using testing_support::FakeFrameSource;
 using testing_support::SolidFrame;
 
-// Waits for a condition with a generous deadline, yielding in between.
-template <typename Condition>
-bool WaitFor(Condition done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+using testing_support::WaitFor;
 
 TEST(MediaThreads, CameraFramesArriveWholeWhileTheMainThreadTakesThem) {
   FakeFrameSource source({"cam"});
