@@ -16,7 +16,6 @@ namespace {
 constexpr int kPictureMaxSide = 1024;
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
 
-std::thread pictureTask;
 std::mutex taskMutex;
 std::condition_variable taskWake;
 bool taskStopping = false;  // guarded by taskMutex
@@ -28,6 +27,16 @@ int pictureWidth = 0;
 int pictureHeight = 0;
 int pictureBytesPerPixel = 0;
 PictureDecoder decodePicture = LoadImageFile;
+
+// The task's thread. A program that ends without stopping the task (a test,
+// an early exit) still joins it here: a thread destroyed while it runs would
+// end the process. Declared after everything the task uses, so it goes
+// first.
+struct TaskThread {
+  std::thread thread;
+  ~TaskThread() { StopPictureTask(); }
+} task;
+std::thread& pictureTask = task.thread;
 
 void PictureLoaderTask() {
   for (;;) {
