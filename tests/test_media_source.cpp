@@ -172,8 +172,6 @@ TEST_F(MediaSourceTest, ThreePicturesNeverRepeatBackToBackAndShowOnEverySecondTi
   const int rgb = mediaTexture;
   srand(1234);
   SetMediaSource(2);
-  SetMediaSource(2);
-  EXPECT_TRUE(IsPictureTaskRunning()) << "one task kept";
   int previous = -1;
   for (int tick = 0; tick < 12; ++tick) {
     SCOPED_TRACE(tick);
@@ -206,6 +204,11 @@ TEST_F(MediaSourceTest, OnePictureComesBackOnAlternateTicksAndABadOneIsAskedForA
   SetMediaSource(2);
   for (int tick = 0; tick < 4; ++tick) {
     const int before = mediaTexture;
+    if (tick == 1) {
+      // Choosing Pictures again keeps the task and the picture it decoded.
+      ASSERT_TRUE(WaitFor([] { return !IsPictureRequestPending(); }));
+      SetMediaSource(2);
+    }
     Tick();
     EXPECT_EQ(pictureIndex, 0);
     if (tick % 2 == 1) {
