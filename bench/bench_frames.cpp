@@ -2,25 +2,28 @@
 // fixed number of frames, fed a fixed synthetic signal, and prints one line
 // per theme to compare between two runs.
 //
-//   bench_frames [--size WxH] [--frames N] [--themes all|none|i,j,...]
+//   bench_frames [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]
 //
-// After the themes, one "models" line: 200 lit, textured cubes and one
+// Before the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
-// folder has none), drawn by the engine's frame alone; a "flares" line (64
+// folder has none), drawn by the engine's frame alone, then a "flares" line (64
 // occlusion-faded flares with chains on a turning sphere) and a
 // "materials" line (cubes through the DOT3 passes, and cubes with a
 // lightmap unit and a sphere map).
 //
-// Per theme: the mean and 95th percentile of the whole frame (scheduler and
-// theme Update, the engine's frame, and glFinish), the part of it spent in
-// our own code, the theme-switch time and the peak resident memory so far.
+// Per theme: the rate the frames came at (event pumping included), the mean
+// and 95th percentile of the whole frame (scheduler and theme Update, the
+// engine's frame, and glFinish), the part of it spent in our own code, the
+// theme-switch time, the cores the process used (the rasteriser's threads
+// with the main thread) and the peak resident memory so far.
 // Our part is the scheduler and Update (wall time: nothing but our code runs
 // there) plus the main thread's CPU time inside the engine's frame (object
 // updates and draw submission, with the driver's own front end on this
 // thread; the rasteriser's threads and the waits for them are not in it).
+// Every theme is built with the same seed (--seed), so bench_loop on the same
+// theme and seed draws the same frames.
 // Run it under Xvfb; the figures are for comparing runs, not for asserting.
 #include <GL/gl.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +36,8 @@
 #include <vector>
 
 #include "app/ThemeRegistry.h"
+#include "bench/BenchSignal.h"
+#include "bench/BenchStats.h"
 #include "engine/Engine.h"
 #include "engine/VectorSet.h"
 #include "input/AudioFeed.h"
@@ -42,61 +47,13 @@
 
 namespace {
 
-double WallMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double ThreadCpuMs() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double PeakResidentMb() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
-// The same signal on every run: two tones and a little noise in the
-// waveform, a falling spectrum that pulses, both moving with the tick.
-void FeedSignal(int tick) {
-  uint32_t noise = 12345u + (uint32_t)tick * 7919u;
-  for (int i = 0; i < 1024; ++i) {
-    int j = i % 512;
-    double t = tick * 0.02 + j / 512.0;
-    noise = noise * 1664525u + 1013904223u;
-    double n = ((noise >> 16) % 21) - 10;
-    double v = 70 * std::sin(2 * M_PI * 3 * t) + 30 * std::sin(2 * M_PI * 37 * t) + n;
-    waveform[i] = 128 + (int)v;
-  }
-  double pulse = 0.6 + 0.4 * std::sin(tick * 0.15);
-  for (int k = 0; k < 256; ++k) {
-    int value = (int)(19 * 8 * pulse * std::exp(-k / 40.0) * (1 + 0.3 * std::sin(k * 0.7 + tick * 0.1)));
-    spectrum[2 * k] = spectrum[2 * k + 1] = value;
-    spectrum[512 + 2 * k] = spectrum[512 + 2 * k + 1] = value * 20 / 19;
-  }
-}
-
-double Mean(const std::vector<double>& v) {
-  double sum = 0;
-  for (double x : v) sum += x;
-  return v.empty() ? 0 : sum / v.size();
-}
-
-double Percentile95(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t k = (size_t)std::ceil(0.95 * v.size()) - 1;
-  return v[std::min(k, v.size() - 1)];
-}
+using namespace bench;
 
 struct Options {
   int width = 1280;
   int height = 720;
   int frames = 300;
+  unsigned seed = kDefaultSeed;
   std::vector<int> themes;
 };
 
@@ -111,6 +68,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     } else if (arg == "--frames" && value) {
       o->frames = atoi(value);
       if (o->frames <= 0) return false;
+      ++i;
+    } else if (arg == "--seed" && value) {
+      o->seed = (unsigned)strtoul(value, nullptr, 10);
       ++i;
     } else if (arg == "--themes" && value) {
       ++i;
@@ -210,6 +170,8 @@ void AddSceneLight(Engine* e) {
 void PrintSceneLine(Engine* e, int frames, const char* name, const char* note) {
   std::vector<double> frame, ours;
   int triangles = 0;
+  double run0 = WallMs();
+  double cpu0 = ProcessCpuMs();
   for (int f = 0; f < frames; ++f) {
     platform::PumpApplication();
     double w0 = WallMs(), c0 = ThreadCpuMs();
@@ -220,8 +182,10 @@ void PrintSceneLine(Engine* e, int frames, const char* name, const char* note) {
     ours.push_back(c1 - c0);
     triangles = e->trianglesDrawn;
   }
-  printf("%-4s %-26s %8.3f %8.3f %8.3f %8.3f %8s %9.1f  %d triangles, %s\n", "-", name, Mean(frame),
-         Percentile95(frame), Mean(ours), Percentile95(ours), "-", PeakResidentMb(), triangles, note);
+  double runMs = WallMs() - run0;
+  printf("%-4s %-26s %8.1f %8.3f %8.3f %8.3f %8.3f %8s %6.2f %9.1f  %d triangles, %s\n", "-", name,
+         frames * 1000.0 / runMs, Mean(frame), Percentile95(frame), Mean(ours), Percentile95(ours), "-",
+         (ProcessCpuMs() - cpu0) / runMs, PeakResidentMb(), triangles, note);
   fflush(stdout);
 }
 
@@ -379,7 +343,8 @@ void BenchModels(Engine* e, int frames) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--themes all|none|i,j,...]\n", argv[0]);
+    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]\n",
+            argv[0]);
     return 2;
   }
   if (!platform::InitApplication("Lumivex frame benchmark")) return 1;
@@ -421,12 +386,19 @@ int main(int argc, char** argv) {
   printf("# %dx%d, %d frames per theme; times in ms; ours = scheduler + Update + engine frame on "
          "the main thread's CPU\n",
          width, height, options.frames);
-  printf("%-4s %-26s %8s %8s %8s %8s %8s %9s\n", "idx", "theme", "mean", "p95", "ours", "ours95",
-         "switch", "peakMB");
-  int tick = 0;
+  printf("%-4s %-26s %8s %8s %8s %8s %8s %8s %6s %9s\n", "idx", "theme", "fps", "mean", "p95", "ours",
+         "ours95", "switch", "cores", "peakMB");
+  // First, so that the last line is still the last theme's.
+  BenchModels(e, options.frames);
+  BenchFlares(e, options.frames);
+  BenchMaterials(e, options.frames);
   for (int index : options.themes) {
+    // Each theme starts from the same signal, so one theme's line does not
+    // depend on the themes run before it.
+    int tick = 0;
     FeedSignal(tick);
     glFinish();
+    srand(options.seed);
     double s0 = WallMs();
     SelectTheme(index);
     glFinish();
@@ -435,6 +407,8 @@ int main(int argc, char** argv) {
     std::vector<double> frame, ours;
     frame.reserve(options.frames);
     ours.reserve(options.frames);
+    double run0 = WallMs();
+    double cpu0 = ProcessCpuMs();
     for (int f = 0; f < options.frames; ++f, ++tick) {
       platform::PumpApplication();
       double w0 = WallMs();
@@ -449,14 +423,13 @@ int main(int argc, char** argv) {
       frame.push_back(w3 - w0);
       ours.push_back((w1 - w0) + (c2 - c1));
     }
-    printf("%-4d %-26s %8.3f %8.3f %8.3f %8.3f %8.2f %9.1f\n", index, themeTable[index].name,
-           Mean(frame), Percentile95(frame), Mean(ours), Percentile95(ours), switchMs,
-           PeakResidentMb());
+    double runMs = WallMs() - run0;
+    double cores = (ProcessCpuMs() - cpu0) / runMs;
+    printf("%-4d %-26s %8.1f %8.3f %8.3f %8.3f %8.3f %8.2f %6.2f %9.1f\n", index, themeTable[index].name,
+           options.frames * 1000.0 / runMs, Mean(frame), Percentile95(frame), Mean(ours), Percentile95(ours),
+           switchMs, cores, PeakResidentMb());
     fflush(stdout);
   }
-  BenchModels(e, options.frames);
-  BenchFlares(e, options.frames);
-  BenchMaterials(e, options.frames);
 
   engine = nullptr;
   e->Shutdown();

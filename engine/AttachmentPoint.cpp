@@ -13,3 +13,11 @@ bool FindAttachmentPoint(const Model* model, const VertexAttachment& a, const fl
   for (int k = 0; k < 3; ++k) point[k] = v[k] + offset[k];
   return true;
 }
+
+void StoreAttachment(VertexAttachment* a, float offset[3], int part, int vertex, float dx, float dy, float dz) {
+  a->part = (int16_t)part;
+  a->vertex = (int16_t)vertex;
+  offset[0] = dx;
+  offset[1] = dy;
+  offset[2] = dz;
+}

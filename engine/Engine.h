@@ -223,6 +223,9 @@ struct Engine {
   // Whether a flare's point shows in front of the depth buffer; null reads
   // it (IsPointVisible). Tests put their own in to drive the flares' fade.
   bool (*pointVisibility)(Engine* engine, const float point[3]);
+  // The camera of the live-video dynamic textures; the application sets it
+  // (null: no camera).
+  const VideoCaptureHooks* videoCapture;
   // Physics step: clock value (ms) of the previous step, -1 before the first.
   double lastPhysicsStepMs;
 
@@ -312,7 +315,9 @@ struct Engine {
   int AddWaveSurface();
   int AddLightFor(int model);
   int AddLensFlareFor(int model);
-  int AddDynamicTextureFor(uint8_t model);
+  // The model index is a byte: a model above 255 is refused (-1), not
+  // wrapped onto another.
+  int AddDynamicTextureFor(int model);
   int AddParticleSystemFor(int model);
   int AddMotionPathFor(int target);
   int AddAnimatorFor(int model);
@@ -351,6 +356,11 @@ struct Engine {
   int16_t LoadTexture(const char* name, int wrap, bool absolutePath);
   int CreateBufferTexture(const uint8_t* pixels, int width, int height, int wrap, int channels);
   int CreateMemoryTexture(const uint8_t* pixels, int width, int height, int channels, int wrap);
+  // New pixels for a buffer texture, kept in its slot: the same GL texture
+  // when size and channels match, a new one in that slot otherwise (linear
+  // filter, never scaled). Returns the slot; 0 for slot 0 (the font's), a
+  // slot outside the table or a bad layout.
+  int UpdateBufferTexture(int slot, const uint8_t* pixels, int width, int height, int wrap, int channels);
   int LoadCubeMap(const char* name, bool makeEnvironment);
   int ResizeBufferTexture(int* slot, bool cube);
   int LoadBumpTextures(const char* name);

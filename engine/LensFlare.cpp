@@ -15,6 +15,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Engine.h"
+#include "engine/ScreenPasses.h"
 #include "engine/VectorSet.h"
 
 namespace {
@@ -186,11 +187,8 @@ void LensFlare::AddTextureFrame(int slot) {
 int LensFlare::AddAttachment(int model, int part, int vertex, float dx, float dy, float dz) {
   if (attachmentCount >= kMaxAttachments) return 0;
   attachedModel = model;
-  attachments[attachmentCount].part = (int16_t)part;
-  attachments[attachmentCount].vertex = (int16_t)vertex;
-  Set3(attachmentOffsets[attachmentCount], dx, dy, dz);
-  ++attachmentCount;
-  return attachmentCount;
+  StoreAttachment(&attachments[attachmentCount], attachmentOffsets[attachmentCount], part, vertex, dx, dy, dz);
+  return ++attachmentCount;
 }
 
 void LensFlare::SetFadeSteps(int n) {
@@ -341,21 +339,11 @@ int LensFlare::DrawChain() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
   glShadeModel(GL_SMOOTH);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  PushScreenMatrices();
 
   if (flashAlpha != 0) {
     glColor4f(color[0], color[1], color[2], flashAlpha * d);
-    glBegin(GL_QUADS);
-    glVertex2f(-1, 1);
-    glVertex2f(1, 1);
-    glVertex2f(1, -1);
-    glVertex2f(-1, -1);
-    glEnd();
+    DrawScreenQuad(0, 0, 1, 1);
   }
   CircleList lists[2];
   int listCount = ChainLists(style, lists);
@@ -373,10 +361,7 @@ int LensFlare::DrawChain() {
   // The presets that set the fill themselves leave it clear.
   if (style == 3 || style == 5) filled = 0;
 
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  PopScreenMatrices();
   glShadeModel(GL_FLAT);
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);

@@ -100,6 +100,18 @@ void SetTangentArrays(const ModelPart& part) {
   glNormalPointer(GL_FLOAT, 0, part.normals);
 }
 
+// The DOT3 draw under the bound program, which it then switches off;
+// whether the normal array was on before, for ClearTangentArrays.
+GLboolean DrawWithTangentFrame(Model* model, const ModelPart& part, const MaterialGroup& g) {
+  glColor4fv(g.diffuse);
+  GLboolean normals = glIsEnabled(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  SetTangentArrays(part);
+  DrawGroupElements(model, g);
+  model->engine->DisableArbProgram(1);
+  return normals;
+}
+
 void ClearTangentArrays(GLboolean normalsWereOn) {
   glClientActiveTexture(GL_TEXTURE1);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -343,12 +355,7 @@ void Model::DrawBumpDiffusePass(int part, int group) {
   SetDot3Unit(engine, g.normalTexture);
   SetCombinerUnit(engine, g.diffuseTexture, GL_MODULATE, GL_TEXTURE);
   engine->BindArbProgram(1, engine->bumpDiffuseProgram, 0, 0, 0, 0);
-  glColor4fv(g.diffuse);
-  GLboolean normals = glIsEnabled(GL_NORMAL_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  SetTangentArrays(p);
-  DrawGroupElements(this, g);
-  engine->DisableArbProgram(1);
+  GLboolean normals = DrawWithTangentFrame(this, p, g);
   ResetUnitOne();
   ClearTangentArrays(normals);
   glPopAttrib();
@@ -369,12 +376,7 @@ void Model::DrawBumpSpecularPass(int part, int group) {
   engine->BindArbProgram(1, engine->bumpSpecularProgram, 0, 0, 0, 0);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
-  glColor4fv(g.diffuse);
-  GLboolean normals = glIsEnabled(GL_NORMAL_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  SetTangentArrays(p);
-  DrawGroupElements(this, g);
-  engine->DisableArbProgram(1);
+  GLboolean normals = DrawWithTangentFrame(this, p, g);
   glActiveTexture(GL_TEXTURE1);
   glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1);
   const float clear[4] = {0, 0, 0, 0};

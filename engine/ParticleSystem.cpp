@@ -253,11 +253,8 @@ void ParticleSystem::SetCount(int n) {
 int ParticleSystem::AddAttachment(int model, int part, int vertex, float dx, float dy, float dz) {
   if (attachmentCount >= kMaxAttachments - 1) return 0;
   attachedModel = model;
-  attachments[attachmentCount].part = (int16_t)part;
-  attachments[attachmentCount].vertex = (int16_t)vertex;
-  Set3(attachmentOffsets[attachmentCount], dx, dy, dz);
-  ++attachmentCount;
-  return attachmentCount;
+  StoreAttachment(&attachments[attachmentCount], attachmentOffsets[attachmentCount], part, vertex, dx, dy, dz);
+  return ++attachmentCount;
 }
 
 void ParticleSystem::Update(const float right[3], const float up[3]) {
