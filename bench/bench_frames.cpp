@@ -229,8 +229,7 @@ void BenchModels(Engine* e, int frames) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]\n",
-            argv[0]);
+    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]\n", argv[0]);
     return 2;
   }
   if (!platform::InitApplication("Lumivex frame benchmark")) return 1;

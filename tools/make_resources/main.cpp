@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
       {"fonts", resources::WriteFonts},
       {"sprites", resources::WriteSprites},
       {"plain textures", resources::WritePlainTextures},
+      {"media pictures", resources::WriteMediaPictures},
   };
   int status = 0;
   for (const Writer& w : writers) {
