@@ -1,42 +1,231 @@
+// The windows and their modes. A mode is left before the other is entered,
+// so the frame saved on entering is always the normal window's: leaving the
+// desktop for full screen never stores the desktop's frame as the one to go
+// back to.
 #include "app/AppDelegate.h"
 
+#include <initializer_list>
+
+#include "app/LumivexView.h"
+#include "app/OnScreenMenu.h"
+#include "app/PlaybackSetters.h"
 #include "app/RemotePanel.h"
 #include "app/Settings.h"
 #include "app/SyphonOutput.h"
+#include "engine/Engine.h"
 #include "platform/AppLoop.h"
 #include "platform/Window.h"
+#include "platform/WindowModes.h"
 
 uint8_t desktopMode = 0;
 platform::Window* mainWindow = nullptr;
+platform::Window* remotePanel = nullptr;
+platform::Window* themesPanel = nullptr;
 
 namespace {
 
+using platform::WindowFrame;
+
 void OnPreviewTick(void*) { UpdateRemotePreview(); }
+
+WindowFrame GetFirstScreenFrame() {
+  WindowFrame screen;
+  platform::GetScreenFrame(0, &screen);
+  return screen;
+}
+
+void SaveMainFrame() {
+  int x = 0, y = 0, width = 0, height = 0;
+  if (mainWindow) platform::GetWindowFrame(mainWindow, &x, &y, &width, &height);
+  mainOriginX = x;
+  mainOriginY = y;
+  mainSizeX = width;
+  mainSizeY = height;
+}
+
+WindowFrame GetSavedMainFrame() { return {mainOriginX, mainOriginY, mainSizeX, mainSizeY}; }
+
+bool HasSavedMainFrame() { return mainOriginX != -1 && mainSizeX > 0 && mainSizeY > 0; }
+
+void SavePanelOrigin(platform::Window* panel, int32_t* x, int32_t* y) {
+  if (!panel) return;
+  int px = 0, py = 0;
+  platform::GetWindowFrame(panel, &px, &py, nullptr, nullptr);
+  *x = px;
+  *y = py;
+}
+
+// The theme panel first, then the remote, as they were stacked.
+void RaiseVisiblePanels(bool floating) {
+  for (platform::Window* panel : {themesPanel, remotePanel}) {
+    if (!panel || !platform::IsWindowVisible(panel)) continue;
+    platform::SetWindowFloating(panel, floating);
+    platform::RaiseWindow(panel);
+  }
+}
+
+// A paused view draws nothing, so the new surface would show garbage.
+void ClearWhenPaused() {
+  if (paused && engine) engine->ClearAndPresent();
+}
+
+void SetScreenMode(int32_t mode) {
+  if (engine) engine->screenMode = mode;
+}
+
+bool IsViewFullscreen() { return mainWindow && platform::IsWindowFullscreen(mainWindow); }
+
+void LeaveFullscreenMode() {
+  if (mainWindow) {
+    platform::LeaveFullscreen(mainWindow);
+    if (HasSavedMainFrame())
+      platform::SetWindowFrame(mainWindow, mainOriginX, mainOriginY, mainSizeX, mainSizeY);
+    platform::RaiseWindow(mainWindow);
+  }
+  RaiseVisiblePanels(false);
+  remoteControls.GoFullscreen.state = 0;
+  SetScreenMode(0);
+  fullscreen = 0;
+}
+
+void LeaveDesktopBackground() {
+  if (mainWindow) platform::LeaveDesktopMode(mainWindow, GetSavedMainFrame());
+  RaiseVisiblePanels(false);
+  SetScreenMode(1);
+  desktopMode = 0;
+  SetFrameRate(1);
+  remoteControls.FPSSelector.selected = SetFrameRate(-1);
+}
 
 }  // namespace
 
+WindowFrame PlaceSavedFrame(const WindowFrame& saved, const WindowFrame* screens, int screenCount) {
+  if (screenCount < 1) return saved;
+  for (int i = 0; i < screenCount; i++) {
+    const WindowFrame& s = screens[i];
+    bool meets = saved.x < s.x + s.width && saved.x + saved.width > s.x && saved.y < s.y + s.height &&
+                 saved.y + saved.height > s.y;
+    if (meets) return saved;
+  }
+  const WindowFrame& first = screens[0];
+  return {first.x + (first.width - saved.width) / 2, first.y + (first.height - saved.height) / 2, saved.width,
+          saved.height};
+}
+
+bool PanelsFloatInFullscreen(int windowScreen) { return windowScreen <= 0; }
+
 void ApplicationDidFinishLaunching() {
+  InitRemoteControls(&remoteControls);
   if (!mainWindow) return;
   platform::HideWindow(mainWindow);
   // A hand-edited frame with no area would leave no window to see.
-  if (mainOriginX != -1 && mainSizeX > 0 && mainSizeY > 0)
-    platform::SetWindowFrame(mainWindow, mainOriginX, mainOriginY, mainSizeX, mainSizeY);
+  if (HasSavedMainFrame()) {
+    WindowFrame screens[8];
+    int count = platform::CountScreens();
+    if (count > 8) count = 8;
+    for (int i = 0; i < count; i++) platform::GetScreenFrame(i, &screens[i]);
+    WindowFrame frame = PlaceSavedFrame(GetSavedMainFrame(), screens, count);
+    platform::SetWindowFrame(mainWindow, frame.x, frame.y, frame.width, frame.height);
+  }
   fullscreen = 0;
   platform::ShowWindow(mainWindow);
   platform::RaiseWindow(mainWindow);
+  PrepareRemote();
   // The remote panel's preview, which also takes Escape out of the modes.
   platform::AddRepeatingTick(1.0, OnPreviewTick, nullptr);
 }
 
-void WindowWillClose(bool closingMainWindow) {
-  if (!fullscreen && !desktopMode) {
-    int x = 0, y = 0, width = 0, height = 0;
-    if (mainWindow) platform::GetWindowFrame(mainWindow, &x, &y, &width, &height);
-    mainOriginX = x;
-    mainOriginY = y;
-    mainSizeX = width;
-    mainSizeY = height;
+void SwitchFullscreen() {
+  if (IsViewFullscreen()) {
+    LeaveFullscreenMode();
+  } else {
+    if (desktopMode) LeaveDesktopBackground();
+    SaveMainFrame();
+    if (mainWindow) {
+      platform::EnterFullscreen(mainWindow);
+      platform::RaiseWindow(mainWindow);
+    }
+    RaiseVisiblePanels(PanelsFloatInFullscreen(platform::GetWindowScreen(mainWindow)));
+    remoteControls.GoFullscreen.state = 1;
+    SetScreenMode(1);
+    fullscreen = 1;
   }
+  ClearWhenPaused();
+}
+
+void SwitchDesktop() {
+  if (desktopMode) {
+    LeaveDesktopBackground();
+  } else {
+    if (IsViewFullscreen()) LeaveFullscreenMode();
+    SaveMainFrame();
+    if (mainWindow) platform::EnterDesktopMode(mainWindow, GetFirstScreenFrame());
+    SetScreenMode(1);
+    desktopMode = 1;
+    SetFrameRate(0);
+    remoteControls.FPSSelector.selected = SetFrameRate(-1);
+  }
+  ClearWhenPaused();
+}
+
+void ResetWindows() {
+  WindowFrame screen = GetFirstScreenFrame();
+  if (fullscreen) {
+    fullscreen = 0;
+    // Only a window that is full screen is left; the switch would enter it.
+    if (IsViewFullscreen()) SwitchFullscreen();
+  }
+  if (desktopMode) SwitchDesktop();
+  for (platform::Window* window : {mainWindow, themesPanel, remotePanel}) {
+    if (!window) continue;
+    int width = 0, height = 0;
+    platform::GetWindowFrame(window, nullptr, nullptr, &width, &height);
+    platform::SetWindowFrame(window, screen.x + (screen.width - width) / 2, screen.y + (screen.height - height) / 2,
+                             width, height);
+  }
+}
+
+void ViewRemote() {
+  if (!remotePanel) return;
+  if (!platform::IsWindowVisible(remotePanel)) {
+    PrepareRemote();
+    platform::SetWindowFloating(remotePanel, false);
+    platform::RaiseWindow(remotePanel);
+  } else {
+    SavePanelOrigin(remotePanel, &remotePosX, &remotePosY);
+    platform::HideWindow(remotePanel);
+    SetMenuLock(false);
+  }
+}
+
+void ViewThemes() {
+  if (!themesPanel) return;
+  if (!platform::IsWindowVisible(themesPanel)) {
+    if (themesPosX != -1) {
+      int width = 0, height = 0;
+      platform::GetWindowFrame(themesPanel, nullptr, nullptr, &width, &height);
+      platform::SetWindowFrame(themesPanel, themesPosX, themesPosY, width, height);
+    }
+    platform::ShowWindow(themesPanel);
+    platform::SetWindowFloating(themesPanel, false);
+    platform::RaiseWindow(themesPanel);
+  } else {
+    SavePanelOrigin(themesPanel, &themesPosX, &themesPosY);
+    platform::HideWindow(themesPanel);
+  }
+}
+
+bool WindowShouldClose(platform::Window* window) {
+  if (!window || (window != remotePanel && window != themesPanel)) return true;
+  platform::HideWindow(window);
+  SetMenuLock(false);
+  return false;
+}
+
+void WindowWillClose(bool closingMainWindow) {
+  SavePanelOrigin(remotePanel, &remotePosX, &remotePosY);
+  SavePanelOrigin(themesPanel, &themesPosX, &themesPosY);
+  if (!fullscreen && !desktopMode) SaveMainFrame();
   SaveSettings();
   if (closingMainWindow) StopSyphonOutput();
 }

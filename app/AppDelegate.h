@@ -1,25 +1,59 @@
-// The application delegate: the main window's modes and its close path.
+// The application delegate: the windows, their modes, and the actions of the
+// menus and the remote panel's controls.
 //
 // The program runs in one of three window modes: a normal window, full
-// screen, or the desktop background; none is restored at launch. Closing the
-// main window (or any other way the program is asked to end) records the
-// window's frame, saves the settings, stops frame sharing and ends the run
-// loop; the view then tears the engine down.
+// screen, or the desktop background; none is restored at launch. The modes
+// exclude each other: entering one leaves the other first, so the frame
+// saved on entering (mainOriginX .. mainSizeY, X11 top-left coordinates of
+// the content) is always the normal window's, and leaving puts it back.
+// Entering the desktop drops the frame rate to 15, leaving it sets 60.
+//
+// The remote and theme panels are only ever hidden; a panel that does not
+// exist (null) is skipped, and what it would have stored stays as it was.
+// Closing the main window (or any other way the program is asked to end)
+// records the frames, saves the settings, stops frame sharing and ends the
+// run loop; the view then tears the engine down.
 //
 // Main thread only.
 #pragma once
 #include <cstdint>
 
+#include "app/RemoteControls.h"
+
 namespace platform {
 struct Window;
+struct WindowFrame;
 }
 
 extern uint8_t desktopMode;  // never saved
 extern platform::Window* mainWindow;
+extern platform::Window* remotePanel;  // null until the panel exists
+extern platform::Window* themesPanel;  // null until the panel exists
 
-// After the view has started the engine: the saved frame, the normal mode,
-// the window shown, and the one-second preview tick.
+// After the view has started the engine: the saved frame (centred on the
+// first screen when it lies on none), the normal mode, the window shown,
+// and the one-second preview tick.
 void ApplicationDidFinishLaunching();
-// Records the main window's frame unless a full-screen or desktop mode is
-// on, then saves the settings. closingMainWindow also stops frame sharing.
+// Enters full screen, or leaves it when it is on. Leaves desktop mode first.
+void SwitchFullscreen();
+// Enters desktop mode, or leaves it when it is on. Leaves full screen first.
+void SwitchDesktop();
+// Leaves either mode and centres the windows on the first screen.
+void ResetWindows();
+// Shows the panel when it is hidden, else stores its origin and hides it.
+void ViewRemote();
+void ViewThemes();
+// False for a panel, which is hidden instead (and unlocks the on-screen
+// menu); true for the main window.
+bool WindowShouldClose(platform::Window* window);
+// Records the panels' origins, the main window's frame unless a mode is on,
+// then saves the settings. closingMainWindow also stops frame sharing.
 void WindowWillClose(bool closingMainWindow);
+
+// The saved frame, or the same size centred on the first screen when it
+// meets none of the screens.
+platform::WindowFrame PlaceSavedFrame(const platform::WindowFrame& saved, const platform::WindowFrame* screens,
+                                      int screenCount);
+// Panels float over a full-screen window only on the first screen: on any
+// other the user's other windows stay usable beside it.
+bool PanelsFloatInFullscreen(int windowScreen);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/MediaSource.h"
+#include "app/MenuBar.h"
 #include "app/OnScreenMenu.h"
 #include "app/Screenshot.h"
 #include "app/StartController.h"
@@ -49,7 +50,7 @@ void OnFrameTick(void* user) { RenderTimer((LumivexView*)user); }
 
 void OnResized(void* user, int width, int height) { ResizeView((LumivexView*)user, (float)width, (float)height); }
 
-void OnKeyDown(void* user, int keyCode) { HandleKeyDown((LumivexView*)user, keyCode); }
+void OnKeyDown(void* user, int keyCode, int modifiers) { HandleKeyDown((LumivexView*)user, keyCode, modifiers); }
 
 // Closing the main window ends the program; the loop's quit handler then
 // runs the close path, the same one every other ending takes.
@@ -113,8 +114,13 @@ void ResizeView(LumivexView* view, float width, float height) {
   if (engine) engine->ResizeViewport((int)width, (int)height, 0);
 }
 
-void HandleKeyDown(LumivexView*, int keyCode) {
+void HandleKeyDown(LumivexView*, int keyCode, int modifiers) {
   using namespace platform;
+  // Ctrl-keys are the menus' shortcuts only; they never reach the plain keys.
+  if (modifiers & kModifierControl) {
+    DispatchMenuShortcut(keyCode);
+    return;
+  }
   switch (keyCode) {
     case kKeyS:
     case kKeyG:

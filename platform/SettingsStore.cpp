@@ -16,6 +16,8 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "platform/UserFolders.h"
+
 namespace platform {
 
 struct SettingsStoreData {
@@ -113,17 +115,7 @@ void KeepAside(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultSettingsPath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home && *home ? home : ".") + "/.config";
-  }
-  return base + "/lumivex/settings.json";
-}
+std::string DefaultSettingsPath() { return GetConfigFolder() + "/lumivex/settings.json"; }
 
 SettingsStore* StandardSettings() {
   static SettingsStore store;

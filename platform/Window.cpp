@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <cstdio>
 #include <mutex>
 
@@ -43,7 +46,36 @@ void NotifyResized(Window* w) {
   w->callbacks.resized(w->callbacks.user, width, height);
 }
 
+// A window manager puts a window's frame where the program asked the window
+// to go, so the content lands a title bar lower; only with static gravity
+// does the content itself keep the asked position. Frames are saved and
+// restored as the content's, so without it they would creep down a title
+// bar at every launch. It must be set before the window is first managed.
+void UseStaticGravity(Window* window) {
+  Display* display = nullptr;
+  unsigned long xwindow = 0;
+  if (!GetX11Handles(window, &display, &xwindow)) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  long supplied = 0;
+  XGetWMNormalHints(display, xwindow, hints, &supplied);
+  hints->flags |= PWinGravity;
+  hints->win_gravity = StaticGravity;
+  XSetWMNormalHints(display, xwindow, hints);
+  XFree(hints);
+}
+
 }  // namespace
+
+bool GetX11Handles(Window* window, Display** display, unsigned long* xwindow) {
+  if (!window) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  *display = info.info.x11.display;
+  *xwindow = (unsigned long)info.info.x11.window;
+  return *display && *xwindow;
+}
 
 Window* CreateGLWindow(const WindowSpec& spec) {
   SDL_GL_ResetAttributes();
@@ -66,7 +98,8 @@ Window* CreateGLWindow(const WindowSpec& spec) {
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (spec.flags & kWindowResizable) flags |= SDL_WINDOW_RESIZABLE;
-  if (spec.flags & kWindowHidden) flags |= SDL_WINDOW_HIDDEN;
+  // Shown only once its hints are set.
+  flags |= SDL_WINDOW_HIDDEN;
   if (spec.flags & kWindowBorderless) flags |= SDL_WINDOW_BORDERLESS;
   int x = spec.x < 0 ? (int)SDL_WINDOWPOS_CENTERED : spec.x;
   int y = spec.y < 0 ? (int)SDL_WINDOWPOS_CENTERED : spec.y;
@@ -86,6 +119,8 @@ Window* CreateGLWindow(const WindowSpec& spec) {
   window->context.sdlContext = sdlContext;
   window->context.window = window;
   windows[slot] = window;
+  UseStaticGravity(window);
+  if (!(spec.flags & kWindowHidden)) SDL_ShowWindow(sdlWindow);
   SDL_GL_MakeCurrent(sdlWindow, sdlContext);
   return window;
 }
@@ -104,6 +139,8 @@ void SetWindowCallbacks(Window* window, const WindowCallbacks& callbacks) {
   if (window) window->callbacks = callbacks;
 }
 
+SDL_Window* GetSdlWindow(Window* window) { return window ? window->sdlWindow : nullptr; }
+
 GLContext* GetGLContext(Window* window) { return window ? &window->context : nullptr; }
 Window* GetContextWindow(GLContext* context) { return context ? context->window : nullptr; }
 
@@ -114,7 +151,16 @@ void SetWindowTitle(Window* window, const char* title) { if (window) SDL_SetWind
 
 void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height) {
   int wx = 0, wy = 0, ww = 0, wh = 0;
-  if (window) {
+  Display* display = nullptr;
+  unsigned long xwindow = 0;
+  XWindowAttributes attributes;
+  if (GetX11Handles(window, &display, &xwindow) && XGetWindowAttributes(display, xwindow, &attributes)) {
+    // From the server: SDL learns of a move only when its events are read.
+    ::Window child = 0;
+    XTranslateCoordinates(display, xwindow, attributes.root, 0, 0, &wx, &wy, &child);
+    ww = attributes.width;
+    wh = attributes.height;
+  } else if (window) {
     SDL_GetWindowPosition(window->sdlWindow, &wx, &wy);
     SDL_GetWindowSize(window->sdlWindow, &ww, &wh);
   }
@@ -126,8 +172,17 @@ void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height) {
 
 void SetWindowFrame(Window* window, int x, int y, int width, int height) {
   if (!window) return;
-  SDL_SetWindowPosition(window->sdlWindow, x, y);
   SDL_SetWindowSize(window->sdlWindow, width, height);
+  Display* display = nullptr;
+  unsigned long xwindow = 0;
+  if (GetX11Handles(window, &display, &xwindow)) {
+    // SDL would take its idea of the frame's border off the position, which
+    // static gravity already accounts for.
+    XMoveWindow(display, xwindow, x, y);
+    XSync(display, False);
+  } else {
+    SDL_SetWindowPosition(window->sdlWindow, x, y);
+  }
 }
 
 void GetDrawableSize(Window* window, int* width, int* height) {
@@ -138,11 +193,9 @@ void GetDrawableSize(Window* window, int* width, int* height) {
 }
 
 unsigned long GetNativeWindowId(Window* window) {
-  if (!window) return 0;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-  return (unsigned long)info.info.x11.window;
+  Display* display = nullptr;
+  unsigned long xwindow = 0;
+  return GetX11Handles(window, &display, &xwindow) ? xwindow : 0;
 }
 
 bool MakeContextCurrent(GLContext* context) {
@@ -187,7 +240,10 @@ bool DispatchWindowEvent(const SDL_Event& event) {
     Window* w = FindWindow(event.key.windowID);
     if (!w) return false;
     int code = MapScancodeToKeyCode(event.key.keysym.scancode);
-    if (code >= 0 && w->callbacks.keyDown) w->callbacks.keyDown(w->callbacks.user, code);
+    Uint16 mod = event.key.keysym.mod;
+    int modifiers = ((mod & KMOD_SHIFT) ? kModifierShift : 0) | ((mod & KMOD_CTRL) ? kModifierControl : 0) |
+                    ((mod & KMOD_ALT) ? kModifierAlt : 0);
+    if (code >= 0 && w->callbacks.keyDown) w->callbacks.keyDown(w->callbacks.user, code, modifiers);
     return true;
   }
   return false;

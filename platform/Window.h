@@ -26,11 +26,18 @@ struct WindowSpec {
   int flags = kWindowResizable;
 };
 
+// The modifier keys held with a key, as a set of these bits.
+enum KeyModifiers {
+  kModifierShift = 1,
+  kModifierControl = 2,
+  kModifierAlt = 4,
+};
+
 // Callbacks arrive on the main thread from the run loop.
 struct WindowCallbacks {
   void (*resized)(void* user, int drawableWidth, int drawableHeight) = nullptr;
   // keyCode is the virtual key code of KeyCodes.h; repeats are delivered too.
-  void (*keyDown)(void* user, int keyCode) = nullptr;
+  void (*keyDown)(void* user, int keyCode, int modifiers) = nullptr;
   // The user asked to close the window (title bar button, window manager).
   void (*closeRequested)(void* user) = nullptr;
   // The window became the focused window.

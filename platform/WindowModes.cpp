@@ -1,0 +1,157 @@
+// The modes on SDL2 with Xlib beside it. The X requests go through SDL's own
+// display connection, so they reach the server in order with SDL's.
+#include "platform/WindowModes.h"
+
+#include <SDL.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "platform/SdlEvents.h"
+#include "platform/Window.h"
+
+namespace platform {
+namespace {
+
+struct X11Window {
+  Display* display;
+  ::Window window;
+};
+
+bool GetX11Window(Window* window, X11Window* out) {
+  unsigned long xwindow = 0;
+  if (!GetX11Handles(window, &out->display, &xwindow)) return false;
+  out->window = (::Window)xwindow;
+  return true;
+}
+
+Atom GetAtom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// A window manager manages a window until it has seen it withdrawn; it drops
+// WM_STATE (or sets it to withdrawn) then. Only after that may a client write
+// the states itself. Without a window manager there is no WM_STATE at all.
+bool IsWithdrawn(const X11Window& x) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x.display, x.window, &attributes) || attributes.map_state != IsUnmapped) return false;
+  Atom wmState = GetAtom(x.display, "WM_STATE");
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x.display, x.window, wmState, 0, 2, False, wmState, &type, &format, &count, &after,
+                         &data) != Success)
+    return true;
+  bool withdrawn = type == None || count == 0 || format != 32 || ((long*)data)[0] == WithdrawnState;
+  if (data) XFree(data);
+  return withdrawn;
+}
+
+// Hides the window and waits, for a bounded time, until the window manager
+// has let go of it.
+void WithdrawWindow(SDL_Window* sdlWindow, const X11Window& x) {
+  SDL_HideWindow(sdlWindow);
+  Uint64 deadline = SDL_GetTicks64() + 2000;
+  for (;;) {
+    XSync(x.display, False);
+    if (IsWithdrawn(x) || SDL_GetTicks64() >= deadline) break;
+    SDL_Delay(5);
+  }
+}
+
+void SetWindowType(const X11Window& x, const char* typeName) {
+  Atom type = GetAtom(x.display, typeName);
+  XChangeProperty(x.display, x.window, GetAtom(x.display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  (unsigned char*)&type, 1);
+}
+
+// The window was the one typed in when the mode changed, and the next key
+// (Escape) must reach it again; the unmap took the keyboard away from it.
+// Only a viewable window may take the focus.
+void KeepKeyboard(const X11Window& x) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x.display, x.window, &attributes) && attributes.map_state == IsViewable)
+    XSetInputFocus(x.display, x.window, RevertToParent, CurrentTime);
+  XSync(x.display, False);
+}
+
+}  // namespace
+
+int CountScreens() {
+  int count = SDL_GetNumVideoDisplays();
+  return count < 0 ? 0 : count;
+}
+
+bool GetScreenFrame(int index, WindowFrame* frame) {
+  SDL_Rect rect = {0, 0, 0, 0};
+  bool found = index >= 0 && index < CountScreens() && SDL_GetDisplayBounds(index, &rect) == 0;
+  if (!found) rect = {0, 0, 0, 0};
+  *frame = {rect.x, rect.y, rect.w, rect.h};
+  return found;
+}
+
+int GetWindowScreen(Window* window) {
+  SDL_Window* sdlWindow = GetSdlWindow(window);
+  return sdlWindow ? SDL_GetWindowDisplayIndex(sdlWindow) : -1;
+}
+
+bool EnterFullscreen(Window* window) {
+  SDL_Window* sdlWindow = GetSdlWindow(window);
+  return sdlWindow && SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+bool LeaveFullscreen(Window* window) {
+  SDL_Window* sdlWindow = GetSdlWindow(window);
+  return sdlWindow && SDL_SetWindowFullscreen(sdlWindow, 0) == 0;
+}
+
+bool IsWindowFullscreen(Window* window) {
+  SDL_Window* sdlWindow = GetSdlWindow(window);
+  return sdlWindow && (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool EnterDesktopMode(Window* window, const WindowFrame& screen) {
+  SDL_Window* sdlWindow = GetSdlWindow(window);
+  X11Window x;
+  if (!sdlWindow || !GetX11Window(window, &x)) return false;
+  WithdrawWindow(sdlWindow, x);
+  SDL_SetWindowBordered(sdlWindow, SDL_FALSE);
+  SetWindowType(x, "_NET_WM_WINDOW_TYPE_DESKTOP");
+  Atom states[4] = {GetAtom(x.display, "_NET_WM_STATE_BELOW"), GetAtom(x.display, "_NET_WM_STATE_STICKY"),
+                    GetAtom(x.display, "_NET_WM_STATE_SKIP_TASKBAR"), GetAtom(x.display, "_NET_WM_STATE_SKIP_PAGER")};
+  XChangeProperty(x.display, x.window, GetAtom(x.display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                  (unsigned char*)states, 4);
+  SetWindowFrame(window, screen.x, screen.y, screen.width, screen.height);
+  XSync(x.display, False);
+  SDL_ShowWindow(sdlWindow);
+  XLowerWindow(x.display, x.window);
+  KeepKeyboard(x);
+  return true;
+}
+
+bool LeaveDesktopMode(Window* window, const WindowFrame& frame) {
+  SDL_Window* sdlWindow = GetSdlWindow(window);
+  X11Window x;
+  if (!sdlWindow || !GetX11Window(window, &x)) return false;
+  WithdrawWindow(sdlWindow, x);
+  SetWindowType(x, "_NET_WM_WINDOW_TYPE_NORMAL");
+  XDeleteProperty(x.display, x.window, GetAtom(x.display, "_NET_WM_STATE"));
+  SDL_SetWindowBordered(sdlWindow, SDL_TRUE);
+  SetWindowFrame(window, frame.x, frame.y, frame.width, frame.height);
+  XSync(x.display, False);
+  SDL_ShowWindow(sdlWindow);
+  SDL_RaiseWindow(sdlWindow);
+  KeepKeyboard(x);
+  return true;
+}
+
+void SetWindowFloating(Window* window, bool floating) {
+  SDL_Window* sdlWindow = GetSdlWindow(window);
+  if (sdlWindow) SDL_SetWindowAlwaysOnTop(sdlWindow, floating ? SDL_TRUE : SDL_FALSE);
+}
+
+bool IsWindowVisible(Window* window) {
+  SDL_Window* sdlWindow = GetSdlWindow(window);
+  return sdlWindow && (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_SHOWN) != 0;
+}
+
+}  // namespace platform
