@@ -1,0 +1,224 @@
+// The delegate's windows on a real window of the test display (no window
+// manager there): desktop mode and back with its frame rates, the modes
+// excluding each other so only the normal frame is ever saved, Reset Windows
+// from full screen, the close path in a mode, hiding and showing a panel,
+// panels that do not exist, a saved frame on no screen, and the rule for
+// floating panels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/OnScreenMenu.h"
+#include "app/Settings.h"
+#include "platform/SettingsStore.h"
+#include "platform/Window.h"
+#include "platform/WindowModes.h"
+#include "support/EngineTestContext.h"
+#include "support/OverlayState.h"
+
+namespace {
+
+using platform::WindowFrame;
+
+std::string FrameText(int x, int y, int w, int h) {
+  return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+}
+
+std::string WindowFrameText(platform::Window* window) {
+  int x, y, w, h;
+  platform::GetWindowFrame(window, &x, &y, &w, &h);
+  return FrameText(x, y, w, h);
+}
+
+std::string SavedFrameText() { return FrameText(mainOriginX, mainOriginY, mainSizeX, mainSizeY); }
+
+class DelegateTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    testing_support::ResetOverlayState();
+    InitRemoteControls(&remoteControls);
+    mainWindow = window;
+    fullscreen = 0;
+    desktopMode = 0;
+    mainOriginX = mainOriginY = mainSizeX = mainSizeY = -1;
+    remotePosX = remotePosY = themesPosX = themesPosY = -1;
+    platform::GetScreenFrame(0, &screen);
+    platform::SetWindowFrame(window, 100, 80, 300, 200);
+  }
+  void TearDown() override {
+    mainWindow = nullptr;
+    remotePanel = themesPanel = nullptr;
+    if (panel) platform::DestroyWindow(panel);
+    if (store.path.size()) {
+      userDefaults = nullptr;
+      CloseSettingsStore(&store);
+      EXPECT_EQ(std::system(("rm -rf '" + storeFolder + "'").c_str()), 0);
+    }
+    EngineTest::TearDown();
+  }
+  void UseTemporaryStore() {
+    char tmpl[] = "/tmp/lumivex-delegate-XXXXXX";
+    storeFolder = mkdtemp(tmpl);
+    ASSERT_TRUE(platform::OpenSettingsStore(&store, storeFolder + "/settings.json"));
+    userDefaults = &store;
+  }
+  platform::Window* OpenPanel(int x, int y) {
+    platform::WindowSpec spec;
+    spec.title = "Lumivex panel";
+    spec.x = x;
+    spec.y = y;
+    spec.width = 120;
+    spec.height = 90;
+    spec.flags = 0;
+    panel = platform::CreateGLWindow(spec);
+    platform::MakeContextCurrent(platform::GetGLContext(window));
+    return panel;
+  }
+
+  WindowFrame screen;
+  platform::Window* panel = nullptr;
+  platform::SettingsStore store;
+  std::string storeFolder;
+};
+
+TEST_F(DelegateTest, DesktopModeCoversTheScreenAtLowRateAndLeavingRestoresAll) {
+  SwitchDesktop();
+  EXPECT_EQ(desktopMode, 1);
+  EXPECT_EQ(wantedFPS, 15);
+  EXPECT_EQ(e->wantedFps, 15);
+  EXPECT_EQ(remoteControls.FPSSelector.selected, 0);  // Low
+  EXPECT_EQ(e->screenMode, 1);
+  EXPECT_EQ(SavedFrameText(), "100 80 300 200");
+  EXPECT_EQ(WindowFrameText(window), FrameText(screen.x, screen.y, screen.width, screen.height));
+  EXPECT_TRUE(platform::IsWindowVisible(window));
+
+  SwitchDesktop();
+  EXPECT_EQ(desktopMode, 0);
+  EXPECT_EQ(wantedFPS, 60);
+  EXPECT_EQ(remoteControls.FPSSelector.selected, 1);  // Screen
+  EXPECT_EQ(WindowFrameText(window), "100 80 300 200");
+}
+
+TEST_F(DelegateTest, TheModesExcludeEachOtherSoOnlyTheNormalFrameIsSaved) {
+  SwitchDesktop();
+  SwitchFullscreen();  // leaves the desktop first
+  EXPECT_EQ(desktopMode, 0);
+  EXPECT_EQ(fullscreen, 1);
+  EXPECT_EQ(wantedFPS, 60);
+  EXPECT_TRUE(platform::IsWindowFullscreen(window));
+  EXPECT_EQ(remoteControls.GoFullscreen.state, 1);
+  EXPECT_EQ(SavedFrameText(), "100 80 300 200");
+
+  SwitchDesktop();  // leaves full screen first
+  EXPECT_EQ(fullscreen, 0);
+  EXPECT_EQ(desktopMode, 1);
+  EXPECT_FALSE(platform::IsWindowFullscreen(window));
+  EXPECT_EQ(remoteControls.GoFullscreen.state, 0);
+  EXPECT_EQ(SavedFrameText(), "100 80 300 200");
+
+  SwitchDesktop();
+  EXPECT_EQ(WindowFrameText(window), "100 80 300 200");
+  EXPECT_EQ(e->screenMode, 1);
+}
+
+TEST_F(DelegateTest, ResetWindowsFromFullScreenLeavesItAndCentresTheWindow) {
+  SwitchFullscreen();
+  ASSERT_EQ(fullscreen, 1);
+  ResetWindows();
+  EXPECT_EQ(fullscreen, 0);
+  EXPECT_FALSE(platform::IsWindowFullscreen(window));
+  EXPECT_EQ(e->screenMode, 0);
+  EXPECT_EQ(WindowFrameText(window), FrameText(screen.x + (screen.width - 300) / 2,
+                                               screen.y + (screen.height - 200) / 2, 300, 200));
+}
+
+TEST_F(DelegateTest, ClosingInAModeSavesTheNormalFrameAndThePanelsOrigins) {
+  UseTemporaryStore();
+  themesPanel = OpenPanel(40, 50);
+  SwitchDesktop();
+  WindowWillClose(true);
+  EXPECT_EQ(platform::GetSettingInteger(&store, "mainOriginX"), 100);
+  EXPECT_EQ(platform::GetSettingInteger(&store, "mainOriginY"), 80);
+  EXPECT_EQ(platform::GetSettingInteger(&store, "mainSizeX"), 300);
+  EXPECT_EQ(platform::GetSettingInteger(&store, "mainSizeY"), 200);
+  EXPECT_EQ(platform::GetSettingInteger(&store, "themesPosX"), 40);
+  EXPECT_EQ(platform::GetSettingInteger(&store, "themesPosY"), 50);
+  // No remote panel: its origin is left as it was.
+  EXPECT_EQ(platform::GetSettingInteger(&store, "remotePosX"), -1);
+}
+
+TEST_F(DelegateTest, APanelIsOnlyHiddenAndComesBackWhereItWas) {
+  themesPanel = OpenPanel(40, 50);
+  menuLocked = 1;
+  EXPECT_FALSE(WindowShouldClose(themesPanel));
+  EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+  EXPECT_EQ(menuLocked, 0);
+  EXPECT_TRUE(WindowShouldClose(window));
+
+  ViewThemes();  // hidden: shown
+  EXPECT_TRUE(platform::IsWindowVisible(themesPanel));
+  platform::SetWindowFrame(themesPanel, 70, 60, 120, 90);
+  ViewThemes();  // shown: its origin is stored and it is hidden
+  EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+  EXPECT_EQ(themesPosX, 70);
+  EXPECT_EQ(themesPosY, 60);
+  platform::SetWindowFrame(themesPanel, 0, 0, 120, 90);
+  ViewThemes();
+  EXPECT_EQ(WindowFrameText(themesPanel), "70 60 120 90");
+}
+
+TEST_F(DelegateTest, MissingPanelsAreSkipped) {
+  menuLocked = 1;
+  ViewRemote();
+  ViewThemes();
+  EXPECT_EQ(menuLocked, 1);
+  EXPECT_EQ(remotePosX, -1);
+  EXPECT_EQ(themesPosX, -1);
+}
+
+TEST_F(DelegateTest, TheLaunchCentresASavedFrameThatLiesOnNoScreen) {
+  mainOriginX = screen.x + screen.width + 500;
+  mainOriginY = 40;
+  mainSizeX = 320;
+  mainSizeY = 240;
+  fullscreen = 1;  // a stored full screen is not restored
+  ApplicationDidFinishLaunching();
+  EXPECT_EQ(fullscreen, 0);
+  EXPECT_TRUE(platform::IsWindowVisible(window));
+  EXPECT_EQ(WindowFrameText(window), FrameText(screen.x + (screen.width - 320) / 2,
+                                               screen.y + (screen.height - 240) / 2, 320, 240));
+}
+
+TEST(WindowPlacementTest, ASavedFrameOnNoScreenIsCentredOnTheFirst) {
+  const WindowFrame screens[2] = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+  const struct {
+    WindowFrame saved;
+    int screenCount;
+    WindowFrame placed;
+  } cases[] = {
+      {{100, 80, 300, 200}, 2, {100, 80, 300, 200}},
+      {{-250, -150, 300, 200}, 2, {-250, -150, 300, 200}},  // a corner still on the screen
+      {{2000, 500, 300, 200}, 2, {2000, 500, 300, 200}},    // on the second screen
+      {{3300, 80, 300, 200}, 2, {490, 412, 300, 200}},
+      {{-300, 80, 300, 200}, 2, {490, 412, 300, 200}},      // touching the edge is not on it
+      {{2000, 500, 300, 200}, 1, {490, 412, 300, 200}},     // that screen is gone
+      {{3300, 80, 300, 200}, 0, {3300, 80, 300, 200}},      // no screen known: as saved
+  };
+  for (const auto& c : cases) {
+    WindowFrame p = PlaceSavedFrame(c.saved, screens, c.screenCount);
+    EXPECT_EQ(FrameText(p.x, p.y, p.width, p.height),
+              FrameText(c.placed.x, c.placed.y, c.placed.width, c.placed.height))
+        << FrameText(c.saved.x, c.saved.y, c.saved.width, c.saved.height) << " on " << c.screenCount;
+  }
+}
+
+TEST(WindowPlacementTest, PanelsFloatOverFullScreenOnTheFirstScreenOnly) {
+  EXPECT_TRUE(PanelsFloatInFullscreen(0));
+  EXPECT_FALSE(PanelsFloatInFullscreen(1));
+  EXPECT_FALSE(PanelsFloatInFullscreen(2));
+}
+
+}  // namespace

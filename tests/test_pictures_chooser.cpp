@@ -1,0 +1,202 @@
+// The pictures chooser and the sound settings through stand-in programs on
+// PATH: the chooser's arguments (types, message, the user's pictures folder),
+// 150 chosen files keeping the first 99, a cancel changing nothing, a path too
+// long for its slot skipped, the media refresh, the skin left alone, no
+// chooser at all; the sound settings' two programs and their alert.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/DelegateActions.h"
+#include "app/MediaSource.h"
+#include "app/PicturesChooser.h"
+#include "app/RemotePanel.h"
+#include "app/Settings.h"
+#include "app/ThemeRegistry.h"
+#include "platform/Alert.h"
+#include "platform/Launch.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+void WriteScript(const std::string& path, const std::string& body) {
+  WriteFile(path, "#!/bin/sh\n" + body);
+  chmod(path.c_str(), 0755);
+}
+
+struct Alerts {
+  std::vector<std::string> seen;
+};
+
+void OnAlert(const char* title, const char* text, void* user) {
+  ((Alerts*)user)->seen.push_back(std::string(title) + ": " + text);
+}
+
+class ChooserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/lumivex-chooser-XXXXXX";
+    folder = mkdtemp(tmpl);
+    bin = folder + "/bin";
+    none = folder + "/none";
+    mkdir(bin.c_str(), 0755);
+    mkdir(none.c_str(), 0755);
+    mkdir((folder + "/config").c_str(), 0755);
+    savedPath = std::getenv("PATH");
+    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    setenv("HOME", folder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    setenv("LUMIVEX_TEST_DIR", folder.c_str(), 1);
+    WriteFile(folder + "/config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    // The stand-in chooser: records its arguments, answers with the fixture.
+    WriteScript(bin + "/zenity",
+                "printf '%s\\n' \"$@\" > \"$LUMIVEX_TEST_DIR/zenity-args\"\n"
+                "cat \"$LUMIVEX_TEST_DIR/zenity-output\"\n"
+                "exit \"$(cat \"$LUMIVEX_TEST_DIR/zenity-status\")\"\n");
+    platform::SetAlertsHeadless(true);
+    platform::SetAlertObserver(OnAlert, &alerts);
+    pictureCount = 0;
+    pictureIndex = 3;
+    std::memset(userPictures, 0, sizeof userPictures);
+    std::strcpy(userSkin, "/skins/mine.png");
+    mediaRefresh = 0;
+    lastMediaRefresh = 777;
+    currPicture = 5;
+  }
+  void TearDown() override {
+    platform::SetAlertObserver(nullptr, nullptr);
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+  }
+  // Runs the chooser answering with these paths and status.
+  void Choose(const std::vector<std::string>& paths, int status) {
+    std::string output;
+    for (const std::string& p : paths) output += p + "\n";
+    WriteFile(folder + "/zenity-output", output);
+    WriteFile(folder + "/zenity-status", std::to_string(status));
+    ASSERT_TRUE(ChooseUserPictures());
+    WaitForChildren();
+  }
+  void WaitForChildren() {
+    for (int i = 0; i < 3000 && platform::CountLaunchedPrograms() > 0; i++) {
+      platform::PollLaunchedPrograms();
+      usleep(10000);
+    }
+    ASSERT_EQ(platform::CountLaunchedPrograms(), 0);
+  }
+  static std::vector<std::string> Paths(int count) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; i++) paths.push_back("/pictures/holiday " + std::to_string(i) + ".jpg");
+    return paths;
+  }
+
+  std::string folder, bin, none, savedPath;
+  Alerts alerts;
+};
+
+TEST_F(ChooserTest, TheChooserAsksForPicturesInTheUsersFolder) {
+  Choose({}, 1);
+  std::string args = ReadFile(folder + "/zenity-args");
+  for (const std::string& expected :
+       {std::string("--file-selection\n"), std::string("--multiple\n"), std::string("--title=Select pictures...\n"),
+        "--filename=" + folder + "/Bilder/\n",
+        std::string("--file-filter=Pictures | *.jpg *.png *.jpeg *.tif *.tiff *.tga *.gif\n")})
+    EXPECT_NE(args.find(expected), std::string::npos) << expected << " in\n" << args;
+}
+
+TEST_F(ChooserTest, OneHundredAndFiftyPicturesKeepTheFirst99) {
+  Choose(Paths(150), 0);
+  EXPECT_EQ(pictureCount, 99);
+  EXPECT_STREQ(userPictures[0], "/pictures/holiday 0.jpg");
+  EXPECT_STREQ(userPictures[98], "/pictures/holiday 98.jpg");
+  EXPECT_EQ(pictureIndex, -1);
+  EXPECT_EQ(mediaRefresh, 1);  // the themes take the new pictures up
+  EXPECT_EQ(lastMediaRefresh, 0);
+  EXPECT_EQ(currPicture, -1);
+  EXPECT_STREQ(userSkin, "/skins/mine.png");
+}
+
+TEST_F(ChooserTest, ACancelChangesNothing) {
+  Choose(Paths(3), 0);
+  mediaRefresh = 0;
+  lastMediaRefresh = 777;
+  pictureIndex = 2;
+  Choose(Paths(5), 1);
+  EXPECT_EQ(pictureCount, 3);
+  EXPECT_EQ(pictureIndex, 2);
+  EXPECT_EQ(mediaRefresh, 0);
+  EXPECT_EQ(lastMediaRefresh, 777);
+}
+
+TEST_F(ChooserTest, APathTooLongForItsSlotIsSkippedNotCut) {
+  std::string longPath = "/pictures/" + std::string(250, 'x') + ".jpg";  // 264 bytes
+  std::string fits = "/" + std::string(249, 'y') + ".jpg";              // 254 bytes, the most a slot holds
+  testing::internal::CaptureStdout();
+  Choose({"/pictures/a.jpg", longPath, fits, "/pictures/b.png"}, 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(pictureCount, 3);
+  EXPECT_STREQ(userPictures[0], "/pictures/a.jpg");
+  EXPECT_STREQ(userPictures[1], fits.c_str());
+  EXPECT_STREQ(userPictures[2], "/pictures/b.png");
+  EXPECT_NE(out.find("was skipped"), std::string::npos) << out;
+}
+
+TEST_F(ChooserTest, NothingChosenRequestsNoRefresh) {
+  Choose({std::string(300, 'z')}, 0);
+  EXPECT_EQ(pictureCount, 0);
+  EXPECT_EQ(mediaRefresh, 0);
+}
+
+TEST_F(ChooserTest, WithoutAChooserAnAlertSaysSoAndNothingChanges) {
+  Choose(Paths(2), 0);
+  setenv("PATH", none.c_str(), 1);
+  EXPECT_FALSE(ChooseUserPictures());
+  ASSERT_EQ(alerts.seen.size(), 1u);
+  EXPECT_NE(alerts.seen[0].find("zenity"), std::string::npos) << alerts.seen[0];
+  EXPECT_EQ(pictureCount, 2);
+}
+
+TEST_F(ChooserTest, SoundSettingsOpenTheFirstProgramFoundThenTheAlert) {
+  const char* record = "echo \"${0##*/} $*\" >> \"$LUMIVEX_TEST_DIR/opened\"\n";
+  const struct {
+    bool mixer, settings;
+    const char* opened;
+  } cases[] = {
+      {true, true, "pavucontrol --tab=2\n"},
+      {false, true, "gnome-control-center sound\n"},
+      {false, false, ""},
+  };
+  for (const auto& c : cases) {
+    std::remove((bin + "/pavucontrol").c_str());
+    std::remove((bin + "/gnome-control-center").c_str());
+    std::remove((folder + "/opened").c_str());
+    if (c.mixer) WriteScript(bin + "/pavucontrol", record);
+    if (c.settings) WriteScript(bin + "/gnome-control-center", record);
+    // Only the stand-ins, so the machine's own programs never open.
+    setenv("PATH", (bin + ":" + none).c_str(), 1);
+    setenv("LUMIVEX_TEST_DIR", folder.c_str(), 1);
+    alerts.seen.clear();
+    OpenSoundPrefs(nullptr);
+    WaitForChildren();
+    EXPECT_EQ(ReadFile(folder + "/opened"), c.opened);
+    ASSERT_EQ(alerts.seen.size(), 1u);
+    EXPECT_EQ(alerts.seen[0], "Lumivex Audio Source: Please restart the app if the input source was changed");
+  }
+}
+
+}  // namespace
