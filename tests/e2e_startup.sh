@@ -36,12 +36,7 @@ fail() {
   exit 1
 }
 
-start_display() {
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
-  read -r _ xvfb_pid <&3
-  read -r display_number <&3
-  export DISPLAY=":$display_number"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/support/e2e_program.sh"
 
 # Ends this script's own display with the given signal and waits until it is
 # gone; a server killed outright leaves its lock and socket behind.
@@ -73,25 +68,6 @@ wait_drawing() {
   fail "the program drew no frames"
 }
 
-start_program() {
-  : > "$work/out.txt"
-  # In a sanitizer build, leaks are the unit tests' business: at the end of a
-  # whole run the GL driver is already unloaded and its leftovers cannot be
-  # told apart from ours.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" HOME="$work/home" XDG_CONFIG_HOME="$work/config" LUMIVEX_LOG_THEMES=1 \
-    SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 LIBGL_ALWAYS_SOFTWARE=1 \
-    "$bin/lumivex" > "$work/out.txt" 2>&1 &
-  app_pid=$!
-  window=""
-  for _ in $(seq 1 200); do
-    window="$(xdotool search --name '^Lumivex$' 2>/dev/null | head -1 || true)"
-    [[ -n "$window" ]] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || fail "no window appeared"
-}
-
 # Waits for the n-th "Theme:" line and checks it.
 expect_theme() {
   local n="$1" expected="$2" line=""
@@ -101,18 +77,6 @@ expect_theme() {
     sleep 0.05
   done
   [[ "$line" == "Theme: $expected" ]] || fail "theme line $n: wanted '$expected', got '$line'"
-}
-
-wait_exit() {
-  local status=0
-  for _ in $(seq 1 200); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end ($1)"
-  wait "$app_pid" || status=$?
-  app_pid=""
-  [[ "$status" == 0 ]] || fail "exit status $status ($1)"
 }
 
 has_key() { grep -q "^  \"$1\": " "$config"; }
@@ -134,7 +98,7 @@ drop_key() { sed -i "/^  \"$1\": /d" "$config"; }
 start_display
 
 echo "== first launch, closed by the window manager's close message"
-start_program
+start_program LUMIVEX_LOG_THEMES=1
 expect_theme 1 "0 PowerGrid"
 [[ ! -f "$config" ]] || has_key first_time || fail "the first launch wrote no first_time"
 "$bin/close_window" "$window" || fail "could not send the close message"
@@ -149,7 +113,7 @@ for i in $(seq 0 91); do set_value "Sort$i" "$((91 - i))"; done
 set_value theme91 false
 set_value transition 2
 set_value charset 0
-start_program
+start_program LUMIVEX_LOG_THEMES=1
 expect_theme 1 "90 Sandbox"
 xdotool key --window "$window" n
 expect_theme 2 "89 LivePanels"
@@ -170,7 +134,7 @@ grep -q '^  "charset": 2,' "$config" || fail "the character set did not load as 
 
 for signal in INT HUP; do
   echo "== SIG$signal saves the settings"
-  start_program
+  start_program LUMIVEX_LOG_THEMES=1
   expect_theme 1 "90 Sandbox"
   drop_key skin
   kill -"$signal" "$app_pid"
@@ -179,7 +143,7 @@ for signal in INT HUP; do
 done
 
 echo "== the display going away saves the settings"
-start_program
+start_program LUMIVEX_LOG_THEMES=1
 expect_theme 1 "90 Sandbox"
 drop_key skin
 stop_display TERM
@@ -189,7 +153,7 @@ start_display
 
 echo "== a damaged settings file is kept aside and the defaults are used"
 printf '{"first_time": true, "Sort0": [' > "$config"
-start_program
+start_program LUMIVEX_LOG_THEMES=1
 expect_theme 1 "0 PowerGrid"
 grep -q 'could not be read' "$work/out.txt" || fail "the damaged file was not reported"
 [[ "$(cat "$config.damaged")" == '{"first_time": true, "Sort0": [' ]] || fail "the damaged file was not kept"
@@ -205,7 +169,7 @@ set_value mainSizeY 720
 for run in 1 2 3; do
   for ending in "server killed" "SIGTERM, then the server ended"; do
     echo "== the display dies while drawing at full rate: $ending (run $run)"
-    start_program
+    start_program LUMIVEX_LOG_THEMES=1
     expect_theme 1 "0 PowerGrid"
     wait_drawing 30
     drop_key skin

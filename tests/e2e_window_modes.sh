@@ -52,12 +52,7 @@ wait_for() {
   fail "$what"
 }
 
-start_display() {
-  exec 3< <(Xvfb -displayfd 1 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
-  read -r _ xvfb_pid <&3
-  read -r display_number <&3
-  export DISPLAY=":$display_number"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/support/e2e_program.sh"
 
 stop_display() {
   for pid in "$other_pid" "$wm_pid" "$xvfb_pid"; do
@@ -76,36 +71,13 @@ start_wm() {
 
 is_viewable() { xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
-start_program() {
-  : > "$work/out.txt"
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
-    SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 LIBGL_ALWAYS_SOFTWARE=1 \
-    "$bin/lumivex" > "$work/out.txt" 2>&1 &
-  app_pid=$!
-  window=""
-  for _ in $(seq 1 400); do
-    window="$(xdotool search --name '^Lumivex$' 2>/dev/null | head -1 || true)"
-    [[ -n "$window" ]] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
-    sleep 0.05
-  done
-  [[ -n "$window" ]] || fail "no window appeared"
+# The program's window, shown at its saved frame.
+start_program_shown() {
+  start_program
   wait_for "the window was never shown" is_viewable
   # The launch shows the window a second time, at its saved frame.
   wait_for "the program never settled" grep -q '^Audio In' "$work/out.txt"
   wait_for "the window was not shown again" is_viewable
-}
-
-wait_exit() {
-  local status=0
-  for _ in $(seq 1 400); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end ($1)"
-  wait "$app_pid" || status=$?
-  app_pid=""
-  [[ "$status" == 0 ]] || fail "exit status $status ($1)"
 }
 
 # "x y width height" of the window's content, from the server.
@@ -131,7 +103,7 @@ key() {
 
 echo "== bare X server: the desktop background and back"
 start_display
-start_program
+start_program_shown
 normal="$(geometry)"
 xlogo -geometry 200x200+10+10 >/dev/null 2>&1 &
 other_pid=$!
@@ -170,7 +142,7 @@ wait_exit "closed after leaving the desktop"
 [[ "$(saved_frame)" == "$normal" ]] || fail "saved frame $(saved_frame), wanted $normal"
 
 echo "== bare X server: SIGTERM in desktop mode"
-start_program
+start_program_shown
 wait_for "the relaunch is at $(geometry), not $normal" geometry_is "$normal"
 key ctrl+d
 wait_for "Ctrl+D did not reach the desktop" is_desktop
@@ -184,7 +156,7 @@ echo "== window manager: full screen and back"
 rm -rf "$work/config"
 start_display
 start_wm
-start_program
+start_program_shown
 normal="$(geometry)"
 key ctrl+f
 wait_for "Ctrl+F gave no full screen: $(states), $(geometry)" is_fullscreen
@@ -207,7 +179,7 @@ wait_exit "closed after leaving both modes"
 [[ "$(saved_frame)" == "$normal" ]] || fail "leaving both modes saved $(saved_frame), wanted $normal"
 
 echo "== window manager: Ctrl+0 from full screen centres the window"
-start_program
+start_program_shown
 wait_for "the relaunch is at $(geometry), not $normal" geometry_is "$normal"
 xdotool windowmove --sync "$window" 30 40 >/dev/null
 wait_for "the window did not move: $(geometry)" geometry_is "30 40 ${normal#* * }"
@@ -226,7 +198,7 @@ wait_for "the window was not moved and resized: $(geometry)" geometry_is "100 12
 wait_exit "closed by the window manager's message"
 [[ "$(saved_frame)" == "100 120 640 480" ]] || fail "closing saved $(saved_frame)"
 for round in 1 2; do
-  start_program
+  start_program_shown
   wait_for "relaunch $round came back at $(geometry)" geometry_is "100 120 640 480"
   if ((round == 1)); then
     "$bin/close_window" "$window"
