@@ -9,6 +9,7 @@
 #include "app/LumivexView.h"
 #include "app/OnScreenMenu.h"
 #include "app/PlaybackSetters.h"
+#include "app/RemoteControls.h"
 #include "app/RemotePanel.h"
 #include "app/Settings.h"
 #include "app/SyphonOutput.h"

@@ -18,8 +18,6 @@
 #pragma once
 #include <cstdint>
 
-#include "app/RemoteControls.h"
-
 namespace platform {
 struct Window;
 struct WindowFrame;

@@ -11,6 +11,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/OnScreenMenu.h"
+#include "app/RemoteControls.h"
 #include "app/Settings.h"
 #include "platform/SettingsStore.h"
 #include "platform/Window.h"
