@@ -50,7 +50,9 @@ void OnFrameTick(void* user) { RenderTimer((LumivexView*)user); }
 
 void OnResized(void* user, int width, int height) { ResizeView((LumivexView*)user, (float)width, (float)height); }
 
-void OnKeyDown(void* user, int keyCode, int modifiers) { HandleKeyDown((LumivexView*)user, keyCode, modifiers); }
+void OnKeyDown(void* user, int keyCode, int modifiers, bool repeat) {
+  HandleKeyDown((LumivexView*)user, keyCode, modifiers, repeat);
+}
 
 // Closing the main window ends the program; the loop's quit handler then
 // runs the close path, the same one every other ending takes.
@@ -114,11 +116,13 @@ void ResizeView(LumivexView* view, float width, float height) {
   if (engine) engine->ResizeViewport((int)width, (int)height, 0);
 }
 
-void HandleKeyDown(LumivexView*, int keyCode, int modifiers) {
+void HandleKeyDown(LumivexView*, int keyCode, int modifiers, bool repeat) {
   using namespace platform;
   // Ctrl-keys are the menus' shortcuts only; they never reach the plain keys.
+  // A held shortcut acts once: repeating a mode switch would flip the window
+  // back and forth.
   if (modifiers & kModifierControl) {
-    DispatchMenuShortcut(keyCode);
+    if (!repeat) DispatchMenuShortcut(keyCode);
     return;
   }
   switch (keyCode) {

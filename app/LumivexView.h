@@ -29,8 +29,9 @@ LumivexView* CreateLumivexView(int width, int height);
 void InitOpenGL(LumivexView* view);
 // The size of the drawable, truncated to whole pixels, goes to the engine.
 void ResizeView(LumivexView* view, float width, float height);
-// Ctrl-keys go to the menu bar's shortcuts, other keys to the key table.
-void HandleKeyDown(LumivexView* view, int keyCode, int modifiers = 0);
+// Ctrl-keys go to the menu bar's shortcuts (once for a held key), other keys
+// to the key table (repeating while held).
+void HandleKeyDown(LumivexView* view, int keyCode, int modifiers = 0, bool repeat = false);
 // One frame tick: program change, scheduler, frame.
 void RenderTimer(LumivexView* view);
 // Closes MIDI, shuts the engine down and frees it, then the window and its

@@ -243,7 +243,7 @@ bool DispatchWindowEvent(const SDL_Event& event) {
     Uint16 mod = event.key.keysym.mod;
     int modifiers = ((mod & KMOD_SHIFT) ? kModifierShift : 0) | ((mod & KMOD_CTRL) ? kModifierControl : 0) |
                     ((mod & KMOD_ALT) ? kModifierAlt : 0);
-    if (code >= 0 && w->callbacks.keyDown) w->callbacks.keyDown(w->callbacks.user, code, modifiers);
+    if (code >= 0 && w->callbacks.keyDown) w->callbacks.keyDown(w->callbacks.user, code, modifiers, event.key.repeat != 0);
     return true;
   }
   return false;

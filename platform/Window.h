@@ -36,8 +36,9 @@ enum KeyModifiers {
 // Callbacks arrive on the main thread from the run loop.
 struct WindowCallbacks {
   void (*resized)(void* user, int drawableWidth, int drawableHeight) = nullptr;
-  // keyCode is the virtual key code of KeyCodes.h; repeats are delivered too.
-  void (*keyDown)(void* user, int keyCode, int modifiers) = nullptr;
+  // keyCode is the virtual key code of KeyCodes.h; repeats of a held key
+  // are delivered too, marked as such.
+  void (*keyDown)(void* user, int keyCode, int modifiers, bool repeat) = nullptr;
   // The user asked to close the window (title bar button, window manager).
   void (*closeRequested)(void* user) = nullptr;
   // The window became the focused window.

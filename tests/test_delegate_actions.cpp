@@ -148,6 +148,8 @@ TEST_F(ActionsTest, CtrlKeysRunTheShortcutsAndNeverThePlainKeys) {
     if (menuBarItems[i].shortcutKey == kKeyP) pause = &menuBarItems[i];
   ASSERT_NE(pause, nullptr);
   EXPECT_TRUE(IsMenuItemChecked(*pause));
+  HandleKeyDown(nullptr, kKeyP, kModifierControl, true);  // held: once only
+  EXPECT_EQ(paused, 1);
   HandleKeyDown(nullptr, kKeyP, kModifierControl);
   EXPECT_EQ(paused, 0);
 
@@ -155,7 +157,7 @@ TEST_F(ActionsTest, CtrlKeysRunTheShortcutsAndNeverThePlainKeys) {
   EXPECT_EQ(menuVisible, 1);
   HandleKeyDown(nullptr, kKeySpace, kModifierControl);  // no shortcut: nothing
   EXPECT_EQ(menuVisible, 1);
-  HandleKeyDown(nullptr, kKeySpace, 0);
+  HandleKeyDown(nullptr, kKeySpace, 0, true);  // plain keys repeat
   EXPECT_EQ(menuVisible, 0);
 
   EXPECT_TRUE(DispatchMenuShortcut(kKeyE));
