@@ -6,7 +6,7 @@
 #include "app/MediaSource.h"
 #include "app/RemotePanel.h"
 #include "app/ThemeRegistry.h"
-#include "engine/Utilities.h"
+#include "engine/Log.h"
 #include "platform/Alert.h"
 #include "platform/Launch.h"
 #include "platform/UserFolders.h"
