@@ -26,6 +26,8 @@ int OnIOError(Display*) {
 
 }  // namespace
 
+bool IsDisplayLost() { return handling; }
+
 void InstallDisplayLossHandler(DisplayLostFn onLost) {
   lostHandler = onLost;
   XSetIOErrorHandler(OnIOError);

@@ -13,5 +13,8 @@ typedef void (*DisplayLostFn)();
 // once, on the thread that noticed, then the process exits with status 0.
 // onLost must not touch the display: a second loss inside it exits at once.
 void InstallDisplayLossHandler(DisplayLostFn onLost);
+// True from the moment the loss is noticed: code that onLost may reach asks
+// before it talks to the display.
+bool IsDisplayLost();
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/DisplayLoss.h"
 #include "platform/KeyCodes.h"
 #include "platform/SdlEvents.h"
 
@@ -154,8 +155,10 @@ void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height) {
   Display* display = nullptr;
   unsigned long xwindow = 0;
   XWindowAttributes attributes;
-  if (GetX11Handles(window, &display, &xwindow) && XGetWindowAttributes(display, xwindow, &attributes)) {
-    // From the server: SDL learns of a move only when its events are read.
+  // From the server, while there is one: SDL learns of a move only when its
+  // events are read. The close path of a lost display takes SDL's last word.
+  if (!IsDisplayLost() && GetX11Handles(window, &display, &xwindow) &&
+      XGetWindowAttributes(display, xwindow, &attributes)) {
     ::Window child = 0;
     XTranslateCoordinates(display, xwindow, attributes.root, 0, 0, &wx, &wy, &child);
     ww = attributes.width;
