@@ -65,7 +65,9 @@ LumivexView* CreateLumivexView(int width, int height) {
   spec.title = "Lumivex";
   spec.width = width;
   spec.height = height;
-  spec.flags = platform::kWindowResizable;
+  // Shown by the launch, once, at its saved frame: a window shown first and
+  // moved after would jump, and be framed twice by the window manager.
+  spec.flags = platform::kWindowResizable | platform::kWindowHidden;
   platform::Window* window = platform::CreateGLWindow(spec);
   if (!window) return nullptr;
   LumivexView* view = (LumivexView*)calloc(1, sizeof(LumivexView));

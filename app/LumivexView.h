@@ -22,7 +22,8 @@ struct LumivexView {
   int timer;  // the frame tick's id, -1 none
 };
 
-// Creates the view on a new main window: InitOpenGL, then the frame tick.
+// Creates the view on a new, still hidden main window: InitOpenGL, then the
+// frame tick. The delegate's launch shows the window.
 // Null when no window or context could be made.
 LumivexView* CreateLumivexView(int width, int height);
 // Context and engine, GL state, StartController, ready, the frame tick.

@@ -71,13 +71,10 @@ start_wm() {
 
 is_viewable() { xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
-# The program's window, shown at its saved frame.
+# The program's window, which its launch shows once, at its saved frame.
 start_program_shown() {
   start_program
   wait_for "the window was never shown" is_viewable
-  # The launch shows the window a second time, at its saved frame.
-  wait_for "the program never settled" grep -q '^Audio In' "$work/out.txt"
-  wait_for "the window was not shown again" is_viewable
 }
 
 # "x y width height" of the window's content, from the server.

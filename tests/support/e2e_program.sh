@@ -26,7 +26,8 @@ start_program() {
   app_pid=$!
   window=""
   for _ in $(seq 1 400); do
-    window="$(xdotool search --name '^Lumivex$' 2>/dev/null | head -1 || true)"
+    # By the program's own process: a window manager's frame may carry its title.
+    window="$(xdotool search --pid "$app_pid" --name '^Lumivex$' 2>/dev/null | head -1 || true)"
     [[ -n "$window" ]] && break
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
     sleep 0.05
