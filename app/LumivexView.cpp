@@ -70,6 +70,8 @@ LumivexView* CreateLumivexView(int width, int height) {
   spec.flags = platform::kWindowResizable | platform::kWindowHidden;
   platform::Window* window = platform::CreateGLWindow(spec);
   if (!window) return nullptr;
+  // Its frame is saved and restored; the window manager must not move it.
+  platform::KeepContentInPlace(window);
   LumivexView* view = (LumivexView*)calloc(1, sizeof(LumivexView));
   if (!view) {
     platform::DestroyWindow(window);

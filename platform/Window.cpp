@@ -27,6 +27,7 @@ struct Window {
   SDL_Window* sdlWindow = nullptr;
   GLContext context;
   WindowCallbacks callbacks;
+  bool contentInPlace = false;  // static gravity: positions are the content's
 };
 
 namespace {
@@ -40,30 +41,31 @@ Window* FindWindow(uint32_t sdlId) {
   return nullptr;
 }
 
+// SDL takes a new keyboard focus only a moment after the server moved it,
+// so a key typed right after a window is shown again (leaving a mode) comes
+// with no window; the server's focus says whose it is.
+Window* FindXFocusWindow() {
+  for (Window* w : windows) {
+    Display* display = nullptr;
+    unsigned long xwindow = 0;
+    if (!w || IsDisplayLost() || !GetX11Handles(w, &display, &xwindow)) continue;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    for (Window* candidate : windows) {
+      unsigned long id = 0;
+      if (candidate && GetX11Handles(candidate, &display, &id) && id == focus) return candidate;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
 void NotifyResized(Window* w) {
   if (!w->callbacks.resized) return;
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(w->sdlWindow, &width, &height);
   w->callbacks.resized(w->callbacks.user, width, height);
-}
-
-// A window manager puts a window's frame where the program asked the window
-// to go, so the content lands a title bar lower; only with static gravity
-// does the content itself keep the asked position. Frames are saved and
-// restored as the content's, so without it they would creep down a title
-// bar at every launch. It must be set before the window is first managed.
-void UseStaticGravity(Window* window) {
-  Display* display = nullptr;
-  unsigned long xwindow = 0;
-  if (!GetX11Handles(window, &display, &xwindow)) return;
-  XSizeHints* hints = XAllocSizeHints();
-  if (!hints) return;
-  long supplied = 0;
-  XGetWMNormalHints(display, xwindow, hints, &supplied);
-  hints->flags |= PWinGravity;
-  hints->win_gravity = StaticGravity;
-  XSetWMNormalHints(display, xwindow, hints);
-  XFree(hints);
 }
 
 }  // namespace
@@ -76,6 +78,26 @@ bool GetX11Handles(Window* window, Display** display, unsigned long* xwindow) {
   *display = info.info.x11.display;
   *xwindow = (unsigned long)info.info.x11.window;
   return *display && *xwindow;
+}
+
+// A window manager puts a window's frame where the program asked the window
+// to go, so the content lands a title bar lower; only with static gravity
+// does the content itself keep the asked position. Frames are saved and
+// restored as the content's, so without it they would creep down a title
+// bar at every launch. It must be set before the window is first managed.
+void KeepContentInPlace(Window* window) {
+  Display* display = nullptr;
+  unsigned long xwindow = 0;
+  if (!GetX11Handles(window, &display, &xwindow)) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  window->contentInPlace = true;
+  long supplied = 0;
+  XGetWMNormalHints(display, xwindow, hints, &supplied);
+  hints->flags |= PWinGravity;
+  hints->win_gravity = StaticGravity;
+  XSetWMNormalHints(display, xwindow, hints);
+  XFree(hints);
 }
 
 Window* CreateGLWindow(const WindowSpec& spec) {
@@ -99,8 +121,7 @@ Window* CreateGLWindow(const WindowSpec& spec) {
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (spec.flags & kWindowResizable) flags |= SDL_WINDOW_RESIZABLE;
-  // Shown only once its hints are set.
-  flags |= SDL_WINDOW_HIDDEN;
+  if (spec.flags & kWindowHidden) flags |= SDL_WINDOW_HIDDEN;
   if (spec.flags & kWindowBorderless) flags |= SDL_WINDOW_BORDERLESS;
   int x = spec.x < 0 ? (int)SDL_WINDOWPOS_CENTERED : spec.x;
   int y = spec.y < 0 ? (int)SDL_WINDOWPOS_CENTERED : spec.y;
@@ -120,8 +141,6 @@ Window* CreateGLWindow(const WindowSpec& spec) {
   window->context.sdlContext = sdlContext;
   window->context.window = window;
   windows[slot] = window;
-  UseStaticGravity(window);
-  if (!(spec.flags & kWindowHidden)) SDL_ShowWindow(sdlWindow);
   SDL_GL_MakeCurrent(sdlWindow, sdlContext);
   return window;
 }
@@ -178,7 +197,7 @@ void SetWindowFrame(Window* window, int x, int y, int width, int height) {
   SDL_SetWindowSize(window->sdlWindow, width, height);
   Display* display = nullptr;
   unsigned long xwindow = 0;
-  if (GetX11Handles(window, &display, &xwindow)) {
+  if (window->contentInPlace && GetX11Handles(window, &display, &xwindow)) {
     // SDL would take its idea of the frame's border off the position, which
     // static gravity already accounts for.
     XMoveWindow(display, xwindow, x, y);
@@ -240,7 +259,7 @@ bool DispatchWindowEvent(const SDL_Event& event) {
     return true;
   }
   if (event.type == SDL_KEYDOWN) {
-    Window* w = FindWindow(event.key.windowID);
+    Window* w = event.key.windowID ? FindWindow(event.key.windowID) : FindXFocusWindow();
     if (!w) return false;
     int code = MapScancodeToKeyCode(event.key.keysym.scancode);
     Uint16 mod = event.key.keysym.mod;

@@ -60,6 +60,10 @@ void HideWindow(Window* window);
 void RaiseWindow(Window* window);
 void SetWindowTitle(Window* window, const char* title);
 void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height);
+// Asks the window manager to keep the window's content, not its frame, at
+// the position the program gives, so a frame read back and set again lands
+// in the same place. Call it while the window has never been shown.
+void KeepContentInPlace(Window* window);
 void SetWindowFrame(Window* window, int x, int y, int width, int height);
 void GetDrawableSize(Window* window, int* width, int* height);
 // The native X11 window id, for the window-mode code that talks to the
