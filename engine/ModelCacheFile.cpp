@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/FileBytes.h"
 #include "engine/Model.h"
 
 namespace {
@@ -275,35 +276,6 @@ bool ReadPart(GfxReader* r, Model* model, int p, int version) {
   return r->ok;
 }
 
-// Reads a whole file into memory; null when it cannot be read.
-uint8_t* ReadWholeFile(const char* path, size_t* size) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return nullptr;
-  size_t capacity = 1 << 16, used = 0;
-  uint8_t* data = (uint8_t*)malloc(capacity);
-  while (data) {
-    size_t n = fread(data + used, 1, capacity - used, f);
-    used += n;
-    if (used < capacity) break;
-    uint8_t* grown = (uint8_t*)realloc(data, capacity * 2);
-    if (!grown) {
-      free(data);
-      data = nullptr;
-      break;
-    }
-    data = grown;
-    capacity *= 2;
-  }
-  const bool failed = ferror(f) != 0;
-  fclose(f);
-  if (failed) {
-    free(data);
-    return nullptr;
-  }
-  *size = used;
-  return data;
-}
-
 }  // namespace
 
 int WriteGfxHeader(FILE* file, int flag) {
@@ -388,7 +360,7 @@ bool Model::ReadGfx(const uint8_t* data, size_t size) {
 
 bool Model::LoadGfx(const char* path) {
   size_t size = 0;
-  uint8_t* data = path ? ReadWholeFile(path, &size) : nullptr;
+  uint8_t* data = path ? ReadFileBytes(path, &size) : nullptr;
   if (!data) return false;
   bool ok = ReadGfx(data, size);
   free(data);
