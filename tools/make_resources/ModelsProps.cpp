@@ -41,7 +41,7 @@ std::vector<Vec3> RectangleLoop(Vec3 centre, Vec3 across, Vec3 along, float half
 // vertices each, one flare per link, alternating between the two planes
 // through the chain's axis as a real chain's links do.
 Mesh BuildChain() {
-  const float tube = 0.9f, halfWidth = 1.9f, halfLength = 3.7f;
+  const float tube = 1.0f, halfWidth = 2.4f, halfLength = 3.8f;
   const float pitch = 2 * (halfLength - tube) - 0.4f;
   Mesh mesh;
   const Vec3 x = {1, 0, 0}, y = {0, 1, 0}, z = {0, 0, 1};

@@ -30,7 +30,7 @@ std::vector<Vec3> Section(const Station& s) {
 
 void AddHull(Mesh& mesh) {
   const Vec3 nose = {0, -0.02f, -1.5f};
-  const Station stations[] = {{-1.05f, 0.1f, 0.08f}, {-0.35f, 0.21f, 0.16f}, {0.55f, 0.26f, 0.19f}, {1.3f, 0.23f, 0.16f}};
+  const Station stations[] = {{-1.05f, 0.12f, 0.1f}, {-0.35f, 0.26f, 0.2f}, {0.55f, 0.31f, 0.23f}, {1.3f, 0.27f, 0.19f}};
   std::vector<Vec3> previous = Section(stations[0]);
   for (int k = 0; k < 6; ++k) {
     Vec3 a = previous[k], b = previous[(k + 1) % 6];
@@ -50,8 +50,8 @@ void AddHull(Mesh& mesh) {
 
 // A canopy: a low faceted wedge on the spine ahead of the wings.
 void AddCanopy(Mesh& mesh) {
-  const Vec3 front = {0, 0.1f, -0.85f}, back = {0, 0.17f, 0.05f}, top = {0, 0.27f, -0.3f};
-  const Vec3 left = {-0.13f, 0.12f, -0.35f}, right = {0.13f, 0.12f, -0.35f};
+  const Vec3 front = {0, 0.12f, -0.85f}, back = {0, 0.2f, 0.05f}, top = {0, 0.33f, -0.3f};
+  const Vec3 left = {-0.15f, 0.17f, -0.35f}, right = {0.15f, 0.17f, -0.35f};
   const Vec3 centre = {0, 0.12f, -0.35f};
   const Vec3 faces[4][3] = {{front, right, top}, {right, back, top}, {back, left, top}, {left, front, top}};
   for (const auto& f : faces) mesh.AddFlatPolygonFacing({f[0], f[1], f[2]}, (f[0] + f[1] + f[2]) * (1.0f / 3) - centre, ShipUv);
@@ -59,7 +59,7 @@ void AddCanopy(Mesh& mesh) {
 
 // A swept wing from the hull's side to its tip, thin at the tip.
 void AddWing(Mesh& mesh, float side) {
-  const Vec3 rootFront = {side * 0.2f, 0, -0.25f}, rootBack = {side * 0.2f, 0, 1.15f};
+  const Vec3 rootFront = {side * 0.24f, 0, -0.25f}, rootBack = {side * 0.24f, 0, 1.15f};
   const Vec3 tipFront = {side * 1.15f, -0.06f, 0.85f}, tipBack = {side * 1.15f, -0.06f, 1.2f};
   const float root = 0.045f, tip = 0.015f;
   const Vec3 up = {0, 1, 0};
@@ -77,8 +77,8 @@ void AddWing(Mesh& mesh, float side) {
 // The fin on the spine above the rear.
 void AddFin(Mesh& mesh) {
   const float w = 0.025f;
-  const Vec3 baseFront = {0, 0.15f, 0.45f}, baseBack = {0, 0.15f, 1.3f}, topFront = {0, 0.62f, 1.12f},
-             topBack = {0, 0.62f, 1.38f};
+  const Vec3 baseFront = {0, 0.15f, 0.45f}, baseBack = {0, 0.15f, 1.3f}, topFront = {0, 0.55f, 1.1f},
+             topBack = {0, 0.55f, 1.32f};
   const Vec3 side = {w, 0, 0};
   Vec3 r[4] = {baseFront + side, topFront + side, topBack + side, baseBack + side};
   Vec3 l[4] = {baseFront - side, topFront - side, topBack - side, baseBack - side};

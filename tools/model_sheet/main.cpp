@@ -149,11 +149,16 @@ void DrawTile(Engine* e, Model* m, int x, int y, int tile) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
 
-  float lo[3], hi[3];
-  for (int k = 0; k < 3; ++k) {
-    lo[k] = m->localBox[7][k];
-    hi[k] = m->localBox[1][k];
+  // The vertices' own bounds: the model box is cut to whole units, which
+  // loses a model a few units long.
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  for (int p = 0; p < m->partCount; ++p) {
+    for (int i = 0; i < m->parts[p].vertexCount * 3; ++i) {
+      lo[i % 3] = std::min(lo[i % 3], m->parts[p].vertices[i]);
+      hi[i % 3] = std::max(hi[i % 3], m->parts[p].vertices[i]);
+    }
   }
+  if (lo[0] > hi[0]) return;
   float centre[3], radius = 0;
   for (int k = 0; k < 3; ++k) {
     centre[k] = (lo[k] + hi[k]) * 0.5f;
