@@ -308,11 +308,12 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& entry = entries[i];
     labels.push_back(entry.label);
-    std::string found;
+    // The files the load will try, in its order.
+    std::vector<std::string> present;
     for (const char* ext : {".gfx", ".3ds", ".obj"}) {
-      if (found.empty() && Exists(entry.folder + entry.name + ext)) found = entry.name + ext;
+      if (Exists(entry.folder + entry.name + ext)) present.push_back(entry.name + ext);
     }
-    if (found.empty()) {
+    if (present.empty()) {
       std::printf("%s: refused: no %s.gfx, .3ds or .obj in %s\n", entry.label.c_str(), entry.name.c_str(),
                   entry.folder.c_str());
       ++refused;
@@ -321,15 +322,16 @@ int main(int argc, char** argv) {
     snprintf(e->resourceFolder, sizeof e->resourceFolder, "%s", entry.folder.c_str());
     int index = e->AddModel(entry.name.c_str(), false);
     Model* m = index >= 0 ? e->GetModel(index) : nullptr;
+    std::string tried;
+    for (const std::string& f : present) tried += (tried.empty() ? "" : ", ") + f;
     if (!m || m->partCount == 0) {
-      std::printf("%s: refused: %s and the files after it could not be read as a model\n", entry.label.c_str(),
-                  found.c_str());
+      std::printf("%s: refused: damaged or not a model file (%s)\n", entry.label.c_str(), tried.c_str());
       ++refused;
       continue;
     }
     Counts c = CountModel(m);
     std::printf("%s: %d part%s, %d vertices, %d triangles (%s)\n", entry.label.c_str(), c.parts, c.parts == 1 ? "" : "s",
-                c.vertices, c.triangles, found.c_str());
+                c.vertices, c.triangles, tried.c_str());
     // As the themes show them: white, lit, line models as lines.
     m->SetEnabled(1);
     m->SetColor(1, 1, 1);
