@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/make_resources/Mesh.h"
@@ -138,39 +139,37 @@ std::vector<uint8_t> CrateBytes() {
   return w.bytes;
 }
 
+// One object: its name, vertex and texture-coordinate lines, and faces
+// written as v/t pairs numbered from `first`, the file's count so far plus 1.
+void AppendObject(std::string& text, const char* name, const std::vector<Vec3>& vertices,
+                  const std::vector<std::pair<float, float>>& uvs, const std::vector<std::vector<int>>& faces,
+                  int first) {
+  char line[128];
+  text += std::string("o ") + name + "\n";
+  for (const Vec3& v : vertices) {
+    std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\n", v.x, v.y, v.z);
+    text += line;
+  }
+  for (const auto& t : uvs) {
+    std::snprintf(line, sizeof line, "vt %.4f %.4f\n", t.first, t.second);
+    text += line;
+  }
+  for (const auto& f : faces) {
+    int a = f[0] + first, b = f[1] + first, c = f[2] + first;
+    std::snprintf(line, sizeof line, "f %d/%d %d/%d %d/%d\n", a, a, b, b, c, c);
+    text += line;
+  }
+}
+
 // An octahedral gem over a square plinth, as two objects whose faces number
 // their vertices across the whole file.
 std::string GemText() {
   std::string text = "# gem.obj: a gem on a plinth\n# two objects, texture coordinates per vertex\n";
-  text += "o Gem\n";
-  const float gem[6][3] = {{0, 40, 0}, {20, 15, 0}, {0, 15, 20}, {-20, 15, 0}, {0, 15, -20}, {0, -10, 0}};
-  const float gemUv[6][2] = {{0.5f, 1}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {0.5f, 0}};
-  char line[128];
-  for (const auto& v : gem) {
-    std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\n", v[0], v[1], v[2]);
-    text += line;
-  }
-  for (const auto& t : gemUv) {
-    std::snprintf(line, sizeof line, "vt %.4f %.4f\n", t[0], t[1]);
-    text += line;
-  }
-  const int gemFaces[8][3] = {{1, 3, 2}, {1, 4, 3}, {1, 5, 4}, {1, 2, 5}, {6, 2, 3}, {6, 3, 4}, {6, 4, 5}, {6, 5, 2}};
-  for (const auto& f : gemFaces) {
-    std::snprintf(line, sizeof line, "f %d/%d %d/%d %d/%d\n", f[0], f[0], f[1], f[1], f[2], f[2]);
-    text += line;
-  }
-  text += "o Plinth\n";
-  const float plinth[4][3] = {{-30, -12, -30}, {30, -12, -30}, {30, -12, 30}, {-30, -12, 30}};
-  const float plinthUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  for (const auto& v : plinth) {
-    std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\n", v[0], v[1], v[2]);
-    text += line;
-  }
-  for (const auto& t : plinthUv) {
-    std::snprintf(line, sizeof line, "vt %.4f %.4f\n", t[0], t[1]);
-    text += line;
-  }
-  text += "f 7/7 10/10 9/9\nf 7/7 9/9 8/8\n";
+  AppendObject(text, "Gem", {{0, 40, 0}, {20, 15, 0}, {0, 15, 20}, {-20, 15, 0}, {0, 15, -20}, {0, -10, 0}},
+               {{0.5f, 1}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {0.5f, 0}},
+               {{0, 2, 1}, {0, 3, 2}, {0, 4, 3}, {0, 1, 4}, {5, 1, 2}, {5, 2, 3}, {5, 3, 4}, {5, 4, 1}}, 1);
+  AppendObject(text, "Plinth", {{-30, -12, -30}, {30, -12, -30}, {30, -12, 30}, {-30, -12, 30}},
+               {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 3, 2}, {0, 2, 1}}, 7);
   return text;
 }
 

@@ -88,9 +88,11 @@ Mesh BuildAsteroid() {
 }
 
 // A hemisphere over the xz plane, open below; texture coordinates projected
-// from above, so the sky has no seam and no pinch at the top.
+// from above, so the sky has no seam and no pinch at the top. Radius 35: the
+// theme that looks at it from 50 away scales it by 1.3, which keeps the
+// camera outside it and the dome inside the central flare's halo.
 Mesh BuildSkydome() {
-  const float radius = 45;
+  const float radius = 35;
   std::vector<ProfilePoint> profile;
   const int rings = 10;
   for (int k = 0; k <= rings; ++k) {
