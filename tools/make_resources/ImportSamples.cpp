@@ -1,6 +1,7 @@
 // Two small files in the formats the engine imports, written byte by byte as
 // other programs write them: "crate.3ds" (a box with a textured and a plain
-// material, texture coordinates, a local matrix and smoothing groups) and
+// material, texture coordinates, a local matrix and smoothing groups, and
+// the version, scale, ambient and shininess chunks the importer skips) and
 // "gem.obj" (two objects with texture coordinates, comments and object
 // names). Loading either writes its cache file beside it, so a stale cache
 // from an earlier run is removed first.
@@ -73,12 +74,24 @@ std::vector<uint8_t> CrateBytes() {
   w.U32(3);
   w.End();
   w.Begin(0x3D3D);
+  w.Begin(0x3D3E);  // mesh version
+  w.U32(3);
+  w.End();
+  w.Begin(0x0100);  // master scale, a float
+  w.F32(1);
+  w.End();
   w.Begin(0xAFFF);
   w.Begin(0xA000);
   w.Text("Wood");
   w.End();
+  w.Colour(0xA010, 60, 50, 40);
   w.Colour(0xA020, 230, 200, 160);
   w.Colour(0xA030, 40, 40, 40);
+  w.Begin(0xA040);  // shininess, as a percentage
+  w.Begin(0x0030);
+  w.U16(20);
+  w.End();
+  w.End();
   w.Begin(0xA200);
   w.Begin(0xA300);
   w.Text("plain.png");

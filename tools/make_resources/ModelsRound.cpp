@@ -1,5 +1,6 @@
 // Round models: "sphere", "sphere2", "ast1", "skydome", "torus", "hedra" and
 // the hexagonal picture frame "hexa".
+#include <algorithm>
 #include <cmath>
 
 #include "tools/make_resources/Models.h"
@@ -62,26 +63,32 @@ Mesh BuildSphere2() {
 }
 
 // A lumpy rock: a sphere pushed in and out by a few seeded waves over the
-// directions, then stretched unevenly.
+// directions, dented by a few broad craters, then stretched unevenly.
 Mesh BuildAsteroid() {
   Mesh mesh = LatheSphere(1, 12, 16);
   Random random(1701);
   struct Wave {
     Vec3 direction;
     float frequency, phase, amplitude;
-  } waves[7];
+  } waves[10];
   for (Wave& w : waves) {
     w.direction = Normalize({random.Unit() * 2 - 1, random.Unit() * 2 - 1, random.Unit() * 2 - 1});
-    w.frequency = 1.5f + 3.5f * random.Unit();
+    w.frequency = 2 + 5 * random.Unit();
     w.phase = 6.2831853f * random.Unit();
-    w.amplitude = 0.05f + 0.07f * random.Unit();
+    w.amplitude = 0.03f + 0.05f * random.Unit();
   }
-  mesh.Transform([&waves](Vec3 p) {
+  Vec3 craters[4];
+  for (Vec3& c : craters) c = Normalize({random.Unit() * 2 - 1, random.Unit() * 2 - 1, random.Unit() * 2 - 1});
+  mesh.Transform([&waves, &craters](Vec3 p) {
     Vec3 d = Normalize(p);
     float r = 1;
     for (const Wave& w : waves) r += w.amplitude * std::sin(Dot(d, w.direction) * w.frequency + w.phase);
+    for (Vec3 c : craters) {
+      float a = std::acos(std::max(-1.0f, std::min(1.0f, Dot(d, c))));
+      r += -0.14f * std::exp(-(a / 0.38f) * (a / 0.38f)) + 0.05f * std::exp(-((a - 0.5f) / 0.15f) * ((a - 0.5f) / 0.15f));
+    }
     Vec3 q = d * (35 * r);
-    return Vec3{q.x * 1.1f, q.y * 0.8f, q.z * 0.95f};
+    return Vec3{q.x * 1.15f, q.y * 0.8f, q.z * 0.95f};
   });
   mesh.OrientAwayFrom({0, 0, 0});
   return mesh;
