@@ -51,11 +51,12 @@ if ((${#tsan_targets[@]})); then
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L "$labels" || status=1
 fi
-# A short bounded fuzzing run of the font parser and the image decoder, in a
-# clang build of their own.
-echo "== fuzzing the font parser and the image decoder =="
+# A short bounded fuzzing run of the font parser, the image decoder and the
+# model readers, in a clang build of their own.
+echo "== fuzzing the font parser, the image decoder and the model readers =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_FUZZ=ON \
   -DLUMIVEX_TESTS=OFF -DLUMIVEX_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$jobs" --target fuzz_font_blocks fuzz_image_file
+cmake --build build-fuzz -j"$jobs" --target fuzz_font_blocks fuzz_image_file fuzz_model_cache \
+  fuzz_model_3ds fuzz_model_obj
 bash fuzz/run.sh build-fuzz build/bin/Contents/Resources || status=1
 exit $status

@@ -1,0 +1,9 @@
+// The 3DS chunk reader over any bytes.
+#include <cstdint>
+#include <cstdlib>
+
+#include "ModelFuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return FuzzModelReader([&](Model* model) { return model->Read3ds(data, size); });
+}
