@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Model.h"
@@ -54,8 +56,6 @@ bool FillModel(Model* model, const char* name, const Mesh& mesh) {
   return true;
 }
 
-}  // namespace
-
 bool WriteModelFile(const std::string& folder, const char* name, const Mesh& mesh, const char* textureName) {
   // The writer names a group's texture by its slot in the engine's texture
   // table; no GL texture is needed for that, only the slot's name.
@@ -87,6 +87,8 @@ bool WriteModelFile(const std::string& folder, const char* name, const Mesh& mes
   free(engine);
   return ok;
 }
+
+}  // namespace
 
 bool WriteModels(const std::string& folder) {
   bool ok = true;

@@ -141,7 +141,7 @@ Counts CountModel(const Model* m) {
   return c;
 }
 
-void DrawTile(Engine* e, Model* m, int x, int y, int tile) {
+void DrawTile(Model* m, int x, int y, int tile) {
   glViewport(x, y, tile, tile);
   glScissor(x, y, tile, tile);
   glEnable(GL_SCISSOR_TEST);
@@ -191,7 +191,6 @@ void DrawTile(Engine* e, Model* m, int x, int y, int tile) {
             centre[1], centre[2], 0, 1, 0);
   m->Render(0);
   if (m->hasAlpha) m->Render(1);
-  (void)e;
 }
 
 void DrawLabels(Engine* e, const std::vector<std::string>& labels, int columns, int rows, int tile) {
@@ -348,7 +347,7 @@ int main(int argc, char** argv) {
       m->SetTexture(slot ? slot : testCard);
     }
     int col = (int)i % columns, row = (int)i / columns;
-    DrawTile(e, m, col * tile, (rows - 1 - row) * tile, tile);
+    DrawTile(m, col * tile, (rows - 1 - row) * tile, tile);
     m->SetEnabled(0);
   }
   DrawLabels(e, labels, columns, rows, tile);
