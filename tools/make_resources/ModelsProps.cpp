@@ -28,11 +28,12 @@ Mesh BuildCursor() {
 
 namespace {
 
-// A closed loop of a tube with its stations counter-clockwise about `normal`
-// as seen from its tip, so the tube faces outward.
-std::vector<Vec3> RectangleLoop(Vec3 centre, Vec3 across, Vec3 along, float halfWidth, float halfLength) {
-  return {centre + across * halfWidth - along * halfLength, centre + across * halfWidth + along * halfLength,
-          centre - across * halfWidth + along * halfLength, centre - across * halfWidth - along * halfLength};
+// A link's loop: a lozenge pointed along the chain, so each link's tips
+// hook through its neighbours. The stations turn counter-clockwise about
+// along x across, the normal the callers pass, so the tube faces outward.
+std::vector<Vec3> LinkLoop(Vec3 centre, Vec3 across, Vec3 along, float halfWidth, float halfLength) {
+  return {centre - along * halfLength, centre + across * halfWidth, centre + along * halfLength,
+          centre - across * halfWidth};
 }
 
 }  // namespace
@@ -41,8 +42,8 @@ std::vector<Vec3> RectangleLoop(Vec3 centre, Vec3 across, Vec3 along, float half
 // vertices each, one flare per link, alternating between the two planes
 // through the chain's axis as a real chain's links do.
 Mesh BuildChain() {
-  const float tube = 1.0f, halfWidth = 2.4f, halfLength = 3.8f;
-  const float pitch = 2 * (halfLength - tube) - 0.4f;
+  const float tube = 0.9f, halfWidth = 2.4f, halfLength = 4.6f;
+  const float pitch = 2 * (halfLength - tube) - 0.6f;
   Mesh mesh;
   const Vec3 x = {1, 0, 0}, y = {0, 1, 0}, z = {0, 0, 1};
   // The ring, in the xz plane, hooked through the last link.
@@ -61,9 +62,9 @@ Mesh BuildChain() {
     // Even links lie in the xz plane, odd ones in the yz plane; each loop
     // runs counter-clockwise about its plane's normal.
     if (i % 2 == 0) {
-      mesh.AddTubeLoop(RectangleLoop(centre, x, z, halfWidth, halfLength), y * -1, tube, 4);
+      mesh.AddTubeLoop(LinkLoop(centre, x, z, halfWidth, halfLength), y * -1, tube, 4);
     } else {
-      mesh.AddTubeLoop(RectangleLoop(centre, y, z, halfWidth, halfLength), x, tube, 4);
+      mesh.AddTubeLoop(LinkLoop(centre, y, z, halfWidth, halfLength), x, tube, 4);
     }
   }
   // Centred, and scaled to 200 long, the length the flares are spread over.
