@@ -88,9 +88,30 @@ Mesh BuildGrid() {
 
 // 2000 x 2000 with a real thickness of 20, centred: the room's walls get
 // their physics boxes from the bounds, and the backdrops centre it anyway.
+// The tiles cover the top and bottom once; the edges take a thin slice of
+// the same tiling, so a wall's rim continues its face instead of squeezing
+// the whole picture into it.
 Mesh BuildFloor() {
+  const float h = 1000, t = 10;
+  auto top = [h](Vec3 p, float* u, float* v) {
+    *u = (p.x + h) / (2 * h);
+    *v = (h - p.z) / (2 * h);
+  };
+  auto alongX = [h](Vec3 p, float* u, float* v) {
+    *u = (p.x + h) / (2 * h);
+    *v = (p.y + h) / (2 * h);
+  };
+  auto alongZ = [h](Vec3 p, float* u, float* v) {
+    *u = (p.z + h) / (2 * h);
+    *v = (p.y + h) / (2 * h);
+  };
   Mesh mesh;
-  mesh.AddBox({-1000, -10, -1000}, {1000, 10, 1000});
+  mesh.AddFlatPolygonFacing({{-h, t, -h}, {h, t, -h}, {h, t, h}, {-h, t, h}}, {0, 1, 0}, top);
+  mesh.AddFlatPolygonFacing({{-h, -t, -h}, {h, -t, -h}, {h, -t, h}, {-h, -t, h}}, {0, -1, 0}, top);
+  mesh.AddFlatPolygonFacing({{-h, -t, h}, {h, -t, h}, {h, t, h}, {-h, t, h}}, {0, 0, 1}, alongX);
+  mesh.AddFlatPolygonFacing({{-h, -t, -h}, {h, -t, -h}, {h, t, -h}, {-h, t, -h}}, {0, 0, -1}, alongX);
+  mesh.AddFlatPolygonFacing({{h, -t, -h}, {h, -t, h}, {h, t, h}, {h, t, -h}}, {1, 0, 0}, alongZ);
+  mesh.AddFlatPolygonFacing({{-h, -t, -h}, {-h, -t, h}, {-h, t, h}, {-h, t, -h}}, {-1, 0, 0}, alongZ);
   return mesh;
 }
 

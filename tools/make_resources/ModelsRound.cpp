@@ -160,13 +160,18 @@ Mesh BuildHedra() {
 }
 
 // A hexagonal picture frame, radius 30: on each side a recessed picture
-// panel inside a flat rim, all with the picture projected straight on, so
-// the panel shows it whole and the rim carries its border.
+// panel inside a flat rim. The picture is projected straight on: across the
+// panel's own height, so the panel shows it from edge to edge, and across
+// the frame's on the rim, which so carries the picture's outer border.
 Mesh BuildHexa() {
   const float outer = 30, inner = 25, rimDepth = 3, panelDepth = 1.5f;
   auto planar = [outer](Vec3 p, float* u, float* v) {
     *u = 0.5f + p.x / (2 * outer);
     *v = 0.5f + p.y / (2 * outer);
+  };
+  auto picture = [inner](Vec3 p, float* u, float* v) {
+    *u = 0.5f + p.x / (2 * inner);
+    *v = 0.5f + p.y / (2 * inner);
   };
   auto corner = [](float radius, int k, float z) {
     float a = kPi / 6 + kPi / 3 * k;
@@ -176,7 +181,7 @@ Mesh BuildHexa() {
   for (float side : {1.0f, -1.0f}) {
     std::vector<Vec3> panel;
     for (int k = 0; k < 6; ++k) panel.push_back(corner(inner, k, side * panelDepth));
-    mesh.AddFlatPolygonFacing(panel, {0, 0, side}, planar);
+    mesh.AddFlatPolygonFacing(panel, {0, 0, side}, picture);
     for (int k = 0; k < 6; ++k) {
       int k1 = (k + 1) % 6;
       // The rim's face, then the wall down to the panel, facing the axis.
