@@ -2,7 +2,11 @@
 // fixed number of frames, fed a fixed synthetic signal, and prints one line
 // per theme to compare between two runs.
 //
-//   bench_frames [--size WxH] [--frames N] [--themes all|i,j,...]
+//   bench_frames [--size WxH] [--frames N] [--themes all|none|i,j,...]
+//
+// After the themes, one "models" line: 200 lit, textured cubes and one
+// sphere2 from the resource folder (built here the same shape when the
+// folder has none), drawn by the engine's frame alone.
 //
 // Per theme: the mean and 95th percentile of the whole frame (scheduler and
 // theme Update, the engine's frame, and glFinish), the part of it spent in
@@ -27,6 +31,7 @@
 
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Utilities.h"
 #include "input/AudioFeed.h"
 #include "platform/AppLoop.h"
 #include "platform/Bundle.h"
@@ -108,6 +113,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       ++i;
       if (strcmp(value, "all") == 0) continue;
       all = false;
+      if (strcmp(value, "none") == 0) continue;
       for (const char* p = value; *p;) {
         char* end = nullptr;
         long index = strtol(p, &end, 10);
@@ -126,12 +132,136 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   return true;
 }
 
+// Fills a model that loaded nothing with one part of vertexCount vertices
+// and triangleCount triangles from the builder; false when it cannot.
+template <typename Build>
+bool BuildStandIn(Model* model, int vertexCount, int triangleCount, Build build) {
+  if (model->partCount > 0) return true;
+  if (!Model::CreateProceduralPart(model, vertexCount, triangleCount)) return false;
+  build(model->parts[0].vertices, model->parts[0].texCoords, model->parts[0].groups[0].indices);
+  model->ComputeNormals();
+  model->ComputeBounds();
+  model->UpdateTransform();
+  return true;
+}
+
+// Side 100, four vertices and two triangles per face.
+void BuildCube(float* v, float* uv, uint16_t* index) {
+  for (int face = 0; face < 6; ++face) {
+    const int axis = face / 2;
+    const float sign = face % 2 ? -1.0f : 1.0f;
+    const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; ++k) {
+      float* p = &v[(face * 4 + k) * 3];
+      p[axis] = 50 * sign;
+      p[u] = 50 * corners[k][0];
+      p[w] = 50 * corners[k][1] * sign;
+      uv[(face * 4 + k) * 2] = (corners[k][0] + 1) / 2;
+      uv[(face * 4 + k) * 2 + 1] = (corners[k][1] + 1) / 2;
+    }
+    const uint16_t base = (uint16_t)(face * 4);
+    const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+    for (int k = 0; k < 6; ++k) index[face * 6 + k] = (uint16_t)(base + quad[k]);
+  }
+}
+
+// Radius 40, 32 rings of 16 vertices from the north pole side.
+constexpr int kRings = 32, kSegments = 16;
+void BuildSphere(float* v, float* uv, uint16_t* index) {
+  for (int r = 0; r < kRings; ++r) {
+    const double theta = M_PI * (r + 0.5) / kRings;
+    for (int s = 0; s < kSegments; ++s) {
+      const double phi = 2 * M_PI * s / kSegments;
+      float* p = &v[(r * kSegments + s) * 3];
+      p[0] = (float)(40 * std::sin(theta) * std::cos(phi));
+      p[1] = (float)(40 * std::cos(theta));
+      p[2] = (float)(-40 * std::sin(theta) * std::sin(phi));
+      uv[(r * kSegments + s) * 2] = (float)s / kSegments;
+      uv[(r * kSegments + s) * 2 + 1] = (float)r / (kRings - 1);
+    }
+  }
+  int t = 0;
+  for (int r = 0; r + 1 < kRings; ++r) {
+    for (int s = 0; s < kSegments; ++s) {
+      const uint16_t a = (uint16_t)(r * kSegments + s), b = (uint16_t)(r * kSegments + (s + 1) % kSegments);
+      const uint16_t c = (uint16_t)(a + kSegments), d = (uint16_t)(b + kSegments);
+      const uint16_t tris[6] = {a, c, d, a, d, b};
+      for (int k = 0; k < 6; ++k) index[t * 3 + k] = tris[k];
+      t += 2;
+    }
+  }
+}
+
+// The models line: the scene built once, then only the engine's frame.
+void BenchModels(Engine* e, int frames) {
+  e->ClearScene();
+  Set3(e->worldScale, 1, 1, 1);
+  Set3(e->cameraPosition, 0, 0, 0);
+  Set3(e->cameraRotation, 0, 0, 0);
+  e->InvalidateAllModels();
+  uint8_t checker[64 * 64 * 3];
+  for (int i = 0; i < 64 * 64; ++i) {
+    const uint8_t c = ((i % 64) / 8 + (i / 64) / 8) % 2 ? 230 : 90;
+    checker[i * 3] = c;
+    checker[i * 3 + 1] = (uint8_t)(c / 2 + 40);
+    checker[i * 3 + 2] = (uint8_t)(255 - c);
+  }
+  const int texture = e->CreateMemoryTexture(checker, 64, 64, 3, GL_REPEAT);
+  e->AddLight();
+  const float lightPosition[4] = {0, 500, 500, 1}, white[4] = {1, 1, 1, 1};
+  glEnable(GL_LIGHT0);
+  glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  bool built = true;
+  for (int i = 0; i < 200; ++i) {
+    Model* cube = e->GetModel(e->AddModel("cube", false));
+    if (!cube || !BuildStandIn(cube, 24, 12, BuildCube)) {
+      built = false;
+      break;
+    }
+    // A 20 x 10 wall in front of the camera, each cube turned its own way.
+    cube->ScaleVerticesUniform(0.8f);
+    cube->SetPosition(-1425 + 150 * (i % 20), -675 + 150 * (i / 20), 2000);
+    cube->SetRotation(i * 7.0f, i * 13.0f, 0);
+    cube->SetLighting(1);
+    cube->SetTexture(texture);
+    cube->SetEnabled(1);
+  }
+  Model* sphere = e->GetModel(e->AddModel("sphere2", false));
+  if (!built || !sphere || !BuildStandIn(sphere, kRings * kSegments, (kRings - 1) * kSegments * 2, BuildSphere)) {
+    printf("models: the scene could not be built\n");
+    return;
+  }
+  sphere->SetPosition(0, 0, 600);
+  sphere->SetLighting(1);
+  sphere->SetTexture(texture);
+  sphere->SetEnabled(1);
+
+  std::vector<double> frame, ours;
+  int triangles = 0;
+  for (int f = 0; f < frames; ++f) {
+    platform::PumpApplication();
+    double w0 = WallMs(), c0 = ThreadCpuMs();
+    e->RenderFrame();
+    double c1 = ThreadCpuMs();
+    glFinish();
+    frame.push_back(WallMs() - w0);
+    ours.push_back(c1 - c0);
+    triangles = e->trianglesDrawn;
+  }
+  printf("%-4s %-26s %8.3f %8.3f %8.3f %8.3f %8s %9.1f  %d triangles\n", "-", "models", Mean(frame),
+         Percentile95(frame), Mean(ours), Percentile95(ours), "-", PeakResidentMb(), triangles);
+  e->ClearScene();
+  glDisable(GL_LIGHT0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--themes all|i,j,...]\n", argv[0]);
+    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--themes all|none|i,j,...]\n", argv[0]);
     return 2;
   }
   if (!platform::InitApplication("Lumivex frame benchmark")) return 1;
@@ -206,6 +336,7 @@ int main(int argc, char** argv) {
            PeakResidentMb());
     fflush(stdout);
   }
+  BenchModels(e, options.frames);
 
   engine = nullptr;
   e->Shutdown();

@@ -282,7 +282,7 @@ void ReadEditor(Reader3ds* r, const Chunk& parent) {
 }
 
 // The parsed scene, or false when the data is not a 3DS file or is damaged.
-bool Read3dsScene(const uint8_t* data, size_t size, Scene3ds* scene) {
+bool Read3dsFile(const uint8_t* data, size_t size, Scene3ds* scene) {
   Reader3ds r{data, size, 0, true, false, scene};
   scene->materials.push_back(EmptyMaterial());
   Chunk main;
@@ -355,7 +355,7 @@ bool Model::Read3ds(const uint8_t* data, size_t size) {
   FreeParts();
   if (!data) return false;
   Scene3ds scene;
-  if (!Read3dsScene(data, size, &scene)) return false;
+  if (!Read3dsFile(data, size, &scene)) return false;
   const size_t meshes = scene.meshes.size();
   parts = (ModelPart*)calloc(meshes > 0 ? meshes : 1, sizeof(ModelPart));
   if (!parts) return false;
@@ -370,10 +370,5 @@ bool Model::Read3ds(const uint8_t* data, size_t size) {
 }
 
 bool Model::Load3ds(const char* path) {
-  size_t size = 0;
-  uint8_t* data = path ? ReadFileBytes(path, &size) : nullptr;
-  if (!data) return false;
-  bool ok = Read3ds(data, size);
-  free(data);
-  return ok;
+  return ReadFileWith(path, [this](const uint8_t* data, size_t size) { return Read3ds(data, size); });
 }

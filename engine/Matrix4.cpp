@@ -82,5 +82,6 @@ void MatrixScale(float m[16], float x, float y, float z) {
 }
 
 void MatrixTransformPoint(const float m[16], const float p[3], float out[3]) {
-  for (int row = 0; row < 3; ++row) out[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
+  for (int row = 0; row < 3; ++row)
+    out[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
 }

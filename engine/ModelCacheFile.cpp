@@ -65,8 +65,9 @@ struct GfxWriter {
   void I32s(const int32_t* values, size_t n) {
     for (size_t i = 0; i < n; ++i) I32(values ? values[i] : 0);
   }
-  void Name(const char* name) {
-    size_t n = name ? strnlen(name, 255) : 0;
+  // At most limit characters (and never more than a length byte holds).
+  void Name(const char* name, size_t limit) {
+    size_t n = name ? strnlen(name, limit < 255 ? limit : 255) : 0;
     U8((uint8_t)n);
     Bytes(name, n);
   }
@@ -80,7 +81,7 @@ const char* DiffuseTextureName(const Model* model, const MaterialGroup& group) {
 }
 
 void WriteGroup(GfxWriter* w, const Model* model, const MaterialGroup& group) {
-  w->Name(DiffuseTextureName(model, group));
+  w->Name(DiffuseTextureName(model, group), sizeof(TextureSlot::name));
   const int32_t triangles = group.indices && group.triangleCount > 0 ? group.triangleCount : 0;
   w->I32(triangles);
   w->U16s(group.indices, (size_t)triangles * 3);
@@ -95,7 +96,7 @@ void WriteGroup(GfxWriter* w, const Model* model, const MaterialGroup& group) {
 
 void WritePart(GfxWriter* w, const Model* model, int index, const ModelPart& part) {
   w->I32(index);
-  w->Name(part.name);
+  w->Name(part.name, sizeof part.name);
   const int32_t vertices = part.vertices && part.vertexCount > 0 ? part.vertexCount : 0;
   w->I32(vertices);
   w->Floats(part.vertices, (size_t)vertices * 3);
@@ -125,7 +126,9 @@ struct GfxReader {
 
   bool Has(size_t n) const { return ok && n <= left; }
   // Room for count elements of size bytes each, without overflow.
-  bool HasArray(int64_t count, size_t size) const { return count >= 0 && Has(0) && (uint64_t)count <= left / size; }
+  bool HasArray(int64_t count, size_t size) const {
+    return count >= 0 && Has(0) && (uint64_t)count <= left / size;
+  }
   const uint8_t* Take(size_t n) {
     if (!Has(n)) {
       ok = false;
@@ -359,12 +362,7 @@ bool Model::ReadGfx(const uint8_t* data, size_t size) {
 }
 
 bool Model::LoadGfx(const char* path) {
-  size_t size = 0;
-  uint8_t* data = path ? ReadFileBytes(path, &size) : nullptr;
-  if (!data) return false;
-  bool ok = ReadGfx(data, size);
-  free(data);
-  return ok;
+  return ReadFileWith(path, [this](const uint8_t* data, size_t size) { return ReadGfx(data, size); });
 }
 
 void Model::FreeLightmapCoords() {

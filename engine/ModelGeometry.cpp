@@ -13,11 +13,11 @@
 // in one pass over the triangles: a vertex gets the mean over the triangles
 // that use it, each triangle counted once however often it names the vertex.
 // Nothing here needs a GL context.
+#include <GL/gl.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-#include <GL/gl.h>
 
 #include "engine/Engine.h"
 #include "engine/Matrix4.h"
@@ -248,7 +248,9 @@ void Model::ComputeTangentSpace(bool force) {
         // Corner k is seen from the corner before it and the one after it.
         for (int k = 0; k < 3; ++k) {
           const int prev = tri[(k + 2) % 3], here = tri[k], next = tri[(k + 1) % 3];
-          auto uv = [&](int v) { return part.texCoords && v < part.texCoordCount ? &part.texCoords[v * 2] : kNoUv; };
+          auto uv = [&](int v) {
+            return part.texCoords && v < part.texCoordCount ? &part.texCoords[v * 2] : kNoUv;
+          };
           ComputeCornerTangent(&part.vertices[prev * 3], uv(prev), &part.vertices[here * 3], uv(here),
                                &part.vertices[next * 3], uv(next), &part.normals[here * 3], &cornerT[k * 3],
                                &cornerB[k * 3]);

@@ -35,33 +35,39 @@ void Model::DrawDebugBoxes() {
   DrawWireBox(worldBox);
 }
 
-void Model::DrawVertexLabels() {
-  if (!engine || !parts) return;
-  PushTransform();
+namespace {
+
+// label(part index, part) for every part the frustum test kept, inside the
+// model's transform, two-sided and blended.
+template <typename Label>
+void LabelVisibleParts(Model* model, Label label) {
+  if (!model->engine || !model->parts) return;
+  model->PushTransform();
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
-  char label[32];
-  for (int p = 0; p < partCount; ++p) {
-    const ModelPart& part = parts[p];
-    if (!part.visible || !part.vertices) continue;
+  for (int p = 0; p < model->partCount; ++p) {
+    const ModelPart& part = model->parts[p];
+    if (part.visible && part.vertices) label(p, part);
+  }
+  model->PopTransform();
+}
+
+}  // namespace
+
+void Model::DrawVertexLabels() {
+  LabelVisibleParts(this, [this](int p, const ModelPart& part) {
+    char label[32];
     for (int v = 0; v < part.vertexCount; ++v) {
       snprintf(label, sizeof label, "%d-%d", p, v);
       DrawLabel(engine, label, &part.vertices[v * 3], 0, 0.5f, 0, 1);
     }
-  }
-  PopTransform();
+  });
 }
 
 void Model::DrawTriangleLabels() {
-  if (!engine || !parts) return;
-  PushTransform();
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  char label[48];
-  for (int p = 0; p < partCount; ++p) {
-    const ModelPart& part = parts[p];
-    if (!part.visible || !part.vertices || !part.groups) continue;
-    for (int g = 0; g < part.groupCount; ++g) {
+  LabelVisibleParts(this, [this](int p, const ModelPart& part) {
+    char label[48];
+    for (int g = 0; g < part.groupCount && part.groups; ++g) {
       const MaterialGroup& group = part.groups[g];
       for (int t = 0; t < group.triangleCount && group.indices; ++t) {
         const int first = group.indices[t * 3];
@@ -70,6 +76,5 @@ void Model::DrawTriangleLabels() {
         DrawLabel(engine, label, &part.vertices[first * 3], 0.5f, 0.5f, 0, 1);
       }
     }
-  }
-  PopTransform();
+  });
 }

@@ -65,12 +65,49 @@ void SetPartArrays(const ModelPart& part) {
   glVertexPointer(3, GL_FLOAT, 0, part.vertices);
 }
 
-bool Drawable(const ModelPart& part) { return part.visible && part.vertices && part.groups; }
+// visit(part, group) for every group of every part the frustum test kept,
+// with the part's arrays set for the draw.
+template <typename Visit>
+void ForEachDrawnGroup(const Model* model, Visit visit) {
+  for (int p = 0; p < model->partCount && model->parts; ++p) {
+    const ModelPart& part = model->parts[p];
+    if (!part.visible || !part.vertices || !part.groups) continue;
+    SetPartArrays(part);
+    for (int g = 0; g < part.groupCount; ++g) visit(p, g, part, part.groups[g]);
+  }
+}
 
 void DrawGroupTriangles(const Model* model, const MaterialGroup& group) {
   if (!group.indices || group.triangleCount <= 0) return;
   glDrawElements((GLenum)model->primitive, group.triangleCount * 3, GL_UNSIGNED_SHORT, group.indices);
   model->engine->trianglesDrawn += group.triangleCount;
+}
+
+// A model's own programs (none of the shipped code gives a model any) get
+// the first light in model space, R^T (light - t), as their parameter 0.
+void BindOwnPrograms(Model* model) {
+  Engine* e = model->engine;
+  if (model->vertexProgram >= 0 || model->fragmentProgram >= 0) {
+    float local[3] = {0, 0, 0};
+    const Light* light = e->objectCounts[kLightCount] > 0 ? e->GetLight(0) : nullptr;
+    if (light) {
+      const float* m = model->matrix;
+      const float d[3] = {light->position[0] - m[12], light->position[1] - m[13], light->position[2] - m[14]};
+      for (int i = 0; i < 3; ++i) local[i] = m[i * 4] * d[0] + m[i * 4 + 1] * d[1] + m[i * 4 + 2] * d[2];
+    }
+    if (model->vertexProgram >= 0)
+      e->BindArbProgram(1, model->vertexProgram, local[0], local[1], local[2], 0);
+    if (model->fragmentProgram >= 0)
+      e->BindArbProgram(0, model->fragmentProgram, local[0], local[1], local[2], 0);
+  }
+  if (model->shaderProgram >= 0) e->UseGlslProgram(model->shaderProgram, 1);
+}
+
+void UnbindOwnPrograms(Model* model) {
+  Engine* e = model->engine;
+  if (model->shaderProgram >= 0) e->UseGlslProgram(0, 0);
+  if (model->vertexProgram >= 0) e->DisableArbProgram(1);
+  if (model->fragmentProgram >= 0) e->DisableArbProgram(0);
 }
 
 }  // namespace
@@ -101,29 +138,23 @@ int Model::Render(int transparentPass) {
   glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
   glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
   ApplyAlphaTest(this);
-  // No model is given vertex, fragment or shader programs of its own, so
-  // there is nothing to bind here.
+  BindOwnPrograms(this);
 
-  for (int p = 0; p < partCount && parts; ++p) {
-    const ModelPart& part = parts[p];
-    if (!Drawable(part)) continue;
-    SetPartArrays(part);
-    for (int g = 0; g < part.groupCount; ++g) {
-      const MaterialGroup& group = part.groups[g];
-      if (group.transparent != transparentPass || group.diffuse[3] == 0) continue;
-      if (group.transparent || part.blendMode != 0) ApplyBlendMode(part.blendMode, false);
-      glEnable(GL_COLOR_MATERIAL);
-      glMaterialfv(GL_FRONT, GL_AMBIENT, group.ambient);
-      glMaterialfv(GL_FRONT, GL_DIFFUSE, group.diffuse);
-      glMaterialfv(GL_FRONT, GL_SPECULAR, group.specular);
-      glMaterialfv(GL_FRONT, GL_SHININESS, group.shininess);
-      glColor4fv(group.diffuse);
-      DrawMaterialGroup(p, g);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDisable(GL_BLEND);
-    }
-  }
+  ForEachDrawnGroup(this, [&](int p, int g, const ModelPart& part, const MaterialGroup& group) {
+    if (group.transparent != transparentPass || group.diffuse[3] == 0) return;
+    if (group.transparent || part.blendMode != 0) ApplyBlendMode(part.blendMode, false);
+    glEnable(GL_COLOR_MATERIAL);
+    glMaterialfv(GL_FRONT, GL_AMBIENT, group.ambient);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, group.diffuse);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, group.specular);
+    glMaterialfv(GL_FRONT, GL_SHININESS, group.shininess);
+    glColor4fv(group.diffuse);
+    DrawMaterialGroup(p, g);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+  });
 
+  UnbindOwnPrograms(this);
   glDisable(GL_ALPHA_TEST);
   glDepthMask(GL_TRUE);
   glPopMatrix();
@@ -148,55 +179,49 @@ int Model::RenderPass(int channel, int kind) {
   glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
   if (channel >= 0) ApplyAlphaTest(this);
 
-  for (int p = 0; p < partCount && parts; ++p) {
-    const ModelPart& part = parts[p];
-    if (!Drawable(part)) continue;
-    SetPartArrays(part);
-    for (int g = 0; g < part.groupCount; ++g) {
-      const MaterialGroup& group = part.groups[g];
-      if (channel < 0) {
-        if (kind == 2) {
-          glEnable(GL_BLEND);
-          glBlendFunc(GL_DST_COLOR, GL_ZERO);
-          glColor4f(1, 1, 1, 0);
-        } else if (kind == 1) {
-          glColor4f(0, 0, 0, 1);
-        } else {
-          glColor4fv(group.diffuse);
-        }
-        glDisable(GL_TEXTURE_2D);
+  ForEachDrawnGroup(this, [&](int, int, const ModelPart& part, const MaterialGroup& group) {
+    if (channel < 0) {
+      if (kind == 2) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        glColor4f(1, 1, 1, 0);
+      } else if (kind == 1) {
+        glColor4f(0, 0, 0, 1);
       } else {
-        if (group.transparent || part.blendMode != 0) ApplyBlendMode(part.blendMode, true);
-        int slot;
-        switch (channel) {
-          case 1: slot = group.envTexture; break;
-          case 2: slot = group.lightmapTexture; break;
-          case 3: slot = group.bumpTexture; break;
-          case 4: slot = group.normalTexture; break;
-          default: slot = group.diffuseTexture; break;
-        }
-        const bool textured = slot > 0 && slot < kTextureSlotCount && engine->textures[slot].inUse &&
-                              !group.lightmapCoords;
-        if (textured) {
+        glColor4fv(group.diffuse);
+      }
+      glDisable(GL_TEXTURE_2D);
+    } else {
+      if (group.transparent || part.blendMode != 0) ApplyBlendMode(part.blendMode, true);
+      int slot;
+      switch (channel) {
+        case 1: slot = group.envTexture; break;
+        case 2: slot = group.lightmapTexture; break;
+        case 3: slot = group.bumpTexture; break;
+        case 4: slot = group.normalTexture; break;
+        default: slot = group.diffuseTexture; break;
+      }
+      const bool textured =
+          slot > 0 && slot < kTextureSlotCount && engine->textures[slot].inUse && !group.lightmapCoords;
+      if (textured) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, engine->textures[slot].glName);
+        glColor4fv(group.diffuse);
+      } else {
+        // Untextured black keeps the model's silhouette; a transparent
+        // group keeps its own texture so that its alpha still cuts it out.
+        glColor4f(0, 0, 0, group.diffuse[3]);
+        const int diffuse = group.diffuseTexture;
+        if (group.transparent && diffuse > 0 && diffuse < kTextureSlotCount) {
           glEnable(GL_TEXTURE_2D);
-          glBindTexture(GL_TEXTURE_2D, engine->textures[slot].glName);
-          glColor4fv(group.diffuse);
+          glBindTexture(GL_TEXTURE_2D, engine->textures[diffuse].glName);
         } else {
-          // Untextured black keeps the model's silhouette; a transparent
-          // group keeps its own texture so that its alpha still cuts it out.
-          glColor4f(0, 0, 0, group.diffuse[3]);
-          const int diffuse = group.diffuseTexture;
-          if (group.transparent && diffuse > 0 && diffuse < kTextureSlotCount) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, engine->textures[diffuse].glName);
-          } else {
-            glDisable(GL_TEXTURE_2D);
-          }
+          glDisable(GL_TEXTURE_2D);
         }
       }
-      DrawGroupTriangles(this, group);
     }
-  }
+    DrawGroupTriangles(this, group);
+  });
 
   glDisable(GL_ALPHA_TEST);
   glDepthMask(GL_TRUE);

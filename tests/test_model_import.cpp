@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -392,22 +394,49 @@ TEST_F(ImportObjTest, APartBeyondSixteenBitIndicesIsRefused) {
   EXPECT_FALSE(model->LoadObj("/nonexistent/file.obj"));
 }
 
+// --- Files from another writer ---------------------------------------------------
+
+// A textured cube written as 3DS and OBJ by the Open Asset Import Library's
+// command-line tool, a writer that owes nothing to these readers: both load
+// whole, twelve triangles within the cube's bounds.
+TEST(ImportForeign, FilesFromAnotherWriterLoadWhole) {
+  const std::string folder = testing_support::MakeScratchFolder();
+  const std::string source =
+      "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+      "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+      "f 1/1 4/4 3/3 2/2\nf 5/1 6/2 7/3 8/4\nf 1/1 2/2 6/3 5/4\n"
+      "f 3/1 4/2 8/3 7/4\nf 2/1 3/2 7/3 6/4\nf 1/1 5/2 8/3 4/4\n";
+  ASSERT_TRUE(testing_support::WriteBytes(folder + "cube.obj", source.data(), source.size()));
+  engine = nullptr;
+  for (const char* extension : {"3ds", "obj"}) {
+    SCOPED_TRACE(extension);
+    const std::string out = folder + "written." + extension;
+    const std::string command = "assimp export '" + folder + "cube.obj' '" + out + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "assimp-utils is in scripts/packages.txt";
+    Model* model = NewModel(nullptr);
+    ASSERT_TRUE(std::string(extension) == "3ds" ? model->Load3ds(out.c_str()) : model->LoadObj(out.c_str()));
+    int triangles = 0;
+    for (int p = 0; p < model->partCount; ++p) {
+      const ModelPart& part = model->parts[p];
+      for (int g = 0; g < part.groupCount; ++g) triangles += part.groups[g].triangleCount;
+      for (int i = 0; i < part.vertexCount * 3; ++i) EXPECT_LE(std::fabs(part.vertices[i]), 1.0f);
+    }
+    EXPECT_EQ(triangles, 12);
+    model->ComputeBounds();
+    EXPECT_EQ(model->localBox[7][0], -1);
+    EXPECT_EQ(model->localBox[1][2], 1);
+    FreeModel(model);
+  }
+  testing_support::RemoveFolder(folder);
+}
+
 // --- The load dispatch -----------------------------------------------------------
 
-class ModelLoadTest : public testing_support::EngineTest {
+class ModelLoadTest : public testing_support::ScratchResourcesTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (HasFatalFailure()) return;
-    bundle = testing_support::MakeScratchFolder();
-    resources = bundle + "Contents/Resources/";
-    std::filesystem::create_directories(resources);
-    ASSERT_EQ(e->SetResourcePaths(bundle.substr(0, bundle.size() - 1).c_str()), 1);
-  }
   void TearDown() override {
     FreeModel(model);
-    testing_support::RemoveFolder(bundle);
-    EngineTest::TearDown();
+    ScratchResourcesTest::TearDown();
   }
   void Write(const std::string& file, const std::string& text) {
     ASSERT_TRUE(testing_support::WriteBytes(resources + file, text.data(), text.size()));
@@ -422,7 +451,6 @@ class ModelLoadTest : public testing_support::EngineTest {
     const ModelPart& p = model->parts[0];
     return std::vector<float>(p.vertices, p.vertices + p.vertexCount * 3);
   }
-  std::string bundle, resources;
   Model* model = nullptr;
   bool loaded = false;
 };

@@ -237,6 +237,40 @@ TEST_F(ModelRenderTest, ADiffuseTextureIsModulatedByTheGroupColourAndTheStateIsR
   EXPECT_EQ(m->dirty, 0);
 }
 
+TEST_F(ModelRenderTest, TheSingleChannelDrawUsesOneTextureOrAFlatColour) {
+  const uint8_t texel[3 * 4] = {0, 200, 100, 0, 200, 100, 0, 200, 100, 0, 200, 100};
+  int slot = e->CreateMemoryTexture(texel, 2, 2, 3, GL_REPEAT);
+  ASSERT_GT(slot, 0);
+  Model* m = Add();
+  m->SetColor(1, 0.5f, 1);
+  struct Case {
+    const char* what;
+    int channel, kind;
+    bool textured;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {"silhouette", -1, 1, true, {0, 0, 0}},
+      {"diffuse colour", -1, 0, true, {255, 128, 255}},
+      {"diffuse channel", 0, 0, true, {0, 100, 100}},
+      {"untextured channel", 0, 0, false, {0, 0, 0}},
+      {"empty environment channel", 1, 0, true, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    m->SetTexture(c.textured ? slot : 0);
+    if (!c.textured) m->parts[0].groups[0].diffuseTexture = 0;
+    BeginView();
+    // Channel -1 leaves face culling to the effect that draws with it.
+    glDisable(GL_CULL_FACE);
+    EXPECT_EQ(m->RenderPass(c.channel, c.kind), 1);
+    ExpectNear(Centre(), c.expected, c.what);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND)) << c.what;
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << c.what;
+  }
+  m->SetEnabled(0);
+  EXPECT_EQ(m->RenderPass(0, 0), 0);
+}
+
 TEST_F(ModelRenderTest, TheModelMatrixIsTheOneTheGLBuilds) {
   Model* m = Add();
   const float poses[][6] = {{0, 0, 0, 0, 0, 0}, {1, 2, 3, 90, 0, 0}, {-4, 5.5f, 0.25f, 33, -71, 12.5f},

@@ -478,12 +478,12 @@ TEST_F(ParticleDraw, AttachedSystemsEmitFromExistingVerticesOnly) {
   Model* m = e->GetModel(model);
   ASSERT_TRUE(Model::CreateProceduralPart(m, 2, 1));
   m->enabled = 1;
-  m->visible = 1;
-  m->parts[0].visible = 1;
   m->parts[0].vertices[0] = -20;  // vertex 0 left of the middle
   m->parts[0].vertices[3] = 20;   // vertex 1 right of it
-  for (int k = 0; k < 16; ++k) m->matrix[k] = (k % 5 == 0) ? 1.0f : 0.0f;
-  m->matrix[14] = -50;  // the model sits 50 in front of the camera
+  // The model sits 50 in front of the camera; its first draw finds it
+  // visible.
+  m->ComputeBounds();
+  m->SetPosition(0, 0, 50);
   int index = e->AddParticleSystemFor(model);
   ParticleSystem* s = e->GetParticleSystem(index);
   s->SetCount(2);

@@ -21,21 +21,13 @@ namespace {
 using testing_support::SaveAndUnload;
 using testing_support::SaveGradient;
 
-class TextureTableTest : public testing_support::EngineTest {
+class TextureTableTest : public testing_support::ScratchResourcesTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    ScratchResourcesTest::SetUp();
     if (HasFatalFailure()) return;
-    bundle = testing_support::MakeScratchFolder();
-    resources = bundle + "Contents/Resources/";
-    std::filesystem::create_directories(resources);
-    ASSERT_EQ(e->SetResourcePaths(bundle.substr(0, bundle.size() - 1).c_str()), 1);
     // A table as a theme starts with: emptied, and no font in this folder.
     e->ResetTextures();
-  }
-  void TearDown() override {
-    testing_support::RemoveFolder(bundle);
-    EngineTest::TearDown();
   }
   void CopyGeneratedFont() {
     std::string from = std::string(LUMIVEX_BIN_DIR) + "/Contents/Resources/";
@@ -72,7 +64,6 @@ class TextureTableTest : public testing_support::EngineTest {
     for (GLuint name = 1; name < 1000; ++name) n += glIsTexture(name) ? 1 : 0;
     return n;
   }
-  std::string bundle, resources;
 };
 
 TEST_F(TextureTableTest, SizesFollowThePowerOfTwoTableAndTheLimit) {

@@ -1,8 +1,10 @@
 #include "support/EngineTestContext.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/GLTestContext.h"
+#include "support/ImageFixtures.h"
 
 namespace testing_support {
 
@@ -63,6 +65,20 @@ void EngineTest::TearDown() {
   e = nullptr;
   if (window) CloseGLTestWindow(window);
   window = nullptr;
+}
+
+void ScratchResourcesTest::SetUp() {
+  EngineTest::SetUp();
+  if (HasFatalFailure()) return;
+  bundle = MakeScratchFolder();
+  resources = bundle + "Contents/Resources/";
+  std::filesystem::create_directories(resources);
+  ASSERT_EQ(e->SetResourcePaths(bundle.substr(0, bundle.size() - 1).c_str()), 1);
+}
+
+void ScratchResourcesTest::TearDown() {
+  if (!bundle.empty()) RemoveFolder(bundle);
+  EngineTest::TearDown();
 }
 
 }  // namespace testing_support

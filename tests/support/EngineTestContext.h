@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "engine/Engine.h"
 #include "platform/Window.h"
@@ -35,6 +36,16 @@ class EngineTest : public ::testing::Test {
   int height = 96;
   platform::Window* window = nullptr;
   Engine* e = nullptr;
+};
+
+// An engine whose resource folder is a fresh scratch bundle's
+// "Contents/Resources/" (resources, with a trailing '/'), removed afterwards.
+class ScratchResourcesTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string bundle;
+  std::string resources;
 };
 
 }  // namespace testing_support

@@ -5,6 +5,14 @@
 
 namespace testing_support {
 
+namespace {
+// memcpy of an empty vector's data, which may be null.
+template <typename T>
+void CopyInto(T* to, const std::vector<T>& from) {
+  if (!from.empty()) memcpy(to, from.data(), from.size() * sizeof(T));
+}
+}  // namespace
+
 void ByteWriter::U16(uint16_t v) {
   if (bigEndian) {
     U8((uint8_t)(v >> 8));
@@ -54,12 +62,12 @@ Model* NewModel(Engine* e, const std::vector<PartSpec>& specs) {
     snprintf(part.name, sizeof part.name, "%s", spec.name.c_str());
     part.vertexCount = (int32_t)(spec.vertices.size() / 3);
     part.vertices = (float*)calloc(spec.vertices.size() + 3, sizeof(float));
-    memcpy(part.vertices, spec.vertices.data(), spec.vertices.size() * sizeof(float));
+    CopyInto(part.vertices, spec.vertices);
     part.normals = (float*)calloc(spec.vertices.size() + 3, sizeof(float));
     part.texCoordCount = (int32_t)(spec.texCoords.size() / 2);
     if (part.texCoordCount > 0) {
       part.texCoords = (float*)calloc(spec.texCoords.size(), sizeof(float));
-      memcpy(part.texCoords, spec.texCoords.data(), spec.texCoords.size() * sizeof(float));
+      CopyInto(part.texCoords, spec.texCoords);
     }
     part.groupCount = (int32_t)spec.groups.size();
     part.groups = (MaterialGroup*)calloc(spec.groups.size() + 1, sizeof(MaterialGroup));
@@ -68,7 +76,7 @@ Model* NewModel(Engine* e, const std::vector<PartSpec>& specs) {
       const GroupSpec& gs = spec.groups[g];
       group.triangleCount = (int32_t)(gs.indices.size() / 3);
       group.indices = (uint16_t*)calloc(gs.indices.size() + 3, sizeof(uint16_t));
-      memcpy(group.indices, gs.indices.data(), gs.indices.size() * sizeof(uint16_t));
+      CopyInto(group.indices, gs.indices);
       group.faceNormals = (float*)calloc(gs.indices.size() + 3, sizeof(float));
       memcpy(group.diffuse, gs.diffuse, sizeof group.diffuse);
       for (int i = 0; i < 4; ++i) group.ambient[i] = 0.2f;
