@@ -317,7 +317,9 @@ TEST_F(GeneratedModels, TheChainsLinksAreRunsOfSixteenAlongZ) {
     if (link > 0) {
       float step = b.Middle(2) - previous;
       EXPECT_GT(step, 3.0f);
-      if (link > 1) EXPECT_NEAR(step, pitch, 0.01f);
+      if (link > 1) {
+        EXPECT_NEAR(step, pitch, 0.01f);
+      }
       pitch = step;
     }
     previous = b.Middle(2);
