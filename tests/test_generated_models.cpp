@@ -91,6 +91,11 @@ class GeneratedModels : public testing_support::EngineTest {
     Model* m = index >= 0 ? e->GetModel(index) : nullptr;
     return m && m->partCount > 0 ? m : nullptr;
   }
+  // Part 0 of a library model, or null.
+  const ModelPart* LoadPart(const char* name) {
+    Model* m = LoadModel(name);
+    return m ? &m->parts[0] : nullptr;
+  }
 };
 
 const char* const kLibrary[] = {"cube",  "plane", "plane2",   "grid",  "floor", "tube",   "sphere",
@@ -260,9 +265,9 @@ TEST_F(GeneratedModels, GridsAreSquareAndRowMajor) {
 // One flare per 16 consecutive vertices: each run of 16 is one ring, the
 // rings run from the north pole down, and no position repeats.
 TEST_F(GeneratedModels, Sphere2IsRingsOfSixteenFromTheNorthPole) {
-  Model* m = LoadModel("sphere2");
-  ASSERT_NE(m, nullptr);
-  const ModelPart& p = m->parts[0];
+  const ModelPart* part = LoadPart("sphere2");
+  ASSERT_NE(part, nullptr);
+  const ModelPart& p = *part;
   ASSERT_EQ(p.vertexCount, 512);
   float previousY = 1e30f;
   for (int ring = 0; ring < 32; ++ring) {
@@ -280,9 +285,9 @@ TEST_F(GeneratedModels, Sphere2IsRingsOfSixteenFromTheNorthPole) {
 }
 
 TEST_F(GeneratedModels, TheShipsExhaustsAreAtItsRearAndItsNoseAhead) {
-  Model* m = LoadModel("ship");
-  ASSERT_NE(m, nullptr);
-  const ModelPart& p = m->parts[0];
+  const ModelPart* part = LoadPart("ship");
+  ASSERT_NE(part, nullptr);
+  const ModelPart& p = *part;
   ASSERT_GE(p.vertexCount, 76);
   Box b = BoxOf(p);
   // The nose is the one point at the -z end, on the centre line.
@@ -305,9 +310,9 @@ TEST_F(GeneratedModels, TheShipsExhaustsAreAtItsRearAndItsNoseAhead) {
 // A 100-vertex end piece, then 32 links of 16 vertices kept together, in
 // order along z.
 TEST_F(GeneratedModels, TheChainsLinksAreRunsOfSixteenAlongZ) {
-  Model* m = LoadModel("chain");
-  ASSERT_NE(m, nullptr);
-  const ModelPart& p = m->parts[0];
+  const ModelPart* part = LoadPart("chain");
+  ASSERT_NE(part, nullptr);
+  const ModelPart& p = *part;
   ASSERT_GE(p.vertexCount, 612);
   float pitch = 0, previous = 0;
   for (int link = 0; link < 32; ++link) {
@@ -336,9 +341,9 @@ TEST_F(GeneratedModels, TheChainsLinksAreRunsOfSixteenAlongZ) {
 }
 
 TEST_F(GeneratedModels, TheCursorEmitsFromItsTip) {
-  Model* m = LoadModel("cursor");
-  ASSERT_NE(m, nullptr);
-  const ModelPart& p = m->parts[0];
+  const ModelPart* part = LoadPart("cursor");
+  ASSERT_NE(part, nullptr);
+  const ModelPart& p = *part;
   ASSERT_GE(p.vertexCount, 3);
   Box b = BoxOf(p);
   EXPECT_EQ(At(p, 0).y, b.hi[1]);
