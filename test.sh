@@ -9,6 +9,10 @@ jobs="$(nproc)"
 
 bash scripts/install-packages.sh
 
+# The include graph first: a broken layering fails before any build.
+echo "== include graph =="
+bash scripts/check-includes.sh
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_SANITIZE=ON -DLUMIVEX_BENCH=OFF >/dev/null

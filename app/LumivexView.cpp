@@ -12,7 +12,7 @@
 #include "app/StartController.h"
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
-#include "engine/Utilities.h"
+#include "engine/Log.h"
 #include "input/MidiInput.h"
 #include "input/MidiState.h"
 #include "platform/AppLoop.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/ThemeRegistry.h"
 #include "input/MidiInput.h"
 #include "input/MidiMapping.h"
 #include "input/MidiState.h"
@@ -53,7 +54,7 @@ void ChangeMIDIInput(MidiControls* controls) {
   if (i < 0 || i >= controls->inputMenu.count) return;
   midiPortNumber = i - 1;
   if (i >= 1) {
-    OpenMidiInput(i - 1);
+    OpenMidiInput(i - 1, currentTheme);
     SetMappingControlsEnabled(controls, true);
   } else {
     CloseMidiInput();

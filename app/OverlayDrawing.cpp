@@ -16,29 +16,14 @@
 
 namespace {
 
-void Begin2D(int width, int height) {
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
+void Begin2D(Engine* e, int width, int height) {
+  e->Enter2DLayer(width, height);
   glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, width, height, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
 }
 
 // Leaves additive blending and texturing on, as the frame's end expects.
-void End2D() {
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glDepthMask(GL_TRUE);
+void End2D(Engine* e) {
+  e->Leave2DLayer();
   glEnable(GL_TEXTURE_2D);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
 }
@@ -61,7 +46,7 @@ void DrawMessageLines(Engine* e, int height, float scale) {
 }
 
 void DrawMessageBox(Engine* e, int width, int height, int16_t halfWidth, float scale) {
-  Begin2D(width, height);
+  Begin2D(e, width, height);
   glDisable(GL_TEXTURE_2D);
   if (desktopMode) glTranslatef(0, -50, 0);
   if (overlaySlide < 100) {
@@ -86,7 +71,7 @@ void DrawMessageBox(Engine* e, int width, int height, int16_t halfWidth, float s
     glViewport(0, 0, halfWidth, height);
   }
   DrawMessageLines(e, height, scale);
-  End2D();
+  End2D(e);
 
   if (IsStepDue(e)) {
     messageScroll += 5;
@@ -102,7 +87,7 @@ void DrawMessageBox(Engine* e, int width, int height, int16_t halfWidth, float s
 }
 
 void DrawMenu(Engine* e, int width, int height, int16_t halfWidth, float scale) {
-  Begin2D(width, height);
+  Begin2D(e, width, height);
   if (overlaySlide < 200) {
     glTranslatef(0, 200 - overlaySlide, 0);
     if (IsStepDue(e)) {
@@ -147,7 +132,7 @@ void DrawMenu(Engine* e, int width, int height, int16_t halfWidth, float scale) 
     float statusScale = charset == 0 ? 0.3f : 0.4f;
     e->DrawText(status, x0, top + 155, 0, statusScale, statusScale, 0.2f, 0.8f, 0.4f, 1);
   }
-  End2D();
+  End2D(e);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ int32_t SetCharset(int32_t c) {
   // The overlay fonts are drawn scaled down: mip-mapped they stay smooth,
   // whatever filter the themes use.
   int32_t filter = engine->textureFilter;
-  engine->SetTextureFilter(5);
+  engine->SetTextureFilter(kFilterTrilinear);
   charset = c;
   static const char* const fonts[3] = {"fonta", "fontb", "fontc"};
   if (c >= 0 && c <= 2) engine->LoadFont(fonts[c]);

@@ -1,9 +1,11 @@
-// Loading and saving the settings. Keys are read and written in one fixed
-// order, the order of the table the store was designed with; the rules that
-// clamp or replace a value are applied as the value arrives or right after
-// all reads, never in between, so a later key can rely on an earlier one.
+// Loading and saving the settings. One table lists every key in the store's
+// fixed order with its kind, its variable and its start value; reset, load
+// and save all walk it, so a key is added in one place. What a load does
+// beyond copying the stored values in (the rules that clamp or replace a
+// value) follows the table, written once.
 #include "app/Settings.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,10 +45,82 @@ namespace {
 // earlier builds round-trips.
 const char kDefaultFeedURL[] = "https://example.org/lumivex/news.rss";
 
-// The engine's own start values, for a save or load without an engine.
-constexpr bool kDefaultUseSBS = false;
-constexpr float kDefaultEyeAngle = 0.3f;
-constexpr float kDefaultEyeDistance = 0.4f;
+// The mediaRate index of each change-tick period, and the grab interval that
+// goes with it.
+struct MediaSpeed {
+  int32_t period;
+  float grabInterval;
+};
+const MediaSpeed kMediaSpeeds[3] = {{12000, 1000.0f}, {6000, 200.0f}, {2000, 35.0f}};
+
+}  // namespace
+
+// Rows that only name a variable, and their start values.
+#define INTEGER(key, variable, start) {key, kSettingInteger, &variable, 0, start, nullptr, 0, true}
+#define FLAG(key, variable, start) {key, kSettingFlag, &variable, 0, start, nullptr, 0, true}
+#define OWNED_INTEGER(key, variable) {key, kSettingInteger, &variable, 0, 0, nullptr, 0, false}
+
+const SettingRow settingRows[] = {
+    {"first_time", kSettingMarker, nullptr, 0, 1, nullptr, 0, false},
+    INTEGER("changeSceneMode", changeSceneMode, 0),
+    INTEGER("changeSceneDelay", changeSceneDelay, 5000),
+    INTEGER("wantedFPS", wantedFPS, 60),
+    INTEGER("charset", charset, 0),
+    INTEGER("useAlternateTexture", useAlternateTexture, 0),
+    INTEGER("transition", transition, 1),
+    {"mediaRate", kSettingMediaRate, &mediaRate, 0, 12000, nullptr, 0, true},
+    {"grabRate", kSettingFloat, &grabRate, 0, 1000.0, nullptr, 0, true},
+    FLAG("fullscreen", fullscreen, 0),
+    INTEGER("remotePosX", remotePosX, -1),
+    INTEGER("remotePosY", remotePosY, -1),
+    INTEGER("themesPosX", themesPosX, -1),
+    INTEGER("themesPosY", themesPosY, -1),
+    INTEGER("mainOriginX", mainOriginX, -1),
+    INTEGER("mainOriginY", mainOriginY, -1),
+    INTEGER("mainSizeX", mainSizeX, -1),
+    INTEGER("mainSizeY", mainSizeY, -1),
+    FLAG("feedEnabled", feedEnabled, 0),
+    {"feedURL", kSettingText, feedURL, 0, 0, kDefaultFeedURL, kFeedURLSize, true},
+    {"totThemes", kSettingThemeFlags, nullptr, 0, 0, nullptr, 0, false},
+    {"totPictures", kSettingPictures, nullptr, 0, 0, nullptr, 0, false},
+    {"Sort%d", kSettingThemeOrder, nullptr, 0, 0, nullptr, 0, false},
+    INTEGER("skin", skin, 1),
+    INTEGER("miniRemote", miniRemote, 0),
+    INTEGER("feedOverride", feedOverride, 0),
+    INTEGER("audioSource", audioSource, 0),
+    INTEGER("audioSensitivity", audioSensitivity, 512),
+    // The engine's own start values stand in for a save without an engine.
+    {"useSBS", kSettingEngineFlag, nullptr, offsetof(Engine, useSBS), 0, nullptr, 0, false},
+    {"eyeAngle", kSettingEngineFloat, nullptr, offsetof(Engine, eyeAngle), 0.3, nullptr, 0, false},
+    {"eyeDistance", kSettingEngineFloat, nullptr, offsetof(Engine, eyeDistance), 0.4, nullptr, 0, false},
+    {"userSkin", kSettingTextIfPresent, userSkin, 0, 0, "", kUserSkinSize, true},
+    // No code here reads it; written so a store shared with earlier builds
+    // keeps it.
+    {"NSInitialToolTipDelay", kSettingFixed, nullptr, 0, 2000, nullptr, 0, false},
+    {"useMidi", kSettingAtomicInteger, &useMidi, 0, 0, nullptr, 0, false},
+    OWNED_INTEGER("midiPortNumber", midiPortNumber),
+    OWNED_INTEGER("midiControlCode0", midiControlCode[0]),
+    OWNED_INTEGER("midiKeyValue0", midiKeyValue[0]),
+    OWNED_INTEGER("midiControlCode1", midiControlCode[1]),
+    OWNED_INTEGER("midiKeyValue1", midiKeyValue[1]),
+    OWNED_INTEGER("midiControlCode2", midiControlCode[2]),
+    OWNED_INTEGER("midiKeyValue2", midiKeyValue[2]),
+    OWNED_INTEGER("midiSensitivity", midiSensitivity),
+};
+const int settingRowCount = (int)(sizeof settingRows / sizeof settingRows[0]);
+
+#undef INTEGER
+#undef FLAG
+#undef OWNED_INTEGER
+
+namespace {
+
+// What a load reads that no variable holds: the counts of the numbered keys
+// and the stored mediaRate index.
+struct LoadedCounts {
+  int32_t themes = 0;
+  int32_t mediaRateIndex = 0;
+};
 
 // A hand-edited store may hold any 64-bit number; the variables are 32-bit.
 int32_t ReadInt(platform::SettingsStore* s, const char* key) {
@@ -62,17 +136,142 @@ std::string Key(const char* format, int n) {
   return key;
 }
 
-void ReadMediaRateIndex(int32_t index) {
-  if (index == 0) {
-    mediaRate = 12000;
-    grabRate = 1000.0f;
-  } else if (index == 1) {
-    mediaRate = 6000;
-    grabRate = 200.0f;
-  } else {
-    mediaRate = 2000;
-    grabRate = 35.0f;
+int32_t ClampPictureCount(int32_t n) { return n < 0 ? 0 : n > kMaxUserPictures ? kMaxUserPictures : n; }
+
+template <typename T>
+T* EngineField(const SettingRow& row) {
+  return engine ? (T*)((char*)engine + row.engineField) : nullptr;
+}
+
+void ResetRow(const SettingRow& row) {
+  if (!row.resetHere) return;
+  switch (row.kind) {
+    case kSettingInteger: *(int32_t*)row.variable = (int32_t)row.start; break;
+    case kSettingFlag: *(uint8_t*)row.variable = (uint8_t)row.start; break;
+    case kSettingFloat: *(float*)row.variable = (float)row.start; break;
+    case kSettingMediaRate: *(int32_t*)row.variable = (int32_t)row.start; break;
+    case kSettingText:
+    case kSettingTextIfPresent: CopySettingText((char*)row.variable, row.size, row.startText); break;
+    default: break;
   }
+}
+
+void SaveRow(platform::SettingsStore* s, const SettingRow& row) {
+  using namespace platform;
+  switch (row.kind) {
+    case kSettingMarker: SetSettingBool(s, row.key, true); break;
+    case kSettingInteger: SetSettingInteger(s, row.key, *(const int32_t*)row.variable); break;
+    case kSettingFlag: SetSettingBool(s, row.key, *(const uint8_t*)row.variable != 0); break;
+    case kSettingFloat: SetSettingFloat(s, row.key, *(const float*)row.variable); break;
+    case kSettingText:
+    case kSettingTextIfPresent: SetSettingString(s, row.key, (const char*)row.variable); break;
+    case kSettingMediaRate:
+      // Any other period keeps the index stored before.
+      for (int i = 0; i < 3; i++)
+        if (mediaRate == kMediaSpeeds[i].period) SetSettingInteger(s, row.key, i);
+      break;
+    case kSettingThemeFlags:
+      SetSettingInteger(s, row.key, kThemeCount);
+      for (int t = 0; t < kThemeCount; t++)
+        SetSettingBool(s, Key("theme%d", t).c_str(), themeTable[t].enabled != 0);
+      break;
+    case kSettingPictures: {
+      int32_t pictures = ClampPictureCount(pictureCount);
+      SetSettingInteger(s, row.key, pictures);
+      for (int i = 0; i < pictures; i++) SetSettingString(s, Key("userPicture%d", i).c_str(), userPictures[i]);
+      break;
+    }
+    case kSettingThemeOrder:
+      for (int p = 0; p < kThemeCount; p++) SetSettingInteger(s, Key(row.key, p).c_str(), themeOrder[p]);
+      break;
+    case kSettingEngineFlag: {
+      const uint8_t* v = EngineField<uint8_t>(row);
+      SetSettingBool(s, row.key, v ? *v != 0 : row.start != 0);
+      break;
+    }
+    case kSettingEngineFloat: {
+      const float* v = EngineField<float>(row);
+      SetSettingFloat(s, row.key, v ? *v : (float)row.start);
+      break;
+    }
+    case kSettingAtomicInteger:
+      SetSettingInteger(s, row.key, ((const std::atomic<int>*)row.variable)->load(std::memory_order_relaxed));
+      break;
+    case kSettingFixed: SetSettingInteger(s, row.key, (int64_t)row.start); break;
+  }
+}
+
+void LoadRow(platform::SettingsStore* s, const SettingRow& row, LoadedCounts* counts) {
+  using namespace platform;
+  switch (row.kind) {
+    case kSettingMarker: break;
+    case kSettingInteger: *(int32_t*)row.variable = ReadInt(s, row.key); break;
+    case kSettingFlag: *(uint8_t*)row.variable = GetSettingBool(s, row.key); break;
+    case kSettingFloat: *(float*)row.variable = GetSettingFloat(s, row.key); break;
+    case kSettingTextIfPresent:
+      if (!HasSetting(s, row.key)) break;
+      [[fallthrough]];
+    case kSettingText:
+      CopySettingText((char*)row.variable, row.size, GetSettingString(s, row.key).c_str());
+      break;
+    case kSettingMediaRate: counts->mediaRateIndex = ReadInt(s, row.key); break;
+    case kSettingThemeFlags:
+      counts->themes = ReadInt(s, row.key);
+      if (counts->themes > kThemeCount) counts->themes = kThemeCount;
+      for (int t = 0; t < counts->themes; t++)
+        themeTable[t].enabled = GetSettingBool(s, Key("theme%d", t).c_str());
+      break;
+    case kSettingPictures:
+      pictureCount = ClampPictureCount(ReadInt(s, row.key));
+      for (int i = 0; i < pictureCount; i++)
+        CopySettingText(userPictures[i], kUserPicturePathSize,
+                        GetSettingString(s, Key("userPicture%d", i).c_str()).c_str());
+      break;
+    case kSettingThemeOrder:
+      for (int p = 0; p < counts->themes; p++) themeOrder[p] = ReadInt(s, Key(row.key, p).c_str());
+      break;
+    case kSettingEngineFlag: {
+      bool value = GetSettingBool(s, row.key);
+      if (uint8_t* v = EngineField<uint8_t>(row)) *v = value;
+      break;
+    }
+    case kSettingEngineFloat: {
+      float value = GetSettingFloat(s, row.key);
+      if (float* v = EngineField<float>(row)) *v = value;
+      break;
+    }
+    case kSettingAtomicInteger:
+      ((std::atomic<int>*)row.variable)->store(ReadInt(s, row.key), std::memory_order_relaxed);
+      break;
+    case kSettingFixed: break;
+  }
+}
+
+// The load rules: what a load does beyond copying the stored values in, so
+// that a stored choice the program cannot honour at launch never sticks.
+// Each value's own rule first, in table order, then the rules that combine
+// values, in the order the later ones rely on.
+void ApplyLoadRules(const LoadedCounts& counts) {
+  themeTable[0].enabled = 1;
+  // Stepping through the order relies on it holding every theme once.
+  if (!IsThemeOrderValid(themeOrder)) ResetThemeOrder();
+  syphonEnabled = 0;
+  useMidi.store(0, std::memory_order_relaxed);
+  if (midiSensitivity < 0) midiSensitivity = 0;
+
+  for (int k = 0; k < 3; k++) {
+    midiControlKind[k].store(midiControlCode[k], std::memory_order_relaxed);
+    midiControlNumber[k].store(midiKeyValue[k], std::memory_order_relaxed);
+  }
+  // Index 0 and 1 are the slower speeds; anything else is the fastest.
+  int speed = counts.mediaRateIndex == 0 ? 0 : counts.mediaRateIndex == 1 ? 1 : 2;
+  mediaRate = kMediaSpeeds[speed].period;
+  grabRate = kMediaSpeeds[speed].grabInterval;
+  if (useAlternateTexture < 0 || useAlternateTexture > 2) useAlternateTexture = 0;
+  if (audioSensitivity < 1 || audioSensitivity > 1024) audioSensitivity = 512;
+  audioSource = 0;
+  charset = 2;
+  feedEnabled = 0;
 }
 
 }  // namespace
@@ -95,162 +294,27 @@ void CopySettingText(char* field, int size, const char* text) {
 }
 
 void ResetSettings() {
-  changeSceneMode = 0;
-  changeSceneDelay = 5000;
-  wantedFPS = 60;
-  charset = 0;
-  useAlternateTexture = 0;
-  transition = 1;
-  mediaRate = 12000;
-  grabRate = 1000.0f;
-  fullscreen = 0;
-  remotePosX = remotePosY = -1;
-  themesPosX = themesPosY = -1;
-  mainOriginX = mainOriginY = mainSizeX = mainSizeY = -1;
-  feedEnabled = 0;
-  CopySettingText(feedURL, kFeedURLSize, kDefaultFeedURL);
-  feedOverride = 0;
-  skin = 1;
-  miniRemote = 0;
-  userSkin[0] = '\0';
-  audioSource = 0;
-  audioSensitivity = 512;
+  for (int i = 0; i < settingRowCount; i++) ResetRow(settingRows[i]);
 }
 
 void SaveSettings() {
   platform::SettingsStore* s = GetUserDefaults();
-  using namespace platform;
-  SetSettingBool(s, "first_time", true);
-  SetSettingInteger(s, "changeSceneMode", changeSceneMode);
-  SetSettingInteger(s, "changeSceneDelay", changeSceneDelay);
-  SetSettingInteger(s, "wantedFPS", wantedFPS);
-  SetSettingInteger(s, "charset", charset);
-  SetSettingInteger(s, "useAlternateTexture", useAlternateTexture);
-  SetSettingInteger(s, "transition", transition);
-  // Any other period keeps the index stored before.
-  if (mediaRate == 12000) SetSettingInteger(s, "mediaRate", 0);
-  if (mediaRate == 6000) SetSettingInteger(s, "mediaRate", 1);
-  if (mediaRate == 2000) SetSettingInteger(s, "mediaRate", 2);
-  SetSettingFloat(s, "grabRate", grabRate);
-  SetSettingBool(s, "fullscreen", fullscreen != 0);
-  SetSettingInteger(s, "remotePosX", remotePosX);
-  SetSettingInteger(s, "remotePosY", remotePosY);
-  SetSettingInteger(s, "themesPosX", themesPosX);
-  SetSettingInteger(s, "themesPosY", themesPosY);
-  SetSettingInteger(s, "mainOriginX", mainOriginX);
-  SetSettingInteger(s, "mainOriginY", mainOriginY);
-  SetSettingInteger(s, "mainSizeX", mainSizeX);
-  SetSettingInteger(s, "mainSizeY", mainSizeY);
-  SetSettingBool(s, "feedEnabled", feedEnabled != 0);
-  SetSettingString(s, "feedURL", feedURL);
-  SetSettingInteger(s, "totThemes", kThemeCount);
-  for (int t = 0; t < kThemeCount; t++)
-    SetSettingBool(s, Key("theme%d", t).c_str(), themeTable[t].enabled != 0);
-  int pictures = pictureCount < 0 ? 0 : pictureCount > kMaxUserPictures ? kMaxUserPictures : pictureCount;
-  SetSettingInteger(s, "totPictures", pictures);
-  for (int i = 0; i < pictures; i++) SetSettingString(s, Key("userPicture%d", i).c_str(), userPictures[i]);
-  for (int p = 0; p < kThemeCount; p++) SetSettingInteger(s, Key("Sort%d", p).c_str(), themeOrder[p]);
-  SetSettingInteger(s, "skin", skin);
-  SetSettingInteger(s, "miniRemote", miniRemote);
-  SetSettingInteger(s, "feedOverride", feedOverride);
-  SetSettingInteger(s, "audioSource", audioSource);
-  SetSettingInteger(s, "audioSensitivity", audioSensitivity);
-  SetSettingBool(s, "useSBS", engine ? engine->useSBS != 0 : kDefaultUseSBS);
-  SetSettingFloat(s, "eyeAngle", engine ? engine->eyeAngle : kDefaultEyeAngle);
-  SetSettingFloat(s, "eyeDistance", engine ? engine->eyeDistance : kDefaultEyeDistance);
-  SetSettingString(s, "userSkin", userSkin);
-  // The toolkit's own key, kept for stores shared with earlier builds.
-  SetSettingInteger(s, "NSInitialToolTipDelay", 2000);
-  SetSettingInteger(s, "useMidi", useMidi.load(std::memory_order_relaxed));
+  // The live MIDI mapping is what gets saved.
   for (int k = 0; k < 3; k++) {
     midiControlCode[k] = midiControlKind[k].load(std::memory_order_relaxed);
     midiKeyValue[k] = midiControlNumber[k].load(std::memory_order_relaxed);
   }
-  SetSettingInteger(s, "midiPortNumber", midiPortNumber);
-  for (int k = 0; k < 3; k++) {
-    SetSettingInteger(s, Key("midiControlCode%d", k).c_str(), midiControlCode[k]);
-    SetSettingInteger(s, Key("midiKeyValue%d", k).c_str(), midiKeyValue[k]);
-  }
-  SetSettingInteger(s, "midiSensitivity", midiSensitivity);
-  SynchronizeSettings(s);
+  for (int i = 0; i < settingRowCount; i++) SaveRow(s, settingRows[i]);
+  platform::SynchronizeSettings(s);
 }
 
 void LoadSettings() {
   platform::SettingsStore* s = GetUserDefaults();
-  using namespace platform;
-  if (!GetSettingBool(s, "first_time")) {
+  if (!platform::GetSettingBool(s, "first_time")) {
     SaveSettings();
     return;
   }
-  changeSceneMode = ReadInt(s, "changeSceneMode");
-  changeSceneDelay = ReadInt(s, "changeSceneDelay");
-  wantedFPS = ReadInt(s, "wantedFPS");
-  charset = ReadInt(s, "charset");
-  useAlternateTexture = ReadInt(s, "useAlternateTexture");
-  transition = ReadInt(s, "transition");
-  int32_t mediaRateIndex = ReadInt(s, "mediaRate");
-  grabRate = GetSettingFloat(s, "grabRate");
-  fullscreen = GetSettingBool(s, "fullscreen");
-  remotePosX = ReadInt(s, "remotePosX");
-  remotePosY = ReadInt(s, "remotePosY");
-  themesPosX = ReadInt(s, "themesPosX");
-  themesPosY = ReadInt(s, "themesPosY");
-  mainOriginX = ReadInt(s, "mainOriginX");
-  mainOriginY = ReadInt(s, "mainOriginY");
-  mainSizeX = ReadInt(s, "mainSizeX");
-  mainSizeY = ReadInt(s, "mainSizeY");
-  feedEnabled = GetSettingBool(s, "feedEnabled");
-  CopySettingText(feedURL, kFeedURLSize, GetSettingString(s, "feedURL").c_str());
-
-  int32_t themes = ReadInt(s, "totThemes");
-  if (themes > kThemeCount) themes = kThemeCount;
-  for (int t = 0; t < themes; t++) themeTable[t].enabled = GetSettingBool(s, Key("theme%d", t).c_str());
-  themeTable[0].enabled = 1;
-
-  int32_t pictures = ReadInt(s, "totPictures");
-  pictureCount = pictures < 0 ? 0 : pictures > kMaxUserPictures ? kMaxUserPictures : pictures;
-  for (int i = 0; i < pictureCount; i++)
-    CopySettingText(userPictures[i], kUserPicturePathSize,
-                    GetSettingString(s, Key("userPicture%d", i).c_str()).c_str());
-
-  for (int p = 0; p < themes; p++) themeOrder[p] = ReadInt(s, Key("Sort%d", p).c_str());
-  // Stepping through the order relies on it holding every theme once.
-  if (!IsThemeOrderValid(themeOrder)) ResetThemeOrder();
-
-  skin = ReadInt(s, "skin");
-  miniRemote = ReadInt(s, "miniRemote");
-  feedOverride = ReadInt(s, "feedOverride");
-  audioSource = ReadInt(s, "audioSource");
-  audioSensitivity = ReadInt(s, "audioSensitivity");
-  syphonEnabled = 0;
-  bool useSBS = GetSettingBool(s, "useSBS");
-  float eyeAngle = GetSettingFloat(s, "eyeAngle");
-  float eyeDistance = GetSettingFloat(s, "eyeDistance");
-  if (engine) {
-    engine->useSBS = useSBS;
-    engine->eyeAngle = eyeAngle;
-    engine->eyeDistance = eyeDistance;
-  }
-  if (HasSetting(s, "userSkin"))
-    CopySettingText(userSkin, kUserSkinSize, GetSettingString(s, "userSkin").c_str());
-  ReadInt(s, "useMidi");
-  useMidi.store(0, std::memory_order_relaxed);
-  midiPortNumber = ReadInt(s, "midiPortNumber");
-  for (int k = 0; k < 3; k++) {
-    midiControlCode[k] = ReadInt(s, Key("midiControlCode%d", k).c_str());
-    midiKeyValue[k] = ReadInt(s, Key("midiKeyValue%d", k).c_str());
-  }
-  midiSensitivity = ReadInt(s, "midiSensitivity");
-  if (midiSensitivity < 0) midiSensitivity = 0;
-
-  for (int k = 0; k < 3; k++) {
-    midiControlKind[k].store(midiControlCode[k], std::memory_order_relaxed);
-    midiControlNumber[k].store(midiKeyValue[k], std::memory_order_relaxed);
-  }
-  ReadMediaRateIndex(mediaRateIndex);
-  if (useAlternateTexture < 0 || useAlternateTexture > 2) useAlternateTexture = 0;
-  if (audioSensitivity < 1 || audioSensitivity > 1024) audioSensitivity = 512;
-  audioSource = 0;
-  charset = 2;
-  feedEnabled = 0;
+  LoadedCounts counts;
+  for (int i = 0; i < settingRowCount; i++) LoadRow(s, settingRows[i], &counts);
+  ApplyLoadRules(counts);
 }

@@ -20,6 +20,7 @@
 //
 // Main thread only. Depends on platform/SettingsStore.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -54,6 +55,41 @@ extern char userSkin[kUserSkinSize];
 // store, fetched on first use. Tests point it at a store of their own.
 extern platform::SettingsStore* userDefaults;
 platform::SettingsStore* GetUserDefaults();
+
+// The table that drives reset, load and save: one row per key, or per run
+// of numbered keys, in the fixed order of the store.
+enum SettingKind {
+  kSettingMarker,          // "first_time": written YES, read before the rest
+  kSettingInteger,         // int32_t
+  kSettingFlag,            // uint8_t, stored as a bool
+  kSettingFloat,           // float
+  kSettingText,            // char[size]
+  kSettingTextIfPresent,   // char[size]; a missing key leaves it as it is
+  kSettingMediaRate,       // mediaRate, stored as the index of its period
+  kSettingThemeFlags,      // "totThemes", then "theme%d" from themeTable
+  kSettingPictures,        // "totPictures", then "userPicture%d"
+  kSettingThemeOrder,      // "Sort%d" from themeOrder
+  kSettingEngineFlag,      // a uint8_t field of the engine record
+  kSettingEngineFloat,     // a float field of the engine record
+  kSettingAtomicInteger,   // std::atomic<int>
+  kSettingFixed,           // written as its start value, never read
+};
+
+struct SettingRow {
+  const char* key;
+  SettingKind kind;
+  void* variable;      // the global; null for the engine kinds and the list kinds
+  size_t engineField;  // the engine kinds: offset of the field in the record
+  double start;        // start-up value of numbers and flags
+  const char* startText;
+  int size;            // text kinds: the field's size in bytes
+  // Whether ResetSettings sets the start value; the other rows' owners set
+  // their own (the MIDI mapping, the registry, the media source, the engine).
+  bool resetHere;
+};
+
+extern const SettingRow settingRows[];
+extern const int settingRowCount;
 
 // The start-up values of the variables declared above.
 void ResetSettings();

@@ -40,7 +40,7 @@ void SetStartupValues() {
   menuLocked = 0;
   fullscreen = 0;
   desktopMode = 0;
-  ResetMidiMapping();
+  ResetMidiMapping(currentTheme);
   userSkin[0] = '\0';
   for (int i = 0; i < kMaxUserPictures; i++) userPictures[i][0] = '\0';
   for (int t = 0; t < kThemeCount; t++) themeTable[t].enabled = 1;
@@ -66,7 +66,7 @@ void StartController() {
   char welcome[64];
   std::snprintf(welcome, sizeof welcome, "Welcome to %s v%d", kProductName, kBuildNumber);
   ShowMessage(welcome, "      In Fullscreen press SPACE for menu");
-  if (midiPortNumber >= 0) OpenMidiInput(midiPortNumber);
+  if (midiPortNumber >= 0) OpenMidiInput(midiPortNumber, currentTheme);
   if (engine) engine->SetWantedFps(wantedFPS);
   loadedTheme = -2;
   SetMediaSource(useAlternateTexture);

@@ -220,6 +220,15 @@ struct MotionPath {
   void Release();
 };
 
+// The texture channel a dynamic texture feeds: 0..4 are the material group's
+// own channels; two values stand apart. kCubeMapChannel renders the model's
+// surroundings into its cube map, and kRenderChannelBase + slot renders the
+// view into texture slot slot, whatever the group holds.
+enum DynamicTextureChannel {
+  kCubeMapChannel = 999,
+  kRenderChannelBase = 1000,
+};
+
 struct DynamicTexture {
   Engine* engine;
   int32_t targetModel;

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/Utilities.h"
+#include "engine/Clock.h"
+#include "engine/FilePaths.h"
+#include "engine/VectorSet.h"
 
 Engine* engine = nullptr;
 
@@ -62,7 +64,7 @@ int Engine::SetDefaults() {
   maxTextureSize = 0;
   eyeAngle = 0.3f;
   eyeDistance = 0.4f;
-  textureFilter = 2;
+  textureFilter = kFilterMipmapped;
 
   useSBS = 0;
   anisotropic = 1;

@@ -246,6 +246,13 @@ struct Engine {
   void DrawDebugOverlay();
   void Draw2DLayer();
   void DrawInfoText();
+  // The 2-D screen layer over the finished frame (ScreenLayer.cpp), for the
+  // info text, the fade and the application's overlay: depth test, culling
+  // and depth writes off, both matrices saved, an orthographic projection of
+  // width x height with y down (0 at the top) and an identity modelview.
+  // Leave2DLayer restores the matrices and turns the three back on.
+  void Enter2DLayer(int width, int height);
+  void Leave2DLayer();
 
   // Views and camera.
   void ApplyMonoView();
@@ -263,6 +270,8 @@ struct Engine {
   void SetWantedFps(int fps);
   void SetClearColor(float r, float g, float b, float a);
   void Fade(float r, float g, float b, float alpha, float step);
+  // The running fade's colour blended over the whole viewport.
+  void DrawFadeColor();
 
   // OpenGL set-up.
   bool InitGLState();

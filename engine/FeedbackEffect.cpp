@@ -10,7 +10,8 @@
 
 #include "engine/Engine.h"
 #include "engine/ScreenPasses.h"
-#include "engine/Utilities.h"
+#include "engine/TextureSizes.h"
+#include "engine/VectorSet.h"
 
 void FeedbackEffect::Init(Engine* owner, float v) {
   engine = owner;

@@ -61,33 +61,29 @@ void Engine::Fade(float r, float g, float b, float alpha, float step) {
     fadeNextStep = 0;
     return;
   }
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glFrontFace(GL_CW);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glColor4fv(fadeColor);
-  glBegin(GL_QUADS);
-  glVertex3f(-1, 1, 0);
-  glVertex3f(1, 1, 0);
-  glVertex3f(1, -1, 0);
-  glVertex3f(-1, -1, 0);
-  glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-
+  DrawFadeColor();
   if (nowMs > fadeNextStep + 10) {
     fadeNextStep = nowMs + 10;
     fadeColor[3] += fadeStep;
     if (fadeColor[3] <= 0 || fadeColor[3] >= 1) fadeActive = 0;
   }
+}
+
+void Engine::DrawFadeColor() {
+  Enter2DLayer(viewportWidth, viewportHeight);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // The screen passes wind their quads clockwise; the fade leaves that
+  // front face, and texturing off, to what follows it.
+  glFrontFace(GL_CW);
+  glDisable(GL_TEXTURE_2D);
+  glColor4fv(fadeColor);
+  glBegin(GL_QUADS);
+  glVertex2f(0, 0);
+  glVertex2f(viewportWidth, 0);
+  glVertex2f(viewportWidth, viewportHeight);
+  glVertex2f(0, viewportHeight);
+  glEnd();
+  Leave2DLayer();
   glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
 }

@@ -52,7 +52,7 @@ int Engine::BeginFrame() {
   for (int i = 0; i < objectCounts[kDynamicTextureCount]; ++i) {
     DynamicTexture* texture = GetDynamicTexture(i);
     if (!texture || !texture->renderViewOn) continue;
-    if (texture->channel == 999) {
+    if (texture->channel == kCubeMapChannel) {
       texture->RenderCubeMap();
     } else {
       texture->RenderView();
@@ -257,27 +257,11 @@ void Engine::Draw2DLayer() {
   // The models counted by overlayCount are skipped by the 3-D passes; with
   // no operation setting the count, the layer draws only the info text.
   if (!showInfo || overlayCount != 0) return;
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
+  Enter2DLayer(viewportWidth, viewportHeight);
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, viewportWidth, viewportHeight, 0, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
   DrawInfoText();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glDepthMask(GL_TRUE);
+  Leave2DLayer();
 }
 
 void Engine::DrawInfoText() {

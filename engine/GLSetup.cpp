@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/Engine.h"
-#include "engine/Utilities.h"
+#include "engine/Log.h"
 #include "platform/Window.h"
 
 #ifndef GL_MULTISAMPLE_FILTER_HINT_NV

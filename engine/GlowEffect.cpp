@@ -14,7 +14,8 @@
 
 #include "engine/Engine.h"
 #include "engine/ScreenPasses.h"
-#include "engine/Utilities.h"
+#include "engine/TextureSizes.h"
+#include "engine/VectorSet.h"
 
 namespace {
 

@@ -16,8 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/PixelBytes.h"
 #include "engine/Texture.h"
-#include "engine/Utilities.h"
+#include "engine/TextureSizes.h"
 
 namespace {
 

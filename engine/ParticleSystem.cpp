@@ -20,7 +20,7 @@
 #include <cstring>
 
 #include "engine/Engine.h"
-#include "engine/Utilities.h"
+#include "engine/VectorSet.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ int CreateRenderTexture(Engine* e, int width, int height, int wrap) {
   int16_t limit = e->maxTextureSize;
   GLint largest = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-  e->SetTextureFilter(1);
+  e->SetTextureFilter(kFilterLinear);
   e->maxTextureSize = (int16_t)(largest > INT16_MAX ? INT16_MAX : largest);
   int slot = e->CreateBufferTexture(pixels, width, height, wrap, 3);
   e->maxTextureSize = limit;

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "engine/Engine.h"
-#include "engine/Utilities.h"
+#include "engine/FilePaths.h"
 
 int Engine::SaveScreenshot(const char* path) {
   char chosen[kPathFieldSize];

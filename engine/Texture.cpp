@@ -22,7 +22,9 @@
 #include <cstring>
 
 #include "engine/Engine.h"
-#include "engine/Utilities.h"
+#include "engine/FilePaths.h"
+#include "engine/PixelBytes.h"
+#include "engine/TextureSizes.h"
 #include "platform/Window.h"
 
 namespace {
@@ -34,8 +36,15 @@ const char* kCubeFaceSuffixes[6] = {"_right", "_left", "_top", "_bottom", "_back
 // uploaded as RGB or RGBA); they are refused.
 bool IsUploadLayout(int channels) { return channels == 1 || channels == 3 || channels == 4; }
 
-bool ModeUsesMipmaps(int mode) { return mode == 2 || mode == 4 || mode == 5 || mode == 6; }
-bool ModeUsesAnisotropy(int mode) { return mode == 3 || mode == 4 || mode == 6; }
+bool ModeUsesMipmaps(int mode) {
+  return mode == kFilterMipmapped || mode == kFilterMipmappedAnisotropic || mode == kFilterTrilinear ||
+         mode == kFilterTrilinearAnisotropic;
+}
+bool ModeUsesAnisotropy(int mode) {
+  return mode == kFilterLinearAnisotropic || mode == kFilterMipmappedAnisotropic ||
+         mode == kFilterTrilinearAnisotropic;
+}
+bool ModeIsTrilinear(int mode) { return mode == kFilterTrilinear || mode == kFilterTrilinearAnisotropic; }
 
 GLenum PixelFormatFor(int bytesPerPixel) {
   if (bytesPerPixel == 4) return GL_RGBA;
@@ -48,7 +57,7 @@ struct SavedFilter {
   Engine* engine;
   int mode;
   explicit SavedFilter(Engine* e) : engine(e), mode(e->textureFilter) {
-    e->textureFilter = 1;
+    e->textureFilter = kFilterLinear;
     e->anisotropic = 0;
     e->trilinear = 0;
   }
@@ -89,15 +98,15 @@ void TextureSlot::Release() {
 }
 
 void Engine::SetTextureFilter(int mode) {
-  if (mode > 6) {
-    textureFilter = 2;
+  if (mode >= kFilterModeCount) {
+    textureFilter = kFilterMipmapped;
     anisotropic = 0;
     trilinear = 0;
     return;
   }
   textureFilter = mode;
   anisotropic = ModeUsesAnisotropy(mode) ? 1 : 0;
-  trilinear = (mode == 5 || mode == 6) ? 1 : 0;
+  trilinear = ModeIsTrilinear(mode) ? 1 : 0;
 }
 
 int Engine::FindTexture(const char* name) {
@@ -117,23 +126,24 @@ int Engine::FindFreeTextureSlot() {
 
 void Engine::UploadTextureImage(uint8_t* pixels, int internalFormat, int pixelFormat, int* width,
                                 int* height, int target) {
-  if (trilinear) textureFilter = anisotropic ? 6 : 5;
+  // The flags win over the mode asked for (see TextureFilterMode).
+  if (trilinear) textureFilter = anisotropic ? kFilterTrilinearAnisotropic : kFilterTrilinear;
   if (anisotropic) {
-    if (textureFilter == 1) textureFilter = 3;
-    else if (textureFilter == 2) textureFilter = 4;
-    else if (textureFilter == 5) textureFilter = 6;
+    if (textureFilter == kFilterLinear) textureFilter = kFilterLinearAnisotropic;
+    else if (textureFilter == kFilterMipmapped) textureFilter = kFilterMipmappedAnisotropic;
+    else if (textureFilter == kFilterTrilinear) textureFilter = kFilterTrilinearAnisotropic;
   } else {
-    if (textureFilter == 3) textureFilter = 1;
-    else if (textureFilter == 4) textureFilter = 2;
-    else if (textureFilter == 6) textureFilter = 5;
+    if (textureFilter == kFilterLinearAnisotropic) textureFilter = kFilterLinear;
+    else if (textureFilter == kFilterMipmappedAnisotropic) textureFilter = kFilterMipmapped;
+    else if (textureFilter == kFilterTrilinearAnisotropic) textureFilter = kFilterTrilinear;
   }
   int mode = textureFilter;
   GLenum parameterTarget = (target == GL_TEXTURE_2D) ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
   GLenum minFilter = GL_LINEAR, magFilter = GL_LINEAR;
   switch (mode) {
-    case 0: minFilter = magFilter = GL_NEAREST; break;
-    case 2: case 4: minFilter = GL_LINEAR_MIPMAP_NEAREST; break;
-    case 5: case 6: minFilter = GL_LINEAR_MIPMAP_LINEAR; break;
+    case kFilterNearest: minFilter = magFilter = GL_NEAREST; break;
+    case kFilterMipmapped: case kFilterMipmappedAnisotropic: minFilter = GL_LINEAR_MIPMAP_NEAREST; break;
+    case kFilterTrilinear: case kFilterTrilinearAnisotropic: minFilter = GL_LINEAR_MIPMAP_LINEAR; break;
     default: break;
   }
   glTexParameteri(parameterTarget, GL_TEXTURE_MIN_FILTER, minFilter);

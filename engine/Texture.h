@@ -7,6 +7,28 @@
 #pragma once
 #include <cstdint>
 
+// The filter modes of an upload (Engine::textureFilter). Mip-mapped modes
+// build the whole chain; anisotropic ones also set the anisotropy level.
+//
+// Why an upload rewrites the mode: two flags override it. Engine::anisotropic
+// is cleared when the context lacks anisotropic filtering, and
+// Engine::trilinear asks for trilinear filtering whatever the caller set. So
+// every upload first turns the stored mode into the one the flags allow and
+// stores it back, and the mode in force is always the one the last texture
+// got. A caller that needs a plain mode for a while (render targets, the
+// fonts) sets it with Engine::SetTextureFilter, which derives both flags from
+// the mode, and restores the old mode the same way.
+enum TextureFilterMode {
+  kFilterNearest = 0,
+  kFilterLinear = 1,
+  kFilterMipmapped = 2,             // LINEAR_MIPMAP_NEAREST
+  kFilterLinearAnisotropic = 3,
+  kFilterMipmappedAnisotropic = 4,
+  kFilterTrilinear = 5,             // LINEAR_MIPMAP_LINEAR
+  kFilterTrilinearAnisotropic = 6,
+  kFilterModeCount = 7,
+};
+
 struct TextureSlot {
   uint32_t glName;  // 0 when none
   char name[255];   // NUL-terminated, at most 254 characters

@@ -6,8 +6,8 @@
 #include "Auralith/Auralith/AuralithEnvironmentManager.h"
 #include "input/SaturatingInt.h"
 
-int32_t waveform[1024];
-int32_t spectrum[1024];
+int32_t waveform[kAudioEntries];
+int32_t spectrum[kAudioEntries];
 int audioSource = 0;
 int audioSensitivity = 512;
 int midiSensitivity = 50;
@@ -42,7 +42,7 @@ bool AudioFeed::Update() {
       int32_t l = SaturateToInt32(19 * (int64_t)TruncateToInt32(left[i] * s));
       int32_t r = SaturateToInt32(20 * (int64_t)TruncateToInt32(right[i] * s));
       spectrum[2 * i] = spectrum[2 * i + 1] = l;
-      spectrum[512 + 2 * i] = spectrum[512 + 2 * i + 1] = r;
+      spectrum[kChannelEntries + 2 * i] = spectrum[kChannelEntries + 2 * i + 1] = r;
     }
   }
 
@@ -50,8 +50,8 @@ bool AudioFeed::Update() {
     const float* left = (const float*)sampleBuffer->mBuffers[0].mData;
     const float* right = channels >= 2 ? (const float*)sampleBuffer->mBuffers[1].mData : left;
     for (uint32_t i = 0; i < n; i++) {
-      waveform[i] = SaturatingAdd(TruncateToInt32(left[i] * s), 128);
-      waveform[512 + i] = SaturatingAdd(TruncateToInt32(right[i] * s), 128);
+      waveform[i] = SaturatingAdd(TruncateToInt32(left[i] * s), kWaveformRest);
+      waveform[kChannelEntries + i] = SaturatingAdd(TruncateToInt32(right[i] * s), kWaveformRest);
     }
   }
   return true;
@@ -62,7 +62,7 @@ int SetAudioSource(int source) {
   audioSource = source;
   std::memset(waveform, 0, sizeof(waveform));
   std::memset(spectrum, 0, sizeof(spectrum));
-  if (!audioFeed) audioFeed = new AudioFeed(512);
+  if (!audioFeed) audioFeed = new AudioFeed(kChannelEntries);
   return audioSource;
 }
 

@@ -19,8 +19,12 @@
 struct AuralithEnvironmentManager;
 struct AuralithBufferList;
 
-extern int32_t waveform[1024];
-extern int32_t spectrum[1024];
+// The size of each array, the entries of one channel's half, and the value a
+// waveform entry holds in silence.
+enum { kAudioEntries = 1024, kChannelEntries = 512, kWaveformRest = 128 };
+
+extern int32_t waveform[kAudioEntries];
+extern int32_t spectrum[kAudioEntries];
 
 // Settings keys "audioSource", "audioSensitivity", "midiSensitivity".
 extern int audioSource;       // stored and saved; capture always uses the default input

@@ -12,8 +12,8 @@ void MixMidiIntoAudio() {
   int64_t amount[128];
   for (int n = 0; n < 128; n++)
     amount[n] = (int64_t)midiSensitivity * midiNoteState[n].load(std::memory_order_relaxed);
-  for (int half = 0; half < 1024; half += 512) {
-    for (int j = 0; j < 512; j++) {
+  for (int half = 0; half < kAudioEntries; half += kChannelEntries) {
+    for (int j = 0; j < kChannelEntries; j++) {
       waveform[half + j] = SaturatingAdd(waveform[half + j], amount[j & 127]);
       spectrum[half + j] = SaturatingAdd(spectrum[half + j], amount[j & 127]);
     }

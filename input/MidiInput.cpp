@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/ThemeRegistry.h"
 #include "input/MidiMapping.h"
 #include "input/MidiState.h"
 #include "platform/Alert.h"
@@ -50,7 +49,7 @@ void GetMidiInputPortName(unsigned port, char* out) {
   }
 }
 
-int OpenMidiInput(int port) {
+int OpenMidiInput(int port, int shownTheme) {
   if (port < 0) {
     CloseMidiInput();
     return 0;
@@ -68,7 +67,7 @@ int OpenMidiInput(int port) {
         midiIn->setCallback(OnMidiMessage, nullptr);
         midiIn->ignoreTypes(true, true, true);
         useMidi.store(1, std::memory_order_relaxed);
-        midiProgramRequest.store(currentTheme);
+        midiProgramRequest.store(shownTheme);
         return 1;
       }
       ShowMidiWarning("Unable to open selected MIDI port, please restart and retry");

@@ -22,6 +22,7 @@ int CountMidiInputPorts();
 void GetMidiInputPortName(unsigned port, char* out);
 // Opens the port (closing the current one first) and installs the callback.
 // Returns 1 when the port is open, else 0 with MIDI closed. A negative port
-// only closes.
-int OpenMidiInput(int port);
+// only closes. An open port starts with a program request equal to the theme
+// shown, which asks for no change.
+int OpenMidiInput(int port, int shownTheme);
 void CloseMidiInput();

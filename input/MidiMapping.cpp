@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "app/ThemeRegistry.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 
@@ -18,7 +17,7 @@ int GetMidiControlKindItem(int code) {
   return -1;
 }
 
-void ResetMidiMapping() {
+void ResetMidiMapping(int shownTheme) {
   useMidi.store(0, std::memory_order_relaxed);
   midiPortNumber = -1;
   midiSensitivity = 50;
@@ -28,7 +27,7 @@ void ResetMidiMapping() {
     midiControlKind[k].store(kinds[k], std::memory_order_relaxed);
     midiControlNumber[k].store(21 + k, std::memory_order_relaxed);
   }
-  midiProgramRequest.store(currentTheme);
+  midiProgramRequest.store(shownTheme);
   for (auto& note : midiNoteState) note.store(0, std::memory_order_relaxed);
 }
 

@@ -31,8 +31,8 @@ int GetMidiControlKindItem(int code);
 
 // The start values of the whole MIDI state: closed, no port, default kinds and
 // controller numbers, control values 0.3, no note held, and a program request
-// equal to the current theme (which asks for no change).
-void ResetMidiMapping();
+// equal to the theme shown (which asks for no change).
+void ResetMidiMapping(int shownTheme);
 
 // The input callback (RtMidi's callback type): the time stamp and user data
 // are not used. Empty, short or malformed messages change nothing.

@@ -1,5 +1,5 @@
-// The application's run loop: the Linux stand-in for the desktop framework's
-// entry, run loop and repeating timers.
+// The application's run loop: its entry, the loop itself and the repeating
+// timers.
 //
 // Everything registered here is called on the main thread, from inside
 // RunApplication. A tick of interval 0 (or any interval shorter than one loop

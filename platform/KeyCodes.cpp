@@ -1,5 +1,6 @@
 // One table from SDL's physical scancodes to the virtual key codes: a key sends
-// the same code whatever the keyboard layout, as the desktop's codes did.
+// the same code whatever the keyboard layout, so every shortcut stays on the
+// same physical key.
 #include "platform/KeyCodes.h"
 
 #include <SDL_scancode.h>

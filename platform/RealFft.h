@@ -4,9 +4,9 @@
 // transform writes N/2 floats into each of two halves:
 //   real[0] = 2·X[0] (the sum term), imag[0] = 2·X[N/2] (the Nyquist term),
 //   real[k] = 2·Re X[k] and imag[k] = 2·Im X[k] for k = 1 .. N/2 - 1.
-// The factor two and the Nyquist term in the first imaginary slot are the
-// layout every consumer of the spectrum was written against, so the numbers
-// stay the same whatever library computes them.
+// The factor two and the Nyquist term in the first imaginary slot are part of
+// the layout: the audio feed's scaling assumes both, so the library that
+// computes the transform must not change them.
 //
 // A plan is made once (planning is slow and not thread-safe) and may then run
 // on any one thread at a time: it owns its scratch, so a transform allocates

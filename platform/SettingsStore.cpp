@@ -45,8 +45,8 @@ const char* SkipSpaces(const char* s) {
   return s;
 }
 
-// Leading number of a text, as the desktop's string-to-number conversions read
-// it: spaces skipped, then as much of a number as there is; 0 when none.
+// Leading number of a text: spaces skipped, then as much of a number as there
+// is; 0 when none.
 double ParseLeadingNumber(const std::string& text) {
   const char* s = SkipSpaces(text.c_str());
   const char* end = text.c_str() + text.size();

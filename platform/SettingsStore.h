@@ -5,9 +5,9 @@
 // Values are integers, bools, floats, strings or numbers under text keys. A
 // key that was never written reads as 0, false, 0.0 or an empty string, and
 // its presence can be tested. Keys the program does not know are kept and
-// written back. Reading a value of another type converts it the way the
-// desktop's defaults did (a number string reads as its number, "YES"/"true"
-// as true), with locale-independent parsing.
+// written back. Reading a value of another type converts it (a number string
+// reads as its leading number, "YES"/"true" as true), with locale-independent
+// parsing, so a hand-edited file still loads.
 //
 // The file is outside input: one that cannot be parsed is moved aside (kept,
 // not deleted), a line says so, and the store starts empty. Synchronize writes

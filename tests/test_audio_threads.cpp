@@ -15,7 +15,7 @@
 
 #include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
 #include "Auralith/Auralith/AuralithEnvironmentManager.h"
-#include "engine/Utilities.h"
+#include "engine/Clock.h"
 #include "input/AudioFeed.h"
 #include "support/AudioSignals.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ThemeRegistry.h"
 #include "input/MidiInput.h"
 #include "input/MidiMapping.h"
 #include "input/MidiState.h"
@@ -28,7 +29,7 @@ class MidiInputTest : public ::testing::Test {
     if (access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "this machine has a MIDI system";
     platform::SetAlertsHeadless(true);
     platform::SetAlertObserver(RecordAlert, &alerts);
-    ResetMidiMapping();
+    ResetMidiMapping(currentTheme);
   }
   void TearDown() override {
     platform::SetAlertObserver(nullptr, nullptr);
@@ -56,14 +57,14 @@ TEST_F(MidiInputTest, PortNameFailsToEmptyName) {
 
 TEST_F(MidiInputTest, OpeningAPortFailsAndLeavesMidiClosed) {
   useMidi = 1;  // as if a port had been open before
-  EXPECT_EQ(OpenMidiInput(0), 0);
+  EXPECT_EQ(OpenMidiInput(0, currentTheme), 0);
   ExpectOneWarning("Unable to open selected MIDI port, please restart and retry");
   EXPECT_EQ(useMidi, 0);
   EXPECT_EQ(midiIn, nullptr);
 
   // The program goes on: a second try fails the same way, and messages fed
   // in meanwhile are still mapped.
-  EXPECT_EQ(OpenMidiInput(3), 0);
+  EXPECT_EQ(OpenMidiInput(3, currentTheme), 0);
   EXPECT_EQ(alerts.size(), 2u);
   std::vector<unsigned char> note = {0x90, 60, 100};
   OnMidiMessage(0.0, &note, nullptr);
@@ -72,7 +73,7 @@ TEST_F(MidiInputTest, OpeningAPortFailsAndLeavesMidiClosed) {
 
 TEST_F(MidiInputTest, NegativePortOnlyCloses) {
   useMidi = 1;
-  EXPECT_EQ(OpenMidiInput(-1), 0);
+  EXPECT_EQ(OpenMidiInput(-1, currentTheme), 0);
   EXPECT_TRUE(alerts.empty());
   EXPECT_EQ(useMidi, 0);
   CloseMidiInput();  // closing twice is harmless

@@ -101,7 +101,7 @@ class MidiMappingTest : public ::testing::TestWithParam<MessageCase> {
  protected:
   void SetUp() override {
     currentTheme = -1;
-    ResetMidiMapping();
+    ResetMidiMapping(currentTheme);
   }
 };
 
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, MidiMappingTest, ::testing::ValuesIn(kCases),
 
 TEST(MidiMapping, NullMessageIsIgnored) {
   currentTheme = -1;
-  ResetMidiMapping();
+  ResetMidiMapping(currentTheme);
   OnMidiMessage(0.0, nullptr, nullptr);
   EXPECT_FLOAT_EQ(midiControlValue[0], kStart);
 }
@@ -151,7 +151,7 @@ TEST(MidiMapping, ResetGivesTheStartValues) {
   for (auto& n : midiNoteState) n = 1;
   currentTheme = 17;
 
-  ResetMidiMapping();
+  ResetMidiMapping(currentTheme);
 
   EXPECT_EQ(useMidi, 0);
   EXPECT_EQ(midiPortNumber, -1);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/MidiMenu.h"
+#include "app/ThemeRegistry.h"
 #include "input/MidiInput.h"
 #include "input/MidiMapping.h"
 #include "input/MidiState.h"
@@ -22,7 +23,7 @@ class MidiMenuTest : public ::testing::Test {
   void SetUp() override {
     platform::SetAlertsHeadless(true);
     platform::SetAlertObserver(CountAlert, &alertCount);
-    ResetMidiMapping();
+    ResetMidiMapping(currentTheme);
     for (int k = 0; k < 3; k++) {
       midiControlCode[k] = midiControlKind[k];
       midiKeyValue[k] = midiControlNumber[k];

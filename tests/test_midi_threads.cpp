@@ -18,7 +18,7 @@ namespace {
 
 TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
   currentTheme = -1;
-  ResetMidiMapping();
+  ResetMidiMapping(currentTheme);
   constexpr int kRounds = 20000;
   std::atomic<bool> go{false};
 

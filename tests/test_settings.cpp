@@ -344,6 +344,122 @@ TEST_F(SettingsTest, SaveThenLoadGivesBackEveryValue) {
   EXPECT_EQ(GetSettingInteger(&store, "charset"), 2);
 }
 
+// A save writes every row of the table and a load reads every one back,
+// whatever its kind, so a key added to the table alone round-trips. Each row
+// gets a value of its own, so two rows sharing a variable or a key show up.
+TEST_F(SettingsTest, EveryKeyOfTheTableIsWrittenAndReadBack) {
+  // Their load rules replace these values whatever the store holds; the
+  // load-rule cases cover them.
+  const std::set<std::string> replacedAtLoad = {"charset", "grabRate", "feedEnabled", "audioSource",
+                                                "useMidi"};
+  auto intFor = [](int row, const char* key) {
+    // A media source outside 0..2 loads as 0.
+    return std::string(key) == "useAlternateTexture" ? 2 : 100 + row;
+  };
+  auto textFor = [](int row) { return Key("/text/%d", row); };
+  auto field = [](const SettingRow& row) { return (char*)engine + row.engineField; };
+
+  std::set<std::string> keys;
+  for (int i = 0; i < settingRowCount; i++) {
+    const SettingRow& row = settingRows[i];
+    EXPECT_TRUE(keys.insert(row.key).second) << "a second row for " << row.key;
+    switch (row.kind) {
+      case kSettingInteger: *(int32_t*)row.variable = intFor(i, row.key); break;
+      case kSettingFlag: *(uint8_t*)row.variable = 1; break;
+      case kSettingFloat: *(float*)row.variable = 0.5f + i; break;
+      case kSettingText:
+      case kSettingTextIfPresent: CopySettingText((char*)row.variable, row.size, textFor(i).c_str()); break;
+      case kSettingMediaRate: mediaRate = 6000; break;
+      case kSettingThemeFlags: themeTable[5].enabled = 0; break;
+      case kSettingPictures:
+        pictureCount = 1;
+        CopySettingText(userPictures[0], kUserPicturePathSize, "/picture.png");
+        break;
+      case kSettingThemeOrder:
+        for (int p = 0; p < 92; p++) themeOrder[p] = 91 - p;
+        break;
+      case kSettingEngineFlag: *(uint8_t*)field(row) = 1; break;
+      case kSettingEngineFloat: *(float*)field(row) = 0.5f + i; break;
+      case kSettingAtomicInteger: ((std::atomic<int>*)row.variable)->store(intFor(i, row.key)); break;
+      case kSettingMarker:
+      case kSettingFixed: break;
+    }
+  }
+  // A save takes the MIDI mapping from the live one.
+  for (int k = 0; k < 3; k++) {
+    midiControlKind[k].store(midiControlCode[k]);
+    midiControlNumber[k].store(midiKeyValue[k]);
+  }
+  SaveSettings();
+
+  // Written: every key is in the store, holding its variable's value.
+  for (int i = 0; i < settingRowCount; i++) {
+    const SettingRow& row = settingRows[i];
+    SCOPED_TRACE(row.key);
+    std::string key = row.kind == kSettingThemeOrder ? Key(row.key, 0) : row.key;
+    ASSERT_TRUE(HasSetting(&store, key.c_str()));
+    switch (row.kind) {
+      case kSettingInteger:
+      case kSettingAtomicInteger: EXPECT_EQ(GetSettingInteger(&store, row.key), intFor(i, row.key)); break;
+      case kSettingFlag:
+      case kSettingEngineFlag: EXPECT_TRUE(GetSettingBool(&store, row.key)); break;
+      case kSettingFloat:
+      case kSettingEngineFloat: EXPECT_EQ(GetSettingFloat(&store, row.key), 0.5f + i); break;
+      case kSettingText:
+      case kSettingTextIfPresent: EXPECT_EQ(GetSettingString(&store, row.key), textFor(i)); break;
+      case kSettingMediaRate: EXPECT_EQ(GetSettingInteger(&store, row.key), 1); break;
+      case kSettingThemeFlags: EXPECT_FALSE(GetSettingBool(&store, "theme5")); break;
+      case kSettingPictures: EXPECT_EQ(GetSettingString(&store, "userPicture0"), "/picture.png"); break;
+      case kSettingThemeOrder: EXPECT_EQ(GetSettingInteger(&store, "Sort0"), 91); break;
+      case kSettingFixed: EXPECT_EQ(GetSettingInteger(&store, row.key), (int64_t)row.start); break;
+      case kSettingMarker: EXPECT_TRUE(GetSettingBool(&store, row.key)); break;
+    }
+  }
+
+  // Read back: every variable cleared, then loaded from the store.
+  SetStartupValues();
+  for (int i = 0; i < settingRowCount; i++) {
+    const SettingRow& row = settingRows[i];
+    switch (row.kind) {
+      case kSettingInteger: *(int32_t*)row.variable = 0; break;
+      case kSettingFlag: *(uint8_t*)row.variable = 0; break;
+      case kSettingFloat: *(float*)row.variable = 0; break;
+      case kSettingText:
+      case kSettingTextIfPresent: *(char*)row.variable = '\0'; break;
+      case kSettingEngineFlag: *(uint8_t*)field(row) = 0; break;
+      case kSettingEngineFloat: *(float*)field(row) = 0; break;
+      default: break;
+    }
+  }
+  LoadSettings();
+  for (int i = 0; i < settingRowCount; i++) {
+    const SettingRow& row = settingRows[i];
+    SCOPED_TRACE(row.key);
+    if (replacedAtLoad.count(row.key)) continue;
+    switch (row.kind) {
+      case kSettingInteger: EXPECT_EQ(*(int32_t*)row.variable, intFor(i, row.key)); break;
+      case kSettingFlag: EXPECT_EQ(*(uint8_t*)row.variable, 1); break;
+      case kSettingFloat: EXPECT_EQ(*(float*)row.variable, 0.5f + i); break;
+      case kSettingText:
+      case kSettingTextIfPresent: EXPECT_EQ(std::string((char*)row.variable), textFor(i)); break;
+      case kSettingMediaRate: EXPECT_EQ(mediaRate, 6000); break;
+      case kSettingThemeFlags: EXPECT_EQ(themeTable[5].enabled, 0); break;
+      case kSettingPictures:
+        EXPECT_EQ(pictureCount, 1);
+        EXPECT_STREQ(userPictures[0], "/picture.png");
+        break;
+      case kSettingThemeOrder: EXPECT_EQ(themeOrder[0], 91); break;
+      case kSettingEngineFlag: EXPECT_EQ(*(uint8_t*)field(row), 1); break;
+      case kSettingEngineFloat: EXPECT_EQ(*(float*)field(row), 0.5f + i); break;
+      case kSettingAtomicInteger:
+        EXPECT_EQ(((std::atomic<int>*)row.variable)->load(), intFor(i, row.key));
+        break;
+      case kSettingMarker:
+      case kSettingFixed: break;
+    }
+  }
+}
+
 TEST_F(SettingsTest, APeriodOutsideTheChoicesKeepsTheStoredIndex) {
   MarkWritten();
   SetSettingInteger(&store, "mediaRate", 1);

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Utilities.h"
+#include "engine/Clock.h"
+#include "engine/FilePaths.h"
+#include "engine/Log.h"
+#include "engine/PixelBytes.h"
+#include "engine/TextureSizes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // Update then keeps.
 #include <cmath>
 
-#include "engine/Engine.h"
+#include "themes/ThemeFramework.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Empty stand-ins for the theme families whose own code has not landed: their
 // themes can be selected and show a cleared scene. One block per family; a
 // family's source file takes its block's place.
-#include "themes/ThemeFamilies.h"
+#include "themes/ThemeFramework.h"
 
 // SoundGear
 float InitSoundGear(int) { return 0; }

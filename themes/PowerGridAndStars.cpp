@@ -11,11 +11,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/ThemeRegistry.h"
-#include "engine/Engine.h"
-#include "input/AudioFeed.h"
-#include "input/MidiState.h"
-#include "themes/ThemeFamilies.h"
 #include "themes/ThemeFramework.h"
 
 namespace {
@@ -102,7 +97,7 @@ float UpdatePowerGrid() {
   float c2 = midiControlValue[2].load(std::memory_order_relaxed);
   for (int k = 0; k < kGridParticles; ++k) {
     Particle& p = grid->particles[k];
-    float centred = (float)(waveform[k] - kWaveformRest);
+    float centred = CentredSample(waveform[k]);
     float light = (float)(spectrum[k] * 0.0078125);
     if (!midi) {
       p.position[1] = centred * 0.5f;

@@ -1,6 +1,8 @@
-// What every theme shares: the drift values the Updates feed to the camera
-// orbit, the random draws, the named reductions of the audio arrays and the
-// per-file colour and vector tables.
+// The face the system shows its themes: the one header a theme source file
+// includes. It brings the engine record and its object kinds, the shared
+// audio arrays, the MIDI state and the family declarations, and declares
+// itself the few application names themes use, so that no theme file
+// reaches into the application.
 //
 // A theme is a pair of plain functions, Init<Family> and Update<Family>. Init
 // builds a scene out of engine objects right after the scene was cleared, so
@@ -9,10 +11,63 @@
 // `waveform`, `spectrum`, the MIDI control values and the change tick
 // `mediaRefresh`. Themes own no object and draw nothing themselves.
 //
-// The camera orbit (Engine::OrbitCamera, Engine::SetCameraOrbit) is declared
-// with the engine and defined in CameraOrbit.cpp.
+// Where the families live, and each source file's tables (themeColors
+// entries x RGBA; themeVectors of kThemeVectorCount x 3, or none):
+//
+//   PowerGridAndStars.cpp   PowerGrid, OrbitalMess, EnergyStreams,
+//                           DancingFountains, 64KStars          512, none
+//   DiscThemes.cpp          SoundGear, PowerSurge, ChainedSoul,
+//                           SoundHammer, Laserlayer             128, none
+//   WaveMeshThemes.cpp      TheWave, Radial                     128, yes
+//   SpiralThemes.cpp        Spiral                              none, yes
+//   SandboxThemes.cpp       Sandbox                             none, none
+//   SurfaceThemes.cpp       Protoform, Mountains                none, none
+//   SpaceThemes.cpp         TripToCentauri, SolarWinds, RocknRoll,
+//                           MessierAlbum, StarDust, EyeSpace,
+//                           XGalaxy                             128, yes
+//   GaugeThemes.cpp         NGaugeSpectrum, ElectroGauges, Pulse,
+//                           ZySpectrum                          128, yes
+//   CubeThemes.cpp          CubesInChaos, ZeltoInferno          none, none
+//   StreamThemes.cpp        Hyperspace, Sonar, SaturnVWave,
+//                           Carnival, Slipstream                2048, yes
+//   SphereThemes.cpp        EventHorizon, StroboSphere, Lumivex,
+//                           RayTrance, GBalls                   256, yes
+//   GhostThemes.cpp         GhostProjection, Expander           128, yes
+//   LiveThemes.cpp          LiveTrip                            128, yes
+//   LaserThemes.cpp         LaserShowWaveRibbons, LaserShow,
+//                           PsyEchoes, NeonTubes                none, none
+// Until its file lands, a family's empty stand-in sits in
+// PendingThemeFamilies.cpp.
+//
+// The engine members themes call (everything else on the record, its life
+// cycle and frame operations above all, is the application's and the
+// engine's own business):
+//   objects   the Add* operations, CreateFeedbackEffect, CreateGlowEffect,
+//             DestroyGlowEffect, RemoveDynamicTexture, and the Get* views
+//             of the pools and singletons, then the setters of each kind
+//   camera    SetCameraPosition, SetCameraRotation, SetFieldOfView,
+//             OrbitCamera, SetCameraOrbit (defined in CameraOrbit.cpp)
+//   screen    SetClearColor, fog through ApplyFogAndClearColor, Fade
+//   textures  LoadTexture, LoadCubeMap, FindTexture
 #pragma once
 #include <cstdint>
+
+#include "engine/Engine.h"
+#include "input/AudioFeed.h"
+#include "input/MidiState.h"
+#include "themes/ThemeFamilies.h"
+
+// The application's names that themes use, declared here so a theme never
+// includes an application header: the change tick, the media source and its
+// current texture, the transition of the change tick, and the call that puts
+// the media texture on models first .. last - 1. The application defines
+// them; its start-up source includes this header beside its own, so the
+// compiler holds both declarations together.
+extern uint8_t mediaRefresh;
+extern int32_t useAlternateTexture;
+extern int32_t mediaTexture;
+extern int32_t transition;
+void RefreshMediaTexture(int firstModel, int lastModel, int channel, const char* defaultTexture);
 
 // Three floats drawn by an Init or a change tick; most Updates orbit the
 // camera by the first two every tick. Zero at start-up, never reset at a
@@ -27,10 +82,6 @@ float RandomBelow(float m);
 float DrawDrift(float divisor = 200.0f);
 // rand() % 361 - 180 degrees.
 float DrawAngle();
-
-// The audio arrays hold 1,024 entries: the left channel in 0..511, the right
-// in 512..1023; the waveform is 128 in silence.
-enum { kAudioEntries = 1024, kChannelEntries = 512, kWaveformRest = 128 };
 
 // Left-first reads the bands as stored; right-first lets the first half of
 // the bands read the right channel and the second half the left.

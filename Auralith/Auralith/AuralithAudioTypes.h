@@ -1,7 +1,8 @@
 // The records the audio capture classes hand around: a stream format, a list
 // of sample buffers (one per channel), a split-complex pair and the per-channel
-// FFT results. They are laid out like the sound system records the capture
-// code was first written against, so the copy-out rules read the same.
+// FFT results. The audio feed's copy-out rules are stated over exactly these
+// fields (a format's channel count, one buffer per channel, the split
+// halves), so the records keep them as they are.
 #pragma once
 #include <cstdint>
 
