@@ -31,7 +31,7 @@
 
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
-#include "engine/Utilities.h"
+#include "engine/VectorSet.h"
 #include "input/AudioFeed.h"
 #include "platform/AppLoop.h"
 #include "platform/Bundle.h"
@@ -214,8 +214,10 @@ void BenchModels(Engine* e, int frames) {
   glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
   glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
   bool built = true;
+  int fromFiles = 0;
   for (int i = 0; i < 200; ++i) {
     Model* cube = e->GetModel(e->AddModel("cube", false));
+    fromFiles += cube && cube->partCount > 0;
     if (!cube || !BuildStandIn(cube, 24, 12, BuildCube)) {
       built = false;
       break;
@@ -229,6 +231,7 @@ void BenchModels(Engine* e, int frames) {
     cube->SetEnabled(1);
   }
   Model* sphere = e->GetModel(e->AddModel("sphere2", false));
+  fromFiles += sphere && sphere->partCount > 0;
   if (!built || !sphere || !BuildStandIn(sphere, kRings * kSegments, (kRings - 1) * kSegments * 2, BuildSphere)) {
     printf("models: the scene could not be built\n");
     return;
@@ -250,8 +253,9 @@ void BenchModels(Engine* e, int frames) {
     ours.push_back(c1 - c0);
     triangles = e->trianglesDrawn;
   }
-  printf("%-4s %-26s %8.3f %8.3f %8.3f %8.3f %8s %9.1f  %d triangles\n", "-", "models", Mean(frame),
-         Percentile95(frame), Mean(ours), Percentile95(ours), "-", PeakResidentMb(), triangles);
+  printf("%-4s %-26s %8.3f %8.3f %8.3f %8.3f %8s %9.1f  %d triangles, %s\n", "-", "models", Mean(frame),
+         Percentile95(frame), Mean(ours), Percentile95(ours), "-", PeakResidentMb(), triangles,
+         fromFiles == 201 ? "models from the resource folder" : "stand-ins built here");
   e->ClearScene();
   glDisable(GL_LIGHT0);
 }

@@ -14,7 +14,8 @@
 #include <cstdlib>
 
 #include "engine/Engine.h"
-#include "engine/Utilities.h"
+#include "engine/FilePaths.h"
+#include "engine/VectorSet.h"
 
 void Model::Init(Engine* owner) {
   shape = nullptr;
@@ -197,15 +198,15 @@ void Model::SetTextureChannel(int slot, int channel) {
   ForEachGroup(this, [&](ModelPart& part, MaterialGroup& group) {
     if (!part.texCoords || part.texCoordCount <= 0) return;
     switch (channel) {
-      case 1: group.envTexture = (int16_t)slot; break;
-      case 2: group.lightmapTexture = (int16_t)slot; break;
-      case 3: group.bumpTexture = (int16_t)slot; break;
-      case 4: group.normalTexture = (int16_t)slot; break;
-      case 5: group.specularTexture = (int16_t)slot; break;
+      case kEnvironmentChannel: group.envTexture = (int16_t)slot; break;
+      case kLightmapChannel: group.lightmapTexture = (int16_t)slot; break;
+      case kBumpChannel: group.bumpTexture = (int16_t)slot; break;
+      case kNormalChannel: group.normalTexture = (int16_t)slot; break;
+      case kSpecularChannel: group.specularTexture = (int16_t)slot; break;
       default: group.diffuseTexture = (int16_t)slot; break;
     }
   });
-  if ((channel == 4 || channel == 5) && e->useDot3) {
+  if ((channel == kNormalChannel || channel == kSpecularChannel) && e->useDot3) {
     wantsTangentSpace = 1;
     ComputeTangentSpace(false);
   }

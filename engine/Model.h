@@ -29,6 +29,17 @@ struct Engine;
 class btCollisionShape;
 class btRigidBody;
 
+// A material group's texture channels, as Model::SetTextureChannel and the
+// single-channel draw number them; any other number means the diffuse one.
+enum MaterialChannel {
+  kDiffuseChannel = 0,
+  kEnvironmentChannel = 1,
+  kLightmapChannel = 2,
+  kBumpChannel = 3,
+  kNormalChannel = 4,
+  kSpecularChannel = 5,
+};
+
 struct MaterialGroup {
   uint16_t* indices;  // three per triangle
   float* faceNormals;

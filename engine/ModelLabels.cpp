@@ -7,7 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Model.h"
-#include "engine/Utilities.h"
+#include "engine/WireBox.h"
 
 namespace {
 

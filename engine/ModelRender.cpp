@@ -195,10 +195,10 @@ int Model::RenderPass(int channel, int kind) {
       if (group.transparent || part.blendMode != 0) ApplyBlendMode(part.blendMode, true);
       int slot;
       switch (channel) {
-        case 1: slot = group.envTexture; break;
-        case 2: slot = group.lightmapTexture; break;
-        case 3: slot = group.bumpTexture; break;
-        case 4: slot = group.normalTexture; break;
+        case kEnvironmentChannel: slot = group.envTexture; break;
+        case kLightmapChannel: slot = group.lightmapTexture; break;
+        case kBumpChannel: slot = group.bumpTexture; break;
+        case kNormalChannel: slot = group.normalTexture; break;
         default: slot = group.diffuseTexture; break;
       }
       const bool textured =
