@@ -3,10 +3,13 @@
 // then the loop until the program is asked to end.
 //
 // Every way the program ends runs the same close path, the quit handler:
-// the window's close button, SIGINT, SIGTERM, SIGHUP and the display going
-// away. It saves the settings, then tears down in the view's order.
+// the window's close button, SIGINT, SIGTERM and SIGHUP. It saves the
+// settings, then tears down in the view's order. The display going away
+// takes only the first half: the settings are saved and the process ends,
+// since windows and GL contexts of a dead connection cannot be torn down.
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
+#include "app/Settings.h"
 #include "platform/AppLoop.h"
 #include "platform/Window.h"
 
@@ -14,11 +17,32 @@ namespace {
 
 LumivexView* view = nullptr;
 
-void OnQuit(void*) {
+// How far the close path's save got, for a display lost in the middle of it.
+enum CloseSave { kNotSaved, kSaving, kSaved };
+CloseSave closeSave = kNotSaved;
+
+void SaveOnClose() {
+  closeSave = kSaving;
   WindowWillClose(true);
+  closeSave = kSaved;
+}
+
+void OnQuit(void*) {
+  SaveOnClose();
   DestroyLumivexView(view);
   view = nullptr;
   mainWindow = nullptr;
+}
+
+void OnDisplayLost(void*) {
+  if (closeSave == kSaved) return;
+  // Lost inside the window's own close steps: the window cannot be asked
+  // again, so the settings go out with the frame as last recorded.
+  if (closeSave == kSaving) {
+    SaveSettings();
+    return;
+  }
+  SaveOnClose();
 }
 
 }  // namespace
@@ -32,6 +56,7 @@ int main(int, char**) {
   }
   mainWindow = view->window;
   platform::SetQuitHandler(OnQuit, nullptr);
+  platform::SetDisplayLostHandler(OnDisplayLost, nullptr);
   ApplicationDidFinishLaunching();
   int status = platform::RunApplication();
   platform::ShutdownApplication();

@@ -5,6 +5,8 @@
 #include "platform/AppLoop.h"
 
 #include <SDL.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -40,26 +42,51 @@ struct LoopState {
   std::vector<Posted> posted;
   MainThreadFn quitHandler = nullptr;
   void* quitUser = nullptr;
-  bool quitHandled = false;
+  MainThreadFn displayLostHandler = nullptr;
+  void* displayLostUser = nullptr;
   uint64_t counterFrequency = 1;
 };
 
+enum CloseStage { kOpen, kClosing, kClosed };
+
 LoopState loop;
 std::atomic<bool> quitRequested{false};
+std::atomic<int> closeStage{kOpen};  // read by the signal handler
 
-void OnTerminationSignal(int) { quitRequested.store(true); }
-
-void RunQuitHandlerOnce() {
-  if (loop.quitHandled) return;
-  loop.quitHandled = true;
-  if (loop.quitHandler) loop.quitHandler(loop.quitUser);
+// A signal on top of a quit not yet served, or during the close path, means
+// the ending is stuck or too slow for whoever sent it: it ends the process at
+// once instead of waiting for a loop turn that may never come.
+void OnTerminationSignal(int) {
+  if (quitRequested.load() || closeStage.load() != kOpen) _exit(0);
+  quitRequested.store(true);
 }
 
-// The display is gone: nothing more can be drawn, so the close path runs
-// right away instead of at the end of the loop.
+void EndProcessNow() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(0);
+}
+
+void RunQuitHandlerOnce() {
+  int stage = closeStage.load();
+  if (stage == kClosed) return;
+  // Entered again from inside itself (a loop turn or a callback run by the
+  // teardown): running it twice could only repeat or loop.
+  if (stage == kClosing) EndProcessNow();
+  closeStage.store(kClosing);
+  if (loop.quitHandler) loop.quitHandler(loop.quitUser);
+  closeStage.store(kClosed);
+}
+
+// The display is gone, and with it every window and GL context: nothing may
+// be torn down, so the quit handler does not run, only the display-lost one,
+// and the caller ends the process right after. A close path that already
+// finished has saved everything there was.
 void OnDisplayLost() {
   quitRequested.store(true);
-  RunQuitHandlerOnce();
+  if (closeStage.load() == kClosed) return;
+  closeStage.store(kClosing);
+  if (loop.displayLostHandler) loop.displayLostHandler(loop.displayLostUser);
 }
 
 void RunPosted() {
@@ -134,13 +161,16 @@ bool InitApplication(const char* appName) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  // A write to the display's closed socket then fails with EPIPE and reaches
+  // the display-lost handler, instead of killing the process unsaved.
+  signal(SIGPIPE, SIG_IGN);
   // After SDL_Init, so it stands in for any handler the video driver set.
   if (const char* driver = SDL_GetCurrentVideoDriver()) {
     if (SDL_strcmp(driver, "x11") == 0) InstallDisplayLossHandler(OnDisplayLost);
   }
   loop.counterFrequency = SDL_GetPerformanceFrequency();
   loop.initialised = true;
-  loop.quitHandled = false;
+  closeStage.store(kOpen);
   quitRequested.store(false);
   return true;
 }
@@ -175,6 +205,11 @@ void SetQuitHandler(MainThreadFn fn, void* user) {
   loop.quitUser = user;
 }
 
+void SetDisplayLostHandler(MainThreadFn fn, void* user) {
+  loop.displayLostHandler = fn;
+  loop.displayLostUser = user;
+}
+
 int RunApplication() {
   while (!quitRequested.load()) Turn(true);
   RunPosted();
@@ -192,6 +227,7 @@ void RequestQuit() { quitRequested.store(true); }
 void ShutdownApplication() {
   for (int i = 0; i < kMaxTicks; i++) loop.ticks[i] = Tick();
   loop.quitHandler = nullptr;
+  loop.displayLostHandler = nullptr;
   loop.initialised = false;
   SDL_Quit();
 }

@@ -25,10 +25,18 @@ void RemoveRepeatingTick(int id);
 void PostToMainThread(MainThreadFn fn, void* user);
 
 // Called once when the application is asked to end: the last window closed,
-// SIGINT, SIGTERM or SIGHUP, or the display connection lost (then the
-// process exits right after the handler). Otherwise the handler runs before
-// RunApplication returns; it is the one close path of the program.
+// SIGINT, SIGTERM or SIGHUP. The handler runs before RunApplication returns;
+// it is the one close path of the program. A further signal while a quit is
+// pending or the handler runs, or the handler entered again from inside
+// itself, ends the process at once with status 0.
 void SetQuitHandler(MainThreadFn fn, void* user);
+
+// Called instead of the quit handler when the display connection is lost, on
+// the thread that noticed, unless the quit handler already finished. It may
+// do only what needs no display (record what is known, save); the process
+// then exits with status 0 without destroying any window or GL context,
+// since the connection they belong to is gone.
+void SetDisplayLostHandler(MainThreadFn fn, void* user);
 
 // Runs the loop until RequestQuit or a quit event; returns the exit status.
 int RunApplication();

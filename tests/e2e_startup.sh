@@ -8,7 +8,11 @@
 #   3. SIGTERM, SIGINT, SIGHUP and the display going away each run the same
 #      close path: the settings are saved;
 #   4. a damaged settings file is kept aside and the program starts with the
-#      defaults.
+#      defaults;
+#   5. the display dying while frames are drawn at full rate (1280x720, the
+#      frame cap lifted), killed outright or ended right after a SIGTERM to
+#      the program, ends the program within seconds with status 0 and its
+#      settings saved, run after run.
 # The program prints a line per theme change when LUMIVEX_LOG_THEMES is set.
 #
 #   e2e_startup.sh <bin folder>
@@ -37,6 +41,36 @@ start_display() {
   read -r _ xvfb_pid <&3
   read -r display_number <&3
   export DISPLAY=":$display_number"
+}
+
+# Ends this script's own display with the given signal and waits until it is
+# gone; a server killed outright leaves its lock and socket behind.
+stop_display() {
+  local signal="$1" pid="$xvfb_pid"
+  xvfb_pid=""
+  kill -"$signal" "$pid"
+  for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [[ "$(tr -d ' ' 2>/dev/null < "/tmp/.X$display_number-lock")" == "$pid" ]]; then
+    rm -f "/tmp/.X$display_number-lock" "/tmp/.X11-unix/X$display_number"
+  fi
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null || echo 0; }
+
+# Waits until the program has spent another `ticks` clock ticks of processor
+# time, which it only does while it draws frames.
+wait_drawing() {
+  local ticks="$1" start
+  start="$(cpu_ticks)"
+  for _ in $(seq 1 600); do
+    (( $(cpu_ticks) - start >= ticks )) && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while drawing"
+    sleep 0.05
+  done
+  fail "the program drew no frames"
 }
 
 start_program() {
@@ -93,7 +127,8 @@ every_key() {
   for i in $(seq 0 91); do echo "theme$i Sort$i"; done
 }
 
-set_value() { sed -i "s|^  \"$1\": .*\$|  \"$1\": $2,|" "$config"; }
+# Keeps the line's comma, or its lack of one on the last key.
+set_value() { sed -E -i "s|^  \"$1\": [^,]*(,?)\$|  \"$1\": $2\1|" "$config"; }
 drop_key() { sed -i "/^  \"$1\": /d" "$config"; }
 
 start_display
@@ -147,8 +182,7 @@ echo "== the display going away saves the settings"
 start_program
 expect_theme 1 "90 Sandbox"
 drop_key skin
-kill "$xvfb_pid"
-xvfb_pid=""
+stop_display TERM
 wait_exit "display lost"
 has_key skin || fail "losing the display did not save the settings"
 start_display
@@ -162,5 +196,33 @@ grep -q 'could not be read' "$work/out.txt" || fail "the damaged file was not re
 "$bin/close_window" "$window"
 wait_exit "window closed after a damaged file"
 grep -q '^  "Sort0": 0,' "$config" || fail "the defaults were not saved over the damaged file"
+
+set_value wantedFPS 1000
+set_value mainOriginX 0
+set_value mainOriginY 0
+set_value mainSizeX 1280
+set_value mainSizeY 720
+for run in 1 2 3; do
+  for ending in "server killed" "SIGTERM, then the server ended"; do
+    echo "== the display dies while drawing at full rate: $ending (run $run)"
+    start_program
+    expect_theme 1 "0 PowerGrid"
+    wait_drawing 30
+    drop_key skin
+    set_value mainSizeX 1
+    if [[ "$ending" == "server killed" ]]; then
+      stop_display KILL
+    else
+      kill -TERM "$app_pid"
+      stop_display TERM
+    fi
+    wait_exit "$ending"
+    has_key skin || fail "the settings were not saved ($ending)"
+    grep -q '^  "mainSizeX": 1280,' "$config" || fail "the window's width was not recorded ($ending)"
+    grep -q '^  "mainSizeY": 720,' "$config" || fail "the window's height was not recorded ($ending)"
+    grep -q '^  "wantedFPS": 1000' "$config" || fail "the frame cap was not kept ($ending)"
+    start_display
+  done
+done
 
 echo "1 passed, 0 failed"

@@ -16,6 +16,7 @@
 #include "Auralith/Auralith/AuralithEnvironmentManager.h"
 #include "engine/Clock.h"
 #include "input/AudioFeed.h"
+#include "platform/Notifications.h"
 #include "support/AudioSignals.h"
 
 namespace {
@@ -53,6 +54,14 @@ TEST(DiskCapture, DcLeftAndNyquistRightReachTheirSpectrumEntries) {
   EXPECT_EQ(w->_fpb, 512u);
   EXPECT_EQ(w->inputFormat().mChannelsPerFrame, 2u);
   EXPECT_EQ(w->outputFormat().mFormatFlags, 41u);
+  // The set-up never installs the render callback; installed, it does nothing.
+  EXPECT_EQ(w->_renderCallback, nullptr);
+  EXPECT_EQ(w->setupRenderCallback(), 0);
+  EXPECT_EQ(w->_renderCallback, &RenderCallback);
+  float untouched[4] = {1, 2, 3, 4};
+  EXPECT_EQ(w->_renderCallback(w, untouched, 2), 0);
+  EXPECT_EQ(untouched[0], 1);
+  EXPECT_EQ(untouched[3], 4);
 
   FillArrays(0);
   int64_t deadline = GetTimeMs() + 20000;
@@ -111,6 +120,58 @@ TEST(DiskCapture, WithoutAUsableDeviceTheErrorLineIsPrintedAndTheArraysStaySilen
     }
     delete feed.manager;
   }
+}
+
+struct Announcements {
+  int count = 0;
+  void* object = nullptr;
+};
+
+void CountAnnouncement(void* user, const char*, void* object) {
+  Announcements* seen = (Announcements*)user;
+  seen->count++;
+  seen->object = object;
+}
+
+TEST(ReadyAnnouncement, ReachesAnObserverOnceForAManagerThatStandsAndNeverForOneThatFailed) {
+  struct Case {
+    const char* what;
+    const char* inputFile;  // null: a wrapper made without a device, whose start fails
+    bool stands;
+  } cases[] = {
+      {"a started wrapper", "", true},
+      {"no input device: a manager with no wrapper", "/nonexistent/lumivex-in.raw", true},
+      {"a wrapper that would not start", nullptr, false},
+  };
+  std::string silence = TemporaryPath("ready.raw");
+  ASSERT_TRUE(WriteRawFloats(silence, std::vector<float>(2 * 512, 0.0f)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Announcements seen;
+    int id = platform::AddNotificationObserver(AuralithEnvironmentManagerReadyNotification, CountAnnouncement, &seen);
+    ASSERT_GE(id, 0);
+    testing::internal::CaptureStdout();
+    AuralithEnvironmentManager* m = nullptr;
+    if (c.inputFile) {
+      UseDiskInput("disk", *c.inputFile ? c.inputFile : silence);
+      m = AuralithEnvironmentManager::init();
+    } else {
+      m = AuralithEnvironmentManager::initWithInputWrapper(MakeFedWrapper(2, 512, [](uint32_t, uint32_t) { return 0.0f; }));
+    }
+    std::string printed = testing::internal::GetCapturedStdout();
+    platform::RemoveNotificationObserver(id);
+    if (c.stands) {
+      ASSERT_NE(m, nullptr) << printed;
+      EXPECT_EQ(seen.count, 1);
+      EXPECT_EQ(seen.object, m);
+    } else {
+      EXPECT_EQ(m, nullptr);
+      EXPECT_EQ(seen.count, 0);
+      EXPECT_NE(printed.find(", -[AuralithEnvironmentManager init], "), std::string::npos) << printed;
+    }
+    delete m;
+  }
+  unlink(silence.c_str());
 }
 
 TEST(AudioSource, EveryNonQueryClearsBothArraysAndTheFeedIsMadeOnce) {

@@ -2,6 +2,8 @@
 // the in-place row operations.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +26,23 @@ TEST(Clock, IsMonotonicInWholeMillisecondsAndSleepsAtLeastAsAsked) {
   SleepMs(0);
   SleepMs(-5);
   EXPECT_GE(GetTimeMs(), b);
+}
+
+int64_t MonotonicMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// On a machine that has ever been suspended the boot-time and wall clocks
+// are ahead of this one by at least the time slept, so either would fall
+// outside the bracket.
+TEST(Clock, ReadsTheClockThatStandsStillDuringSuspend) {
+  int64_t before = MonotonicMs();
+  int64_t now = GetTimeMs();
+  int64_t after = MonotonicMs();
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, after);
 }
 
 TEST(Paths, GetDirectoryCutsAfterTheLastSlashPastIndexZero) {

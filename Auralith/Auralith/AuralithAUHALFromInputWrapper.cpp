@@ -6,7 +6,8 @@
 #include <new>
 
 #include "Auralith/Auralith/AuralithStatus.h"
-#include "platform/AudioCapture.h"
+#include "Auralith/Auralith/AuralithWrapperLifecycle.h"
+#include "platform/AudioDevice.h"
 #include "platform/RealFft.h"
 
 #define LOG_ERROR(status, method) \
@@ -29,11 +30,13 @@ namespace {
 // device is not allowed to pick another.
 const int kWantedFrames = 512;
 
-void InputCallback(void* ref, const float* samples, int frames) {
+void InputCallback(void* ref, float* samples, int frames) {
   ((AuralithAUHALFromInputWrapper*)ref)->renderWithSamples(samples, (uint32_t)frames);
 }
 
 }  // namespace
+
+int RenderCallback(void*, float*, uint32_t) { return 0; }
 
 AuralithStreamFormat MakeInterleavedFloatFormat(double sampleRate, uint32_t channels) {
   AuralithStreamFormat f = {};
@@ -60,17 +63,11 @@ AuralithAUHALFromInputWrapper* AuralithAUHALFromInputWrapper::init() {
   w->_devID = 0;
   w->_abl = nullptr;
   w->_fpb = 0;
-  int status = w->createAUHAL();
-  if (status != 0) {
-    LOG_ERROR(status, "init");
-    delete w;
-    return nullptr;
-  }
-  return w;
+  return SetUpAuralithWrapper(w, __LINE__, "-[AuralithAUHALFromInputWrapper init]", __FILE__);
 }
 
 AuralithAUHALFromInputWrapper::~AuralithAUHALFromInputWrapper() {
-  platform::CloseAudioInput(_au);
+  platform::CloseAudioDevice(_au);
   _au = nullptr;
   FreeAudioBufferList(_abl);
   platform::DestroyRealFftPlan(_fftSetup);
@@ -92,7 +89,7 @@ int AuralithAUHALFromInputWrapper::createAUHAL() {
   RUN_STEP(obtainOutputFormat(&_out_format), "createAUHAL");
   RUN_STEP(setupOutputFormat(), "createAUHAL");
   RUN_STEP(setupInputCallback(), "createAUHAL");
-  _fpb = (uint32_t)platform::GetAudioInputFormat(_au).frames;
+  _fpb = (uint32_t)platform::GetAudioDeviceFormat(_au).frames;
   RUN_STEP(setupRenderBuffer(), "createAUHAL");
   RUN_STEP(setupSpectrumBuffers(), "createAUHAL");
   return 0;
@@ -105,12 +102,12 @@ int AuralithAUHALFromInputWrapper::setDeviceWithDeviceID(uint32_t device) {
   if (_au) return 0;
   // Only the default input can be opened: the user picks it in the sound
   // settings, and any other number means the same device.
-  platform::AudioInputFailure failure;
-  _au = platform::OpenDefaultAudioInput(kWantedFrames, &failure);
+  platform::AudioDeviceFailure failure;
+  _au = platform::OpenDefaultAudioDevice(platform::kAudioCapture, kWantedFrames, &failure);
   if (!_au) {
-    int status = failure == platform::kAudioInputNoDriver ? kAuralithNoAudioDriver : kAuralithNoInputDevice;
+    int status = failure == platform::kAudioDeviceNoDriver ? kAuralithNoAudioDriver : kAuralithNoInputDevice;
     LOG_ERROR(status, "setDeviceWithDeviceID:");
-    std::fprintf(stderr, "Audio input: %s\n", platform::LastAudioInputError());
+    std::fprintf(stderr, "Audio input: %s\n", platform::LastAudioDeviceError());
     return status;
   }
   _devID = device;
@@ -124,7 +121,7 @@ const char* AuralithAUHALFromInputWrapper::deviceNameWithError(char* name, int s
     if (status) *status = kAuralithNoDevice;
     return nullptr;
   }
-  if (!platform::ReadAudioInputName(_au, name, size)) {
+  if (!platform::ReadAudioDeviceName(_au, name, size)) {
     if (status) *status = kAuralithDeviceNameUnreadable;
     return nullptr;
   }
@@ -133,7 +130,7 @@ const char* AuralithAUHALFromInputWrapper::deviceNameWithError(char* name, int s
 
 int AuralithAUHALFromInputWrapper::obtainInputFormat(AuralithStreamFormat* format) {
   if (!_au) return kAuralithNoDevice;
-  platform::AudioInputFormat f = platform::GetAudioInputFormat(_au);
+  platform::AudioDeviceFormat f = platform::GetAudioDeviceFormat(_au);
   *format = MakeInterleavedFloatFormat(f.sampleRate, (uint32_t)f.channels);
   return 0;
 }
@@ -164,7 +161,14 @@ int AuralithAUHALFromInputWrapper::setupOutputFormat() {
 
 int AuralithAUHALFromInputWrapper::setupInputCallback() {
   if (!_au) return kAuralithNoDevice;
-  platform::SetAudioInputCallback(_au, InputCallback, this);
+  platform::SetAudioDeviceCallback(_au, InputCallback, this);
+  return 0;
+}
+
+int AuralithAUHALFromInputWrapper::setupRenderCallback() {
+  if (!_au) return kAuralithNoDevice;
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  _renderCallback = RenderCallback;
   return 0;
 }
 
@@ -301,20 +305,25 @@ int AuralithAUHALFromInputWrapper::readABL(AuralithBufferList** list) {
   return 0;
 }
 
-bool AuralithAUHALFromInputWrapper::isRunning() { return _au && platform::IsAudioInputRunning(_au); }
+int AuralithAUHALFromInputWrapper::readInterleaved(float* samples, uint32_t frames, uint32_t channels) {
+  std::memset(samples, 0, sizeof(float) * frames * channels);
+  std::lock_guard<std::recursive_mutex> guard(_lock);
+  if (!_abl || _abl->mNumberBuffers == 0) return -1;
+  const uint32_t n = _abl->mNumberBuffers;
+  const uint32_t copied = frames < _fpb ? frames : _fpb;
+  for (uint32_t c = 0; c < channels; c++) {
+    if (c >= n && n != 1) break;
+    const float* in = (const float*)_abl->mBuffers[n == 1 ? 0 : c].mData;
+    float* out = samples + c;
+    for (uint32_t f = 0; f < copied; f++, out += channels) *out = in[f];
+  }
+  return 0;
+}
+
+bool AuralithAUHALFromInputWrapper::isRunning() { return IsAuralithDeviceRunning(_au); }
 
 int AuralithAUHALFromInputWrapper::start() {
-  if (isRunning()) return 0;
-  if (!_au) {
-    LOG_ERROR(kAuralithNoDevice, "start");
-    return kAuralithNoDevice;
-  }
-  platform::StartAudioInput(_au);
-  return 0;
+  return StartAuralithDevice(_au, kAuralithNoDevice, __LINE__, "-[AuralithAUHALFromInputWrapper start]", __FILE__);
 }
 
-int AuralithAUHALFromInputWrapper::stop() {
-  if (!isRunning()) return 0;
-  platform::StopAudioInput(_au);
-  return 0;
-}
+int AuralithAUHALFromInputWrapper::stop() { return StopAuralithDevice(_au); }

@@ -19,12 +19,12 @@
 #include "Auralith/Auralith/AuralithAudioTypes.h"
 
 namespace platform {
-struct AudioInput;
+struct AudioDevice;
 struct RealFftPlan;
 }  // namespace platform
 
 struct AuralithAUHALFromInputWrapper {
-  platform::AudioInput* _au = nullptr;  // the open capture device
+  platform::AudioDevice* _au = nullptr;  // the open capture device
   uint32_t _devID = 0;                  // 0 until set-up; 0 asks for the default input
   AuralithStreamFormat _in_format = {};   // device side: interleaved floats
   AuralithStreamFormat _out_format = {};  // client side: one float buffer per channel
@@ -35,6 +35,9 @@ struct AuralithAUHALFromInputWrapper {
   uint64_t _log2n = 0;                    // floor(log2(_fpb))
   AuralithFFTData _fftDst = {};
   uint32_t _dataSize = 0;                 // bytes of one result half
+  // Installed by setupRenderCallback only; a capture device has no output
+  // side that would ever call it.
+  AuralithRenderCallback _renderCallback = nullptr;
   std::recursive_mutex _lock;
 
   // Opens and sets up the default input, paused. Null (after the error line)
@@ -54,6 +57,8 @@ struct AuralithAUHALFromInputWrapper {
   int obtainOutputFormat(AuralithStreamFormat* format);
   int setupOutputFormat();
   int setupInputCallback();
+  // Installs RenderCallback; the set-up never calls it.
+  int setupRenderCallback();
   int setupRenderBuffer();
   int setupSpectrumBuffers();
   // Sets the wrapper up for a device format and buffer size without a device,
@@ -68,15 +73,22 @@ struct AuralithAUHALFromInputWrapper {
   int numberOfFrames(uint32_t* frames);
   int readSpectrum(float** buffer);
   int readABL(AuralithBufferList** list);
+  // The last buffer, interleaved into `channels` channels of `frames` frames,
+  // for an output's audio thread: allocates nothing. A mono buffer fills
+  // every channel; channels or frames the buffer lacks are silence.
+  int readInterleaved(float* samples, uint32_t frames, uint32_t channels);
 
   int start();
   int stop();
   bool isRunning();
 
-  platform::AudioInput* audioUnit() const { return _au; }
+  platform::AudioDevice* audioUnit() const { return _au; }
   AuralithStreamFormat inputFormat() const { return _in_format; }
   AuralithStreamFormat outputFormat() const { return _out_format; }
 };
+
+// Returns 0 and does nothing: the render callback setupRenderCallback installs.
+int RenderCallback(void* ref, float* samples, uint32_t frames);
 
 // A device format of interleaved 32-bit floats, as the capture device delivers.
 AuralithStreamFormat MakeInterleavedFloatFormat(double sampleRate, uint32_t channels);

@@ -1,8 +1,8 @@
 // The records the audio capture classes hand around: a stream format, a list
-// of sample buffers (one per channel), a split-complex pair and the per-channel
-// FFT results. The audio feed's copy-out rules are stated over exactly these
-// fields (a format's channel count, one buffer per channel, the split
-// halves), so the records keep them as they are.
+// of sample buffers (one per channel), a split-complex pair, the per-channel
+// FFT results and the form of a render callback. The audio feed's copy-out
+// rules are stated over exactly these fields (a format's channel count, one
+// buffer per channel, the split halves), so the records keep them as they are.
 #pragma once
 #include <cstdint>
 
@@ -46,6 +46,10 @@ struct AuralithFFTData {
   uint32_t count;              // one pair per client channel
   AuralithSplitComplex* data;  // each half holds the wrapper's _eltsNum floats
 };
+
+// A render callback: fills frames of the wrapper's client format into
+// samples on the audio thread and returns a status.
+typedef int (*AuralithRenderCallback)(void* ref, float* samples, uint32_t frames);
 
 // Room for n zeroed descriptors and no sample memory; mNumberBuffers is left
 // for the caller to set. Null when memory is exhausted.

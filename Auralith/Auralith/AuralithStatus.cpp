@@ -10,6 +10,8 @@ const char* GetAuralithStatusText(int status) {
     case kAuralithNoInputDevice: return "No audio input device could be opened";
     case kAuralithDeviceNameUnreadable: return "The input device's name cannot be read";
     case kAuralithNoDevice: return "No input device is open";
+    case kAuralithNoOutputDevice: return "No audio output device could be opened";
+    case kAuralithNoOpenOutput: return "No output device is open";
     default: return "Unknown status";
   }
 }

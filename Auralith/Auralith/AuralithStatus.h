@@ -14,6 +14,8 @@ enum AuralithStatus {
   kAuralithNoInputDevice = -20002,
   kAuralithDeviceNameUnreadable = -20003,
   kAuralithNoDevice = -20004,
+  kAuralithNoOutputDevice = -20005,
+  kAuralithNoOpenOutput = -20006,
 };
 
 const char* GetAuralithStatusText(int status);

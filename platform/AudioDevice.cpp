@@ -1,0 +1,147 @@
+#include "platform/AudioDevice.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <new>
+
+namespace platform {
+
+struct AudioDevice {
+  SDL_AudioDeviceID id;
+  AudioDirection direction;
+  AudioDeviceFormat format;
+  AudioDeviceCallback callback;  // read on the audio thread under SDL's device lock
+  void* user;
+  char name[256];
+  bool named;
+};
+
+namespace {
+
+const char* kAppName = "Lumivex";
+
+void OnSdlAudio(void* userdata, Uint8* stream, int len) {
+  AudioDevice* device = (AudioDevice*)userdata;
+  if (!device->callback) {
+    // SDL plays whatever the buffer holds.
+    if (device->direction == kAudioPlayback) std::memset(stream, 0, (size_t)len);
+    return;
+  }
+  int frameBytes = (int)sizeof(float) * device->format.channels;
+  device->callback(device->user, (float*)stream, len / frameBytes);
+}
+
+void SetHintOnce(const char* name, const char* value) {
+  if (!SDL_GetHint(name)) SDL_SetHint(name, value);
+}
+
+// The default device's name and preferred format, when the back end can tell
+// them (PulseAudio and PipeWire can). Otherwise a back end listing exactly one
+// device of the direction has that one as its default.
+void ReadDefaultDeviceInfo(AudioDevice* device, SDL_AudioSpec* preferred) {
+  int capture = device->direction == kAudioCapture;
+  char* name = nullptr;
+  if (SDL_GetDefaultAudioInfo(&name, preferred, capture) == 0) {
+    if (name) {
+      SDL_strlcpy(device->name, name, sizeof(device->name));
+      device->named = true;
+      SDL_free(name);
+    }
+    return;
+  }
+  SDL_zerop(preferred);
+  if (SDL_GetNumAudioDevices(capture) == 1) {
+    const char* only = SDL_GetAudioDeviceName(0, capture);
+    if (only) {
+      SDL_strlcpy(device->name, only, sizeof(device->name));
+      device->named = true;
+    }
+  }
+}
+
+}  // namespace
+
+AudioDevice* OpenDefaultAudioDevice(AudioDirection direction, int frames, AudioDeviceFailure* failure) {
+  AudioDeviceFailure unused;
+  if (!failure) failure = &unused;
+  SetHintOnce(SDL_HINT_APP_NAME, kAppName);
+  SetHintOnce(SDL_HINT_AUDIO_DEVICE_APP_NAME, kAppName);
+  // Lets a monitor of an output be listed and chosen like any other input.
+  SetHintOnce(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    *failure = kAudioDeviceNoDriver;
+    return nullptr;
+  }
+  AudioDevice* device = new (std::nothrow) AudioDevice();
+  if (!device) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_SetError("out of memory");
+    *failure = kAudioDeviceNoDevice;
+    return nullptr;
+  }
+  device->direction = direction;
+  SDL_AudioSpec preferred;
+  ReadDefaultDeviceInfo(device, &preferred);
+
+  SDL_AudioSpec wanted, obtained;
+  SDL_zero(wanted);
+  wanted.freq = preferred.freq > 0 ? preferred.freq : 48000;
+  wanted.channels = preferred.channels > 0 && preferred.channels <= 8 ? preferred.channels : 2;
+  wanted.format = AUDIO_F32SYS;
+  wanted.samples = (Uint16)frames;
+  wanted.callback = OnSdlAudio;
+  wanted.userdata = device;
+  // The rate and channel count may follow the device; the frame count may
+  // not, since every buffer must hold exactly the frames the FFT was planned
+  // for, or one whole buffer of the source an output plays.
+  device->id = SDL_OpenAudioDevice(nullptr, direction == kAudioCapture, &wanted, &obtained,
+                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (device->id == 0) {
+    delete device;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    *failure = kAudioDeviceNoDevice;
+    return nullptr;
+  }
+  device->format.sampleRate = obtained.freq;
+  device->format.channels = obtained.channels;
+  device->format.frames = obtained.samples;
+  *failure = kAudioDeviceOpened;
+  return device;
+}
+
+const char* LastAudioDeviceError() { return SDL_GetError(); }
+
+AudioDeviceFormat GetAudioDeviceFormat(const AudioDevice* device) { return device->format; }
+
+int ReadAudioDeviceName(const AudioDevice* device, char* name, int size) {
+  if (size <= 0) return 0;
+  name[0] = 0;
+  if (!device->named) return 0;
+  SDL_strlcpy(name, device->name, (size_t)size);
+  return 1;
+}
+
+void SetAudioDeviceCallback(AudioDevice* device, AudioDeviceCallback callback, void* user) {
+  SDL_LockAudioDevice(device->id);
+  device->callback = callback;
+  device->user = user;
+  SDL_UnlockAudioDevice(device->id);
+}
+
+void StartAudioDevice(AudioDevice* device) { SDL_PauseAudioDevice(device->id, 0); }
+
+void StopAudioDevice(AudioDevice* device) { SDL_PauseAudioDevice(device->id, 1); }
+
+bool IsAudioDeviceRunning(const AudioDevice* device) {
+  return SDL_GetAudioDeviceStatus(device->id) == SDL_AUDIO_PLAYING;
+}
+
+void CloseAudioDevice(AudioDevice* device) {
+  if (!device) return;
+  SDL_CloseAudioDevice(device->id);
+  delete device;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+// The default audio input or output through SDL's audio subsystem, which picks
+// PulseAudio, PipeWire or ALSA at run time (SDL_AUDIODRIVER chooses another).
+//
+// The input is the sound server's default source, the output its default
+// sink; the user chooses them, a monitor of what is playing included, in the
+// desktop's sound settings, and the streams show there under the program's
+// name. Samples are 32-bit floats, interleaved, in buffers of exactly the
+// frame count asked for: SDL re-blocks whatever the server uses, so the
+// callback never sees a short buffer. A device opens paused; the callback
+// runs on SDL's audio thread from the first start until the device is closed.
+#pragma once
+
+namespace platform {
+
+struct AudioDevice;
+
+enum AudioDirection { kAudioCapture, kAudioPlayback };
+
+struct AudioDeviceFormat {
+  int sampleRate;
+  int channels;
+  int frames;  // frames in every callback
+};
+
+// samples holds frames × channels interleaved floats: what was captured, or
+// the buffer to fill for playback. Called on the audio thread.
+typedef void (*AudioDeviceCallback)(void* user, float* samples, int frames);
+
+enum AudioDeviceFailure {
+  kAudioDeviceOpened = 0,
+  kAudioDeviceNoDriver = 1,  // no audio back end could be started
+  kAudioDeviceNoDevice = 2,  // the back end runs but has no usable device
+};
+
+// Opens the default device of the direction, paused, with no callback yet (an
+// output plays silence). Null on failure, with the reason in *failure (may be
+// null) and SDL's text in LastAudioDeviceError.
+AudioDevice* OpenDefaultAudioDevice(AudioDirection direction, int frames, AudioDeviceFailure* failure);
+const char* LastAudioDeviceError();
+
+AudioDeviceFormat GetAudioDeviceFormat(const AudioDevice* device);
+
+// The device's name as the sound server shows it; 0 when it cannot be known
+// (the name is then left as an empty string). size includes the terminator.
+int ReadAudioDeviceName(const AudioDevice* device, char* name, int size);
+
+// Installs the callback; it never runs concurrently with this call.
+void SetAudioDeviceCallback(AudioDevice* device, AudioDeviceCallback callback, void* user);
+
+void StartAudioDevice(AudioDevice* device);
+void StopAudioDevice(AudioDevice* device);
+bool IsAudioDeviceRunning(const AudioDevice* device);
+
+// Closes the device and waits for the audio thread to end, so whatever the
+// callback touched may be freed once this returns. Null is ignored.
+void CloseAudioDevice(AudioDevice* device);
+
+}  // namespace platform

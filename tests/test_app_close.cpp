@@ -1,0 +1,206 @@
+// How the run loop ends when the ending goes wrong: the display dying under
+// the loop or under the close path, the close path entered again from inside
+// itself, and termination signals that arrive while a quit is pending or the
+// close path runs. Each case runs in a child process (the process must end
+// there) and writes one word a step into a file the test reads back; the
+// cases that kill an X server get a server of their own, never the suite's.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/AppLoop.h"
+#include "platform/Window.h"
+#include "support/AudioSignals.h"
+#include "support/ImageFixtures.h"
+
+namespace {
+
+std::string stepsPath;
+pid_t serverPid = -1;
+
+void WriteStep(const char* word) {
+  int fd = open(stepsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (fd < 0) return;
+  std::string line = std::string(word) + "\n";
+  ssize_t written = write(fd, line.data(), line.size());
+  (void)written;
+  close(fd);
+}
+
+std::string ReadSteps() {
+  std::vector<uint8_t> bytes = testing_support::ReadBytes(stepsPath);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// An Xvfb of this test's own; its display name, or "" when it did not start.
+std::string StartPrivateServer() {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  serverPid = fork();
+  if (serverPid == 0) {
+    close(fds[0]);
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 2);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+           (char*)nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  // The server writes its number once it accepts clients; a server that
+  // failed closes the pipe instead.
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  return number.empty() ? "" : ":" + number;
+}
+
+void StopPrivateServer() {
+  if (serverPid <= 0) return;
+  kill(serverPid, SIGKILL);
+  waitpid(serverPid, nullptr, 0);
+  serverPid = -1;
+}
+
+void OnQuit(void*) { WriteStep("quit"); }
+void OnLost(void*) { WriteStep("lost"); }
+
+void OnQuitEnteringAgain(void*) {
+  WriteStep("quit");
+  platform::PumpApplication();
+  WriteStep("returned");
+}
+
+void OnQuitSignalled(void*) {
+  WriteStep("quit");
+  raise(SIGTERM);
+  WriteStep("returned");
+}
+
+platform::Window* window = nullptr;
+
+// Kills this test's server and waits until it is gone: its process, the
+// test's child, stays a zombie that nobody reaps while the case runs, but
+// its connections are closed by then.
+void KillServer() {
+  kill(serverPid, SIGKILL);
+  std::string stat = "/proc/" + std::to_string(serverPid) + "/stat";
+  for (int i = 0; i < 30000; i++) {
+    char state = 0;
+    FILE* f = std::fopen(stat.c_str(), "r");
+    if (!f) return;
+    int matched = std::fscanf(f, "%*d (%*[^)]) %c", &state);
+    std::fclose(f);
+    if (matched == 1 && (state == 'Z' || state == 'X')) return;
+    usleep(1000);
+  }
+}
+
+// The teardown of a window whose server has just died.
+void OnQuitServerGone(void*) {
+  WriteStep("quit");
+  KillServer();
+  platform::DestroyWindow(window);
+  window = nullptr;
+  WriteStep("returned");
+}
+
+// The child's part: the loop on the display in DISPLAY, ended by `ending`;
+// it must end the process itself.
+void RunChild(void (*quit)(void*), void (*ending)()) {
+  if (!platform::InitApplication("Lumivex close test")) _exit(2);
+  struct sigaction pipeAction;
+  sigaction(SIGPIPE, nullptr, &pipeAction);
+  if (pipeAction.sa_handler != SIG_IGN) WriteStep("SIGPIPE not ignored");
+  platform::WindowSpec spec;
+  spec.width = 320;
+  spec.height = 240;
+  window = platform::CreateGLWindow(spec);
+  platform::SetQuitHandler(quit, nullptr);
+  platform::SetDisplayLostHandler(OnLost, nullptr);
+  ending();
+  // A child that gets here past its ending is stuck: the loop turns for a
+  // generous while, then the case fails with the loop's own return.
+  for (int i = 0; i < 20000; i++) {
+    platform::PumpApplication();
+    usleep(1000);
+  }
+  WriteStep("loop returned");
+  _exit(3);
+}
+
+void RequestQuitOnly() { platform::RequestQuit(); }
+void SignalTwice() {
+  raise(SIGTERM);
+  WriteStep("first signal");
+  raise(SIGTERM);
+  WriteStep("second signal");
+}
+
+class AppClose : public testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    stepsPath = TemporaryPath("close-steps.txt");
+    unlink(stepsPath.c_str());
+  }
+  void TearDown() override {
+    StopPrivateServer();
+    unlink(stepsPath.c_str());
+  }
+};
+
+struct Ending {
+  const char* what;
+  void (*quit)(void*);
+  void (*ending)();
+  const char* steps;  // what the child wrote before the process ended
+};
+
+// Runs the child on a display of its own, when the ending kills the server,
+// or on the suite's.
+void ExpectEndingAtOnce(const Ending& c, bool ownServer) {
+  SCOPED_TRACE(c.what);
+  unlink(stepsPath.c_str());
+  std::string shared = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  if (ownServer) {
+    std::string display = StartPrivateServer();
+    ASSERT_NE(display, "") << "Xvfb did not start";
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+  EXPECT_EXIT(RunChild(c.quit, c.ending), testing::ExitedWithCode(0), "");
+  setenv("DISPLAY", shared.c_str(), 1);
+  EXPECT_EQ(ReadSteps(), c.steps);
+  StopPrivateServer();
+}
+
+TEST_F(AppClose, LosingTheDisplaySavesWithoutTheTeardownAndExitsWithZero) {
+  const Ending endings[] = {
+      // Only the display-lost handler: windows of a dead connection are never torn down.
+      {"server killed while the loop turns", OnQuit, KillServer, "lost\n"},
+      // The teardown touching the dead display ends in the display-lost
+      // handler, never in a wait for a reply that cannot come.
+      {"server killed during the close path", OnQuitServerGone, RequestQuitOnly, "quit\nlost\n"},
+  };
+  for (const Ending& c : endings) ExpectEndingAtOnce(c, true);
+}
+
+TEST_F(AppClose, ASignalOrAReentryDuringTheEndingEndsTheProcessAtOnce) {
+  const Ending endings[] = {
+      {"the close path entered again from inside itself", OnQuitEnteringAgain, RequestQuitOnly, "quit\n"},
+      {"a signal while the close path runs", OnQuitSignalled, RequestQuitOnly, "quit\n"},
+      {"a second signal while the first quit is pending", OnQuit, SignalTwice, "first signal\n"},
+  };
+  for (const Ending& c : endings) ExpectEndingAtOnce(c, false);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The output wrapper on SDL's disk audio driver: the driver writes what the
+// playback device plays into SDL_DISKAUDIOFILE, and feeds the capture device
+// from SDL_DISKAUDIOFILEIN, both at one 512-frame buffer per 512/48000 s. The
+// input file is a run of buffers that each carry their own number in every
+// sample, so a played buffer tells which captured buffer it was.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
+#include "Auralith/Auralith/AuralithAUHALToOutputWrapper.h"
+#include "Auralith/Auralith/AuralithStatus.h"
+#include "engine/Clock.h"
+#include "support/AudioSignals.h"
+#include "support/ImageFixtures.h"
+
+namespace {
+
+const uint32_t kFrames = 512;
+const uint32_t kChannels = 2;
+const uint32_t kBlock = kFrames * kChannels;  // floats in one device buffer
+// About 16 s of input: still arriving whenever the test first looks.
+const uint32_t kInputBuffers = 1500;
+const float kStep = 1.0f / (1 << 21);
+
+// Every value is an exact float: a whole number of steps below 2^24.
+float MarkedSample(uint32_t buffer, uint32_t channel, uint32_t frame) {
+  float v = (float)(buffer * kFrames + frame + 1) * kStep;
+  return channel == 0 ? v : -v;
+}
+
+long FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? (long)st.st_size : 0;
+}
+
+std::vector<float> ReadRawFloats(const std::string& path) {
+  std::vector<uint8_t> bytes = testing_support::ReadBytes(path);
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+bool HasSound(const AuralithBufferList* list) {
+  for (uint32_t b = 0; b < list->mNumberBuffers; b++) {
+    const float* s = (const float*)list->mBuffers[b].mData;
+    for (uint32_t i = 0; i < list->mBuffers[b].mDataByteSize / 4; i++)
+      if (s[i] != 0) return true;
+  }
+  return false;
+}
+
+void UseDiskDriver(const std::string& in, const std::string& out) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILEIN", in.c_str(), 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  unsetenv("SDL_DISKAUDIODELAY");
+}
+
+// Captures the marked input and plays the output while the input is
+// arriving, connected to the input or not; returns what the output played.
+std::vector<float> PlayWhileCapturing(bool connected) {
+  std::vector<float> file;
+  file.reserve((size_t)kInputBuffers * kBlock);
+  for (uint32_t b = 0; b < kInputBuffers; b++)
+    for (uint32_t i = 0; i < kFrames; i++)
+      for (uint32_t c = 0; c < kChannels; c++) file.push_back(MarkedSample(b, c, i));
+  std::string in = TemporaryPath("output-in.raw");
+  std::string out = TemporaryPath("output-out.raw");
+  EXPECT_TRUE(WriteRawFloats(in, file));
+  unlink(out.c_str());
+  UseDiskDriver(in, out);
+
+  testing::internal::CaptureStdout();
+  AuralithAUHALFromInputWrapper* input = AuralithAUHALFromInputWrapper::init();
+  testing::internal::GetCapturedStdout();
+  AuralithAUHALToOutputWrapper* output = AuralithAUHALToOutputWrapper::init();
+  std::vector<float> played;
+  if (!input || !output) {
+    ADD_FAILURE() << "no input or output wrapper";
+    delete output;
+    delete input;
+    return played;
+  }
+  EXPECT_EQ(input->start(), 0);
+  EXPECT_EQ(output->setDeviceTo(0), 0);
+  AuralithStreamFormat format = {};
+  EXPECT_EQ(output->getInputFormat(&format), 0);
+  EXPECT_EQ(format.mChannelsPerFrame, kChannels);
+  EXPECT_EQ(output->getOutputFormat(&format), 0);
+  EXPECT_EQ(format.mSampleRate, 48000);
+  EXPECT_EQ(output->setupCallback(), 0);
+  if (connected) {
+    EXPECT_EQ(output->connect(input), 0);
+  }
+  EXPECT_FALSE(output->isRunning());
+  EXPECT_EQ(output->start(), 0);
+  EXPECT_TRUE(output->isRunning());
+  EXPECT_EQ(output->start(), 0);
+
+  AuralithBufferList* copy = nullptr;
+  int64_t deadline = GetTimeMs() + 20000;
+  while (GetTimeMs() < deadline && !(input->readABL(&copy) == 0 && copy && HasSound(copy))) SleepMs(1);
+  EXPECT_TRUE(copy && HasSound(copy)) << "no buffer arrived from the disk driver";
+  FreeAudioBufferList(copy);
+  // Ten buffers played while the input arrives; two more for what the
+  // driver's file still holds back.
+  long wanted = FileSize(out) + 12 * (long)(kBlock * sizeof(float));
+  deadline = GetTimeMs() + 20000;
+  while (FileSize(out) < wanted && GetTimeMs() < deadline) SleepMs(1);
+  EXPECT_GE(FileSize(out), wanted) << "the output played too little";
+
+  EXPECT_EQ(output->stop(), 0);
+  EXPECT_FALSE(output->isRunning());
+  EXPECT_EQ(output->stop(), 0);
+  delete output;
+  delete input;
+  played = ReadRawFloats(out);
+  unlink(in.c_str());
+  unlink(out.c_str());
+  return played;
+}
+
+TEST(OutputWrapper, ConnectedItPlaysWholeCapturedBuffersInOrder) {
+  std::vector<float> played = PlayWhileCapturing(true);
+  ASSERT_GE(played.size(), 12u * kBlock);
+  ASSERT_EQ(played.size() % kBlock, 0u);
+  int heard = 0;
+  long last = -1;
+  for (size_t at = 0; at < played.size(); at += kBlock) {
+    const float* block = &played[at];
+    bool silent = true;
+    for (uint32_t i = 0; i < kBlock && silent; i++) silent = block[i] == 0;
+    if (silent) continue;
+    // The first sample names the captured buffer; all the others must match it.
+    long b = std::lround(block[0] / kStep) - 1;
+    ASSERT_TRUE(b >= 0 && b % kFrames == 0 && b / kFrames < kInputBuffers) << "block at " << at;
+    b /= kFrames;
+    for (uint32_t i = 0; i < kFrames; i++)
+      for (uint32_t c = 0; c < kChannels; c++)
+        ASSERT_EQ(block[i * kChannels + c], MarkedSample((uint32_t)b, c, i)) << "buffer " << b << ", frame " << i;
+    EXPECT_GE(b, last) << "played out of order";
+    last = b;
+    heard++;
+  }
+  EXPECT_GE(heard, 1);
+}
+
+TEST(OutputWrapper, UnconnectedItPlaysSilenceWhileTheInputIsCaptured) {
+  std::vector<float> played = PlayWhileCapturing(false);
+  ASSERT_GE(played.size(), 12u * kBlock);
+  for (size_t i = 0; i < played.size(); i++) ASSERT_EQ(played[i], 0.0f) << i;
+}
+
+TEST(OutputWrapper, WithoutAUsableDeviceTheErrorLineIsPrintedAndNothingRuns) {
+  struct Case {
+    const char* driver;
+    const char* line;
+  } cases[] = {
+      {"disk", "Auralith error: No audio output device could be opened (-20005), at line "},
+      {"no-such-driver", "Auralith error: No audio back end could be started (-20001), at line "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    UseDiskDriver("/nonexistent/lumivex-in.raw", "/nonexistent/lumivex-out.raw");
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    AuralithAUHALToOutputWrapper* w = AuralithAUHALToOutputWrapper::init();
+    ASSERT_NE(w, nullptr);
+    testing::internal::CaptureStdout();
+    int status = w->setDeviceTo(0);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(printed.find(c.line), 0u) << printed;
+    EXPECT_NE(printed.find(", -[AuralithAUHALToOutputWrapper setDeviceTo:], "), std::string::npos);
+    EXPECT_NE(printed.find("AuralithAUHALToOutputWrapper.cpp\n"), std::string::npos);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(w->start(), kAuralithNoOpenOutput);
+    AuralithStreamFormat format = {};
+    EXPECT_EQ(w->getOutputFormat(&format), kAuralithNoOpenOutput);
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("Auralith error: No output device is open (-20006), at line "), 0u) << printed;
+    EXPECT_NE(printed.find(", -[AuralithAUHALToOutputWrapper start], "), std::string::npos);
+    EXPECT_FALSE(w->isRunning());
+    EXPECT_EQ(w->stop(), 0);
+    delete w;
+  }
+}
+
+}  // namespace
