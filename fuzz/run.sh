@@ -21,6 +21,13 @@ one='\x00\x00\x80\x3f' zero='\x00\x00\x00\x00'
 printf "\x4d\x4d\x56\x00\x00\x00\x3d\x3d\x50\x00\x00\x00\x00\x40\x4a\x00\x00\x00o\x00\x00\x41\x42\x00\x00\x00\
 \x10\x41\x2c\x00\x00\x00\x03\x00$zero$zero$zero$one$zero$zero$zero$one$zero\
 \x20\x41\x10\x00\x00\x00\x01\x00\x00\x00\x01\x00\x02\x00\x00\x00" >"$work/3ds/seed.3ds"
+# The same triangles as another program writes them, chunks and forms the
+# readers skip included.
+if command -v assimp >/dev/null; then
+  assimp export "$work/obj/seed.obj" "$work/3ds/assimp.3ds" >/dev/null 2>&1 || true
+  assimp export "$work/obj/seed.obj" "$work/obj/assimp.obj" >/dev/null 2>&1 || true
+  rm -f "$work/obj/assimp.mtl"
+fi
 # A few tiny pictures in the layouts the decoder converts.
 convert -size 8x8 gradient:red-blue "$work/images/rgb.png"
 convert -size 8x8 gradient:red-blue -colors 16 "$work/images/palette.gif"
