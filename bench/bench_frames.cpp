@@ -2,22 +2,25 @@
 // fixed number of frames, fed a fixed synthetic signal, and prints one line
 // per theme to compare between two runs.
 //
-//   bench_frames [--size WxH] [--frames N] [--themes all|none|i,j,...]
+//   bench_frames [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]
 //
 // After the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
 // folder has none), drawn by the engine's frame alone.
 //
-// Per theme: the mean and 95th percentile of the whole frame (scheduler and
-// theme Update, the engine's frame, and glFinish), the part of it spent in
-// our own code, the theme-switch time and the peak resident memory so far.
+// Per theme: the rate the frames came at (event pumping included), the mean
+// and 95th percentile of the whole frame (scheduler and theme Update, the
+// engine's frame, and glFinish), the part of it spent in our own code, the
+// theme-switch time, the cores the process used (the rasteriser's threads
+// with the main thread) and the peak resident memory so far.
 // Our part is the scheduler and Update (wall time: nothing but our code runs
 // there) plus the main thread's CPU time inside the engine's frame (object
 // updates and draw submission, with the driver's own front end on this
 // thread; the rasteriser's threads and the waits for them are not in it).
+// Every theme is built with the same seed (--seed), so bench_loop on the same
+// theme and seed draws the same frames.
 // Run it under Xvfb; the figures are for comparing runs, not for asserting.
 #include <GL/gl.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +33,8 @@
 #include <vector>
 
 #include "app/ThemeRegistry.h"
+#include "bench/BenchSignal.h"
+#include "bench/BenchStats.h"
 #include "engine/Engine.h"
 #include "engine/VectorSet.h"
 #include "input/AudioFeed.h"
@@ -39,61 +44,13 @@
 
 namespace {
 
-double WallMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double ThreadCpuMs() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double PeakResidentMb() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
-// The same signal on every run: two tones and a little noise in the
-// waveform, a falling spectrum that pulses, both moving with the tick.
-void FeedSignal(int tick) {
-  uint32_t noise = 12345u + (uint32_t)tick * 7919u;
-  for (int i = 0; i < 1024; ++i) {
-    int j = i % 512;
-    double t = tick * 0.02 + j / 512.0;
-    noise = noise * 1664525u + 1013904223u;
-    double n = ((noise >> 16) % 21) - 10;
-    double v = 70 * std::sin(2 * M_PI * 3 * t) + 30 * std::sin(2 * M_PI * 37 * t) + n;
-    waveform[i] = 128 + (int)v;
-  }
-  double pulse = 0.6 + 0.4 * std::sin(tick * 0.15);
-  for (int k = 0; k < 256; ++k) {
-    int value = (int)(19 * 8 * pulse * std::exp(-k / 40.0) * (1 + 0.3 * std::sin(k * 0.7 + tick * 0.1)));
-    spectrum[2 * k] = spectrum[2 * k + 1] = value;
-    spectrum[512 + 2 * k] = spectrum[512 + 2 * k + 1] = value * 20 / 19;
-  }
-}
-
-double Mean(const std::vector<double>& v) {
-  double sum = 0;
-  for (double x : v) sum += x;
-  return v.empty() ? 0 : sum / v.size();
-}
-
-double Percentile95(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t k = (size_t)std::ceil(0.95 * v.size()) - 1;
-  return v[std::min(k, v.size() - 1)];
-}
+using namespace bench;
 
 struct Options {
   int width = 1280;
   int height = 720;
   int frames = 300;
+  unsigned seed = kDefaultSeed;
   std::vector<int> themes;
 };
 
@@ -108,6 +65,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     } else if (arg == "--frames" && value) {
       o->frames = atoi(value);
       if (o->frames <= 0) return false;
+      ++i;
+    } else if (arg == "--seed" && value) {
+      o->seed = (unsigned)strtoul(value, nullptr, 10);
       ++i;
     } else if (arg == "--themes" && value) {
       ++i;
@@ -265,7 +225,7 @@ void BenchModels(Engine* e, int frames) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--themes all|none|i,j,...]\n", argv[0]);
+    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]\n", argv[0]);
     return 2;
   }
   if (!platform::InitApplication("Lumivex frame benchmark")) return 1;
@@ -307,12 +267,15 @@ int main(int argc, char** argv) {
   printf("# %dx%d, %d frames per theme; times in ms; ours = scheduler + Update + engine frame on "
          "the main thread's CPU\n",
          width, height, options.frames);
-  printf("%-4s %-26s %8s %8s %8s %8s %8s %9s\n", "idx", "theme", "mean", "p95", "ours", "ours95",
-         "switch", "peakMB");
-  int tick = 0;
+  printf("%-4s %-26s %8s %8s %8s %8s %8s %8s %6s %9s\n", "idx", "theme", "fps", "mean", "p95", "ours",
+         "ours95", "switch", "cores", "peakMB");
   for (int index : options.themes) {
+    // Each theme starts from the same signal, so one theme's line does not
+    // depend on the themes run before it.
+    int tick = 0;
     FeedSignal(tick);
     glFinish();
+    srand(options.seed);
     double s0 = WallMs();
     SelectTheme(index);
     glFinish();
@@ -321,6 +284,8 @@ int main(int argc, char** argv) {
     std::vector<double> frame, ours;
     frame.reserve(options.frames);
     ours.reserve(options.frames);
+    double run0 = WallMs();
+    double cpu0 = ProcessCpuMs();
     for (int f = 0; f < options.frames; ++f, ++tick) {
       platform::PumpApplication();
       double w0 = WallMs();
@@ -335,9 +300,11 @@ int main(int argc, char** argv) {
       frame.push_back(w3 - w0);
       ours.push_back((w1 - w0) + (c2 - c1));
     }
-    printf("%-4d %-26s %8.3f %8.3f %8.3f %8.3f %8.2f %9.1f\n", index, themeTable[index].name,
-           Mean(frame), Percentile95(frame), Mean(ours), Percentile95(ours), switchMs,
-           PeakResidentMb());
+    double runMs = WallMs() - run0;
+    double cores = (ProcessCpuMs() - cpu0) / runMs;
+    printf("%-4d %-26s %8.1f %8.3f %8.3f %8.3f %8.3f %8.2f %6.2f %9.1f\n", index, themeTable[index].name,
+           options.frames * 1000.0 / runMs, Mean(frame), Percentile95(frame), Mean(ours), Percentile95(ours),
+           switchMs, cores, PeakResidentMb());
     fflush(stdout);
   }
   BenchModels(e, options.frames);
