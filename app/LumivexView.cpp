@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/MediaSource.h"
 #include "app/OnScreenMenu.h"
 #include "app/Screenshot.h"
 #include "app/StartController.h"
@@ -15,6 +16,7 @@
 #include "engine/Log.h"
 #include "input/MidiInput.h"
 #include "input/MidiState.h"
+#include "input/VideoCapture.h"
 #include "platform/AppLoop.h"
 #include "platform/Bundle.h"
 #include "platform/KeyCodes.h"
@@ -85,6 +87,7 @@ void InitOpenGL(LumivexView* view) {
   created->Init(view->glContext, bundlePath.c_str());
   engine = created;
   engine->overlayHook = DrawOverlay;
+  engine->videoCapture = CameraVideoHooks();
   engine->SetClearColor(0, 0, 0, 0);
   engine->InitGLState();
   // The platform reports sizes only when they change; the first one is taken
@@ -172,6 +175,8 @@ void DestroyLumivexView(LumivexView* view) {
   CloseMidiInput();
   if (engine) {
     platform::MakeContextCurrent(view->glContext);
+    // The picture and camera threads end before the engine they feed.
+    ShutdownMediaSource();
     engine->Shutdown();
     free(engine);
     engine = nullptr;

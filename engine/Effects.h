@@ -229,6 +229,21 @@ enum DynamicTextureChannel {
   kRenderChannelBase = 1000,
 };
 
+struct DynamicTexture;
+
+// The camera behind live-video dynamic textures. The engine has no camera of
+// its own: the input layer's video module fills this table and the
+// application hands it to the engine (Engine::videoCapture); without it a
+// dynamic texture's StartVideo reports that no capture started.
+struct VideoCaptureHooks {
+  // Starts the capture into textureSlot; true when a capture started.
+  bool (*start)(int textureSlot, float grabIntervalMs);
+  // Stops the capture that texture shows, freeing its frame buffer.
+  void (*stop)(DynamicTexture* texture);
+  // Uploads the newest frame, if one is ready (main thread).
+  void (*update)(DynamicTexture* texture);
+};
+
 struct DynamicTexture {
   Engine* engine;
   int32_t targetModel;
@@ -253,13 +268,30 @@ struct DynamicTexture {
   uint8_t videoOn;
   int64_t renderInterval;
   int64_t nextRenderTime;
+  // Whole units of scroll not yet taken back out of the coordinates.
+  float scrolled[2];
 
   void Init(Engine* engine);
+  void SetEnabled(int on);
+  void SetTarget(int model, int part, int group);
+  void SetChannel(int channel);
+  void SetScroll(int intervalMs, float du, float dv);
+  void SetRenderView(int intervalMs, int fieldOfView);
+  // videoOn := whether the camera capture into slot started.
+  void StartVideo(int slot, float grabIntervalMs);
   void Animate();
   void RenderView();
   void RenderCubeMap();
   // Teardown: stops a live video feed and frees its frame buffer.
   void StopVideo();
+  // The texture slot a render writes into: the target group's texture of
+  // the channel, the model's or the engine's cube map for kCubeMapChannel,
+  // slot channel - kRenderChannelBase above kRenderChannelBase; -1 when the
+  // target does not exist or the slot lies outside the texture table.
+  int DestinationSlot() const;
+  // The target group's texture field that channel feeds; null for the cube
+  // map, the render slots and a target that does not exist.
+  int16_t* ChannelField() const;
 };
 
 struct RippleEffect {

@@ -220,6 +220,9 @@ struct Engine {
   int64_t (*readClock)();
   void (*sleepFor)(int ms);
   void (*overlayHook)(Engine* engine);
+  // The camera of the live-video dynamic textures; the application sets it
+  // (null: no camera).
+  const VideoCaptureHooks* videoCapture;
   // Physics step: clock value (ms) of the previous step, 0 before the first.
   double lastPhysicsStepMs;
 
@@ -309,7 +312,9 @@ struct Engine {
   int AddWaveSurface();
   int AddLightFor(int model);
   int AddLensFlareFor(int model);
-  int AddDynamicTextureFor(uint8_t model);
+  // The model index is a byte: a model above 255 is refused (-1), not
+  // wrapped onto another.
+  int AddDynamicTextureFor(int model);
   int AddParticleSystemFor(int model);
   int AddMotionPathFor(int target);
   int AddAnimatorFor(int model);
@@ -348,6 +353,11 @@ struct Engine {
   int16_t LoadTexture(const char* name, int wrap, bool absolutePath);
   int CreateBufferTexture(const uint8_t* pixels, int width, int height, int wrap, int channels);
   int CreateMemoryTexture(const uint8_t* pixels, int width, int height, int channels, int wrap);
+  // New pixels for a buffer texture, kept in its slot: the same GL texture
+  // when size and channels match, a new one in that slot otherwise (linear
+  // filter, never scaled). Returns the slot; 0 for slot 0 (the font's), a
+  // slot outside the table or a bad layout.
+  int UpdateBufferTexture(int slot, const uint8_t* pixels, int width, int height, int wrap, int channels);
   int LoadCubeMap(const char* name, bool makeEnvironment);
   int ResizeBufferTexture(int* slot, bool cube);
   int LoadBumpTextures(const char* name);

@@ -135,7 +135,8 @@ int Engine::AddLensFlareFor(int model) {
   return slot;
 }
 
-int Engine::AddDynamicTextureFor(uint8_t model) {
+int Engine::AddDynamicTextureFor(int model) {
+  if (model < 0 || model > 255) return -1;
   int slot = AddDynamicTexture();
   if (slot >= 0) GetDynamicTexture(slot)->targetModel = model;
   return slot;

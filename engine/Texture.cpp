@@ -272,6 +272,40 @@ int Engine::CreateBufferTexture(const uint8_t* pixels, int width, int height, in
   return slot;
 }
 
+int Engine::UpdateBufferTexture(int slot, const uint8_t* pixels, int width, int height, int wrap,
+                                int channels) {
+  if (slot < kFirstSharedSlot || slot >= kTextureSlotCount) return 0;
+  if (!pixels || !IsUploadLayout(channels) || width <= 0 || height <= 0) return 0;
+  if (glContext) platform::MakeContextCurrent(glContext);
+  TextureSlot* t = &textures[slot];
+  GLenum format = PixelFormatFor(channels);
+  GLint unpack = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (t->inUse && t->glName != 0 && t->width == width && t->height == height && t->channels == channels) {
+    glBindTexture(GL_TEXTURE_2D, t->glName);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+    // What it held by name (a placeholder picture) is gone.
+    snprintf(t->name, sizeof t->name, "BUF%d", slot);
+  } else {
+    // Frames come many times a second: no mipmap chain to rebuild, and
+    // their own size whatever the engine's texture limit.
+    t->Release();
+    glGenTextures(1, &t->glName);
+    glBindTexture(GL_TEXTURE_2D, t->glName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, channels, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    char name[16];
+    snprintf(name, sizeof name, "BUF%d", slot);
+    RecordSlot(t, channels, width, height, name);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+  return slot;
+}
+
 int Engine::CreateMemoryTexture(const uint8_t* pixels, int width, int height, int channels, int wrap) {
   if (!pixels || !IsUploadLayout(channels) || width <= 0 || height <= 0) return 0;
   int slot = FindFreeTextureSlot();

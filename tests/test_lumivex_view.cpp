@@ -1,7 +1,8 @@
 // The view and the start-up on a real window: the start theme from a stored
 // order, the engine's state after start-up, the key table with the on-screen
 // menu hidden and shown, resizing, the paused tick, a MIDI program change
-// through the frame tick, and the close path's save.
+// through the frame tick, the close path's save, and the media threads
+// ended before the engine.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,13 +11,16 @@
 
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
+#include "app/MediaSource.h"
 #include "app/OnScreenMenu.h"
+#include "app/PictureLoader.h"
 #include "app/Settings.h"
 #include "app/StartController.h"
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
+#include "input/VideoCapture.h"
 #include "platform/KeyCodes.h"
 #include "platform/SettingsStore.h"
 #include "support/GLTestContext.h"
@@ -143,6 +147,24 @@ TEST_F(ViewTest, TheStoredFrameRateIsAppliedWithVerticalSyncUpTo1000) {
     view = nullptr;
     mainWindow = nullptr;
   }
+}
+
+TEST_F(ViewTest, TheViewGivesTheEngineTheCameraAndEndsThePictureTaskBeforeTheEngine) {
+  ClearSettings(&store);
+  SetSettingBool(&store, "first_time", true);
+  SetSettingInteger(&store, "midiPortNumber", -1);
+  SetSettingInteger(&store, "useAlternateTexture", 2);
+  SetSettingInteger(&store, "totPictures", 1);
+  SetSettingString(&store, "userPicture0", "/nonexistent/picture.png");
+  Launch();
+  EXPECT_EQ(engine->videoCapture, CameraVideoHooks());
+  EXPECT_EQ(useAlternateTexture, 2);
+  EXPECT_TRUE(IsPictureTaskRunning()) << "the stored Pictures source starts the task";
+  DestroyLumivexView(view);
+  view = nullptr;
+  mainWindow = nullptr;
+  EXPECT_FALSE(IsPictureTaskRunning());
+  SetMediaSource(0);
 }
 
 TEST_F(ViewTest, KeysStepThemesOrDriveTheMenu) {

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
       {"models", resources::WriteModels},
       {"model textures", resources::WriteModelTextures},
       {"import samples", resources::WriteImportSamples},
+      {"media pictures", resources::WriteMediaPictures},
   };
   int status = 0;
   for (const Writer& w : writers) {

@@ -1,0 +1,53 @@
+// Camera frames, in place of the original platform's capture session: a
+// small table of functions through which the capture layer lists capture
+// devices, opens one and reads its frames. The system's one implementation
+// is V4L2 through libv4l2 (CameraFrameSource); tests give the capture layer
+// a table of their own and feed it frames without a device.
+//
+// A source's functions are called from one thread at a time: the device
+// list and open on the main thread, the reads on the capture worker, the
+// close on the main thread after the worker has ended.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+enum VideoPixelLayout {
+  kVideoBGRA = 0,   // 4 bytes a pixel: blue, green, red, alpha
+  kVideoRGB24 = 1,  // 3 bytes a pixel: red, green, blue (what libv4l2 converts to)
+};
+
+// One frame, top row first. Rows lie bytesPerRow apart, which may be more
+// than the width's worth of pixels.
+struct VideoFrame {
+  const uint8_t* pixels;
+  int width;
+  int height;
+  int bytesPerRow;
+  int layout;  // VideoPixelLayout
+};
+
+struct VideoDeviceInfo {
+  char name[128];  // what the device calls itself
+  char path[64];   // where it is opened
+};
+
+struct FrameSource {
+  // Fills up to max entries with the capture devices, in order; returns how
+  // many were found.
+  int (*listDevices)(void* user, VideoDeviceInfo* out, int max);
+  // Opens a device for capture at about width x height; null when it
+  // cannot be opened or gives no frames we read.
+  void* (*openDevice)(void* user, const VideoDeviceInfo* device, int width, int height);
+  // Waits up to timeoutMs for the next frame. 1: *frame holds it, valid
+  // until the next read or the close; 0: none came; -1: the device failed
+  // and gives no more.
+  int (*readFrame)(void* device, int timeoutMs, VideoFrame* frame);
+  void (*closeDevice)(void* device);
+  void* user;
+};
+
+// The machine's cameras through V4L2 and libv4l2.
+const FrameSource* CameraFrameSource();
+
+}  // namespace platform

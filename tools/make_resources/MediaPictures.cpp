@@ -1,0 +1,201 @@
+// The pictures the themes name as their default media texture: "rgb",
+// "cdcover", "hexapicture", "sala2", "space", "space2", "terrain1" and
+// "cornert". Opaque RGB, 256 or 512 square. The ones themes scroll or tile
+// ("rgb", "space", "space2", "terrain1") are built from tiling noise so
+// their edges meet.
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+
+#include "tools/make_resources/Writers.h"
+
+namespace resources {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+void Put(Image& image, int x, int y, const float c[3]) {
+  uint8_t* p = PixelAt(image, x, y);
+  for (int k = 0; k < 3; ++k) p[k] = ToByte(c[k]);
+}
+
+// Hue 0..1 at full saturation, value v.
+void Hue(float h, float v, float out[3]) {
+  for (int k = 0; k < 3; ++k) {
+    float t = h + k / 3.0f;
+    t -= std::floor(t);
+    out[k] = v * Clamp01(std::fabs(t * 6 - 3) - 1);
+  }
+}
+
+// Colour swirls of two tiling noises: every hue, seamless both ways.
+Image RgbImage() {
+  const int side = 512;
+  Image image = MakeImage(side, side, 3);
+  ValueNoise hue(8, 11), light(16, 12);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float u = x * 8.0f / side, v = y * 8.0f / side;
+      float c[3];
+      Hue(hue.Fractal(u, v, 4) * 2.2f, 0.55f + 0.45f * light.Fractal(u * 2, v * 2, 3), c);
+      Put(image, x, y, c);
+    }
+  }
+  return image;
+}
+
+// A deep-space field: tiling nebula clouds with stars.
+Image SpaceImage(uint64_t seed, const float tint[3]) {
+  const int side = 512;
+  Image image = MakeImage(side, side, 3);
+  ValueNoise cloud(8, seed);
+  Random random(seed + 1);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float n = cloud.Fractal(x * 8.0f / side, y * 8.0f / side, 5);
+      float k = SmoothStep(0.35f, 0.85f, n);
+      float c[3];
+      for (int i = 0; i < 3; ++i) c[i] = 0.02f + tint[i] * k * k;
+      Put(image, x, y, c);
+    }
+  }
+  for (int i = 0; i < 900; ++i) {
+    int x = (int)(random.Unit() * side), y = (int)(random.Unit() * side);
+    float b = 0.4f + 0.6f * random.Unit();
+    float c[3] = {b, b, b * 0.95f + 0.05f};
+    Put(image, x, y, c);
+  }
+  return image;
+}
+
+// Green lowlands to rock and snow, tiling, for a ground seen from above.
+Image TerrainImage() {
+  const int side = 512;
+  Image image = MakeImage(side, side, 3);
+  ValueNoise height(8, 31);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float h = height.Fractal(x * 8.0f / side, y * 8.0f / side, 6);
+      float c[3];
+      if (h < 0.42f) {
+        c[0] = 0.12f, c[1] = 0.32f + h * 0.5f, c[2] = 0.1f;
+      } else if (h < 0.62f) {
+        float t = (h - 0.42f) / 0.2f;
+        c[0] = 0.3f + 0.2f * t, c[1] = 0.5f - 0.1f * t, c[2] = 0.2f + 0.1f * t;
+      } else {
+        float t = SmoothStep(0.62f, 0.8f, h);
+        c[0] = c[1] = c[2] = 0.5f + 0.45f * t;
+      }
+      Put(image, x, y, c);
+    }
+  }
+  return image;
+}
+
+// An album cover: a sunset over stripes, with a title.
+Image CoverImage() {
+  const int side = 512;
+  Image image = MakeImage(side, side, 3);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float v = (float)y / side;
+      float c[3] = {0.95f - 0.5f * v, 0.35f + 0.3f * v * v, 0.45f + 0.4f * v};
+      float dx = x - side * 0.5f, dy = y - side * 0.42f;
+      if (dx * dx + dy * dy < 110.0f * 110.0f && ((y / 12) % 2 == 0 || y < side * 0.36f)) {
+        c[0] = 1.0f, c[1] = 0.78f - 0.3f * (dy / 110.0f + 1) * 0.5f, c[2] = 0.2f;
+      }
+      if (y > side * 0.7f) {
+        float w = 0.5f + 0.5f * std::sin(x * 0.05f + y * 0.3f);
+        c[0] *= 0.3f + 0.2f * w, c[1] *= 0.3f + 0.2f * w, c[2] *= 0.5f + 0.3f * w;
+      }
+      Put(image, x, y, c);
+    }
+  }
+  const float white[3] = {1, 1, 1};
+  StampText(image, "LUMIVEX", "DejaVuSans-Bold.ttf", 64, side / 2, 96, white);
+  StampText(image, "live sessions", "DejaVuSans.ttf", 28, side / 2, side - 40, white);
+  return image;
+}
+
+// A picture for the hexagonal frames: rings of colour around the centre.
+Image HexaImage() {
+  const int side = 512;
+  Image image = MakeImage(side, side, 3);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float dx = (x - side / 2.0f) / side, dy = (y - side / 2.0f) / side;
+      float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+      float c[3];
+      Hue(r * 2.5f + a / (2 * kPi), 0.6f + 0.4f * std::cos(r * 60), c);
+      Put(image, x, y, c);
+    }
+  }
+  return image;
+}
+
+// A hall: a chequered floor running to a bright back wall.
+Image HallImage() {
+  const int side = 512;
+  Image image = MakeImage(side, side, 3);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float c[3];
+      if (y < side / 2) {
+        float glow = 1 - (float)y / (side / 2);
+        c[0] = 0.35f + 0.5f * glow, c[1] = 0.3f + 0.45f * glow, c[2] = 0.5f + 0.3f * glow;
+        if (x % 64 < 4) c[0] *= 0.6f, c[1] *= 0.6f, c[2] *= 0.6f;
+      } else {
+        float depth = (float)(y - side / 2 + 1) / (side / 2);
+        float u = (x - side / 2.0f) / depth / 40.0f, v = 12.0f / depth;
+        bool dark = ((int)std::floor(u) + (int)std::floor(v)) % 2 != 0;
+        float b = dark ? 0.15f : 0.8f;
+        c[0] = b * 0.9f, c[1] = b * 0.85f, c[2] = b * 0.8f;
+      }
+      Put(image, x, y, c);
+    }
+  }
+  return image;
+}
+
+// A bright border on black, for tiles drawn side by side.
+Image CornerImage() {
+  const int side = 256;
+  Image image = MakeImage(side, side, 3);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      int edge = std::min(std::min(x, y), std::min(side - 1 - x, side - 1 - y));
+      float b = 1 - SmoothStep(2, 14, (float)edge);
+      float c[3] = {b, b, b};
+      Put(image, x, y, c);
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+bool WriteMediaPictures(const std::string& folder) {
+  const float blue[3] = {0.35f, 0.45f, 0.95f};
+  const float violet[3] = {0.85f, 0.35f, 0.75f};
+  struct Entry {
+    const char* file;
+    Image image;
+  };
+  Entry entries[] = {
+      {"rgb.png", RgbImage()},          {"cdcover.png", CoverImage()},
+      {"hexapicture.png", HexaImage()}, {"sala2.png", HallImage()},
+      {"space.png", SpaceImage(21, blue)}, {"space2.png", SpaceImage(22, violet)},
+      {"terrain1.png", TerrainImage()}, {"cornert.png", CornerImage()},
+  };
+  bool ok = true;
+  for (const Entry& e : entries) {
+    if (!SavePng(folder, e.file, e.image)) {
+      std::fprintf(stderr, "make_resources: cannot write %s\n", e.file);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace resources
