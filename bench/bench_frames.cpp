@@ -4,7 +4,7 @@
 //
 //   bench_frames [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]
 //
-// After the themes, one "models" line: 200 lit, textured cubes and one
+// Before the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
 // folder has none), drawn by the engine's frame alone.
 //
@@ -203,6 +203,8 @@ void BenchModels(Engine* e, int frames) {
 
   std::vector<double> frame, ours;
   int triangles = 0;
+  double run0 = WallMs();
+  double cpu0 = ProcessCpuMs();
   for (int f = 0; f < frames; ++f) {
     platform::PumpApplication();
     double w0 = WallMs(), c0 = ThreadCpuMs();
@@ -213,9 +215,11 @@ void BenchModels(Engine* e, int frames) {
     ours.push_back(c1 - c0);
     triangles = e->trianglesDrawn;
   }
-  printf("%-4s %-26s %8.3f %8.3f %8.3f %8.3f %8s %9.1f  %d triangles, %s\n", "-", "models", Mean(frame),
-         Percentile95(frame), Mean(ours), Percentile95(ours), "-", PeakResidentMb(), triangles,
-         fromFiles == 201 ? "models from the resource folder" : "stand-ins built here");
+  double runMs = WallMs() - run0;
+  double cores = (ProcessCpuMs() - cpu0) / runMs;
+  printf("%-4s %-26s %8.1f %8.3f %8.3f %8.3f %8.3f %8s %6.2f %9.1f  %d triangles, %s\n", "-", "models",
+         frames * 1000.0 / runMs, Mean(frame), Percentile95(frame), Mean(ours), Percentile95(ours), "-", cores,
+         PeakResidentMb(), triangles, fromFiles == 201 ? "models from the resource folder" : "stand-ins built here");
   e->ClearScene();
   glDisable(GL_LIGHT0);
 }
@@ -225,7 +229,8 @@ void BenchModels(Engine* e, int frames) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]\n", argv[0]);
+    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]\n",
+            argv[0]);
     return 2;
   }
   if (!platform::InitApplication("Lumivex frame benchmark")) return 1;
@@ -269,6 +274,8 @@ int main(int argc, char** argv) {
          width, height, options.frames);
   printf("%-4s %-26s %8s %8s %8s %8s %8s %8s %6s %9s\n", "idx", "theme", "fps", "mean", "p95", "ours",
          "ours95", "switch", "cores", "peakMB");
+  // First, so that the last line is still the last theme's.
+  BenchModels(e, options.frames);
   for (int index : options.themes) {
     // Each theme starts from the same signal, so one theme's line does not
     // depend on the themes run before it.
@@ -307,7 +314,6 @@ int main(int argc, char** argv) {
            switchMs, cores, PeakResidentMb());
     fflush(stdout);
   }
-  BenchModels(e, options.frames);
 
   engine = nullptr;
   e->Shutdown();
