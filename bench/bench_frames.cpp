@@ -6,7 +6,10 @@
 //
 // After the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
-// folder has none), drawn by the engine's frame alone.
+// folder has none), drawn by the engine's frame alone; a "flares" line (64
+// occlusion-faded flares with chains on a turning sphere) and a
+// "materials" line (cubes through the DOT3 passes, and cubes with a
+// lightmap unit and a sphere map).
 //
 // Per theme: the rate the frames came at (event pumping included), the mean
 // and 95th percentile of the whole frame (scheduler and theme Update, the
@@ -153,13 +156,146 @@ void BuildSphere(float* v, float* uv, uint16_t* index) {
   }
 }
 
-// The models line: the scene built once, then only the engine's frame.
-void BenchModels(Engine* e, int frames) {
+// The scenes' light: white, above and behind the camera.
+void AddSceneLight(Engine* e) {
+  Light* light = e->GetLight(e->AddLight());
+  if (!light) return;
+  light->SetPosition(0, 500, -500, 1);
+  light->SetEnabled(1);
+}
+
+// Renders the scene already built for the given number of frames and prints
+// its line: the whole frame, the main thread's CPU in the engine's frame,
+// the triangles of the last frame and a note.
+void PrintSceneLine(Engine* e, int frames, const char* name, const char* note) {
+  std::vector<double> frame, ours;
+  int triangles = 0;
+  double run0 = WallMs();
+  double cpu0 = ProcessCpuMs();
+  for (int f = 0; f < frames; ++f) {
+    platform::PumpApplication();
+    double w0 = WallMs(), c0 = ThreadCpuMs();
+    e->RenderFrame();
+    double c1 = ThreadCpuMs();
+    glFinish();
+    frame.push_back(WallMs() - w0);
+    ours.push_back(c1 - c0);
+    triangles = e->trianglesDrawn;
+  }
+  double runMs = WallMs() - run0;
+  printf("%-4s %-26s %8.1f %8.3f %8.3f %8.3f %8.3f %8s %6.2f %9.1f  %d triangles, %s\n", "-", name,
+         frames * 1000.0 / runMs, Mean(frame), Percentile95(frame), Mean(ours), Percentile95(ours), "-",
+         (ProcessCpuMs() - cpu0) / runMs, PeakResidentMb(), triangles, note);
+  fflush(stdout);
+}
+
+// A w x h RGB texture from a function of the texel's place in 0..1.
+template <typename Texel>
+int MakeTexture(Engine* e, int side, Texel texel) {
+  std::vector<uint8_t> pixels((size_t)side * side * 3);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) texel((float)x / (side - 1), (float)y / (side - 1), &pixels[(y * side + x) * 3]);
+  }
+  return e->CreateMemoryTexture(pixels.data(), side, side, 3, GL_REPEAT);
+}
+
+void ResetCamera(Engine* e) {
   e->ClearScene();
   Set3(e->worldScale, 1, 1, 1);
   Set3(e->cameraPosition, 0, 0, 0);
   Set3(e->cameraRotation, 0, 0, 0);
   e->InvalidateAllModels();
+}
+
+// The flares line: a turning sphere carrying 64 occlusion-faded flares with
+// chains, so that each draw reads back 64 depths and half the flares fade.
+void BenchFlares(Engine* e, int frames) {
+  ResetCamera(e);
+  const int glow = MakeTexture(e, 64, [](float u, float v, uint8_t* out) {
+    float r = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2;
+    uint8_t c = (uint8_t)(255 * std::fmax(0.0f, 1 - r) * std::fmax(0.0f, 1 - r));
+    out[0] = out[1] = out[2] = c;
+  });
+  const int model = e->AddModel("sphere2", false);
+  Model* sphere = e->GetModel(model);
+  if (!sphere || !BuildStandIn(sphere, kRings * kSegments, (kRings - 1) * kSegments * 2, BuildSphere)) {
+    printf("flares: the scene could not be built\n");
+    return;
+  }
+  sphere->SetPosition(0, 0, 200);
+  sphere->SetEnabled(1);
+  Animator* spin = e->GetAnimator(e->AddAnimatorFor(model));
+  spin->SetSpin(0, 0.5f, 0);
+  spin->SetEnabled(1);
+  const int vertices = sphere->parts[0].vertexCount;
+  for (int i = 0; i < 64; ++i) {
+    LensFlare* flare = e->GetLensFlare(e->AddLensFlareFor(model));
+    flare->AddTextureFrame(glow);
+    flare->AddAttachment(model, 0, (i * vertices / 64 + i) % vertices, 0, 0, 0);
+    flare->SetSize(6);
+    flare->SetColor(1, 0.8f, 0.5f, 1);
+    flare->SetStyle(i % 6);
+    flare->SetChain(12, i % 2, 0.05f, 0);
+    flare->SetDepthMode(2);
+    flare->SetEnabled(1);
+  }
+  PrintSceneLine(e, frames, "flares", e->flareOcclusion ? "64 flares, occlusion tested" : "64 flares, no occlusion");
+  e->ClearScene();
+}
+
+// The materials line: 100 cubes drawn by the DOT3 passes (normal, specular
+// and diffuse maps) and 100 with a lightmap unit and a sphere map.
+void BenchMaterials(Engine* e, int frames) {
+  ResetCamera(e);
+  AddSceneLight(e);
+  const int diffuse = MakeTexture(e, 64, [](float u, float v, uint8_t* out) {
+    out[0] = (uint8_t)(90 + 140 * u);
+    out[1] = (uint8_t)(90 + 140 * v);
+    out[2] = 160;
+  });
+  const int normals = MakeTexture(e, 64, [](float u, float v, uint8_t* out) {
+    float nx = 0.4f * std::sin(u * 12.566f), ny = 0.4f * std::sin(v * 12.566f);
+    float nz = std::sqrt(std::fmax(0.0f, 1 - nx * nx - ny * ny));
+    out[0] = (uint8_t)(127.5f + 127.5f * nx);
+    out[1] = (uint8_t)(127.5f + 127.5f * ny);
+    out[2] = (uint8_t)(127.5f + 127.5f * nz);
+  });
+  const int lightmap = MakeTexture(e, 64, [](float u, float v, uint8_t* out) {
+    float r = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
+    out[0] = out[1] = out[2] = (uint8_t)(255 * std::fmax(0.2f, 1 - r * 1.6f));
+  });
+  int dot3 = 0;
+  for (int i = 0; i < 200; ++i) {
+    Model* cube = e->GetModel(e->AddModel("cube", false));
+    if (!cube || !BuildStandIn(cube, 24, 12, BuildCube)) {
+      printf("materials: the scene could not be built\n");
+      return;
+    }
+    cube->ScaleVerticesUniform(0.8f);
+    cube->SetPosition(-1425 + 150 * (i % 20), -675 + 150 * (i / 20), 2000);
+    cube->SetRotation(i * 7.0f, i * 13.0f, 0);
+    cube->SetLighting(1);
+    cube->SetTexture(diffuse);
+    if (i % 2 == 0) {
+      cube->SetTextureChannel(normals, kNormalChannel);
+      cube->SetTextureChannel(normals, kSpecularChannel);
+      cube->ComputeTangentSpace(true);
+      dot3 += e->useDot3 != 0;
+    } else {
+      cube->SetTextureChannel(lightmap, kLightmapChannel);
+      cube->SetTextureChannel(lightmap, kEnvironmentChannel);
+    }
+    cube->SetEnabled(1);
+  }
+  char note[96];
+  snprintf(note, sizeof note, "%d cubes through DOT3, 100 lightmapped and sphere-mapped", dot3);
+  PrintSceneLine(e, frames, "materials", note);
+  e->ClearScene();
+}
+
+// The models line: the scene built once, then only the engine's frame.
+void BenchModels(Engine* e, int frames) {
+  ResetCamera(e);
   uint8_t checker[64 * 64 * 3];
   for (int i = 0; i < 64 * 64; ++i) {
     const uint8_t c = ((i % 64) / 8 + (i / 64) / 8) % 2 ? 230 : 90;
@@ -168,11 +304,7 @@ void BenchModels(Engine* e, int frames) {
     checker[i * 3 + 2] = (uint8_t)(255 - c);
   }
   const int texture = e->CreateMemoryTexture(checker, 64, 64, 3, GL_REPEAT);
-  e->AddLight();
-  const float lightPosition[4] = {0, 500, 500, 1}, white[4] = {1, 1, 1, 1};
-  glEnable(GL_LIGHT0);
-  glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  AddSceneLight(e);
   bool built = true;
   int fromFiles = 0;
   for (int i = 0; i < 200; ++i) {
@@ -201,23 +333,9 @@ void BenchModels(Engine* e, int frames) {
   sphere->SetTexture(texture);
   sphere->SetEnabled(1);
 
-  std::vector<double> frame, ours;
-  int triangles = 0;
-  for (int f = 0; f < frames; ++f) {
-    platform::PumpApplication();
-    double w0 = WallMs(), c0 = ThreadCpuMs();
-    e->RenderFrame();
-    double c1 = ThreadCpuMs();
-    glFinish();
-    frame.push_back(WallMs() - w0);
-    ours.push_back(c1 - c0);
-    triangles = e->trianglesDrawn;
-  }
-  printf("%-4s %-26s %8.3f %8.3f %8.3f %8.3f %8s %9.1f  %d triangles, %s\n", "-", "models", Mean(frame),
-         Percentile95(frame), Mean(ours), Percentile95(ours), "-", PeakResidentMb(), triangles,
-         fromFiles == 201 ? "models from the resource folder" : "stand-ins built here");
+  PrintSceneLine(e, frames, "models",
+                 fromFiles == 201 ? "models from the resource folder" : "stand-ins built here");
   e->ClearScene();
-  glDisable(GL_LIGHT0);
 }
 
 }  // namespace
@@ -308,6 +426,8 @@ int main(int argc, char** argv) {
     fflush(stdout);
   }
   BenchModels(e, options.frames);
+  BenchFlares(e, options.frames);
+  BenchMaterials(e, options.frames);
 
   engine = nullptr;
   e->Shutdown();

@@ -22,6 +22,16 @@ struct VertexAttachment {
 
 enum { kMaxAttachments = 999, kMaxFrames = 999 };
 
+struct Model;
+// The model-space point of an attachment: its vertex plus offset. False when
+// the model has no such part or vertex, or the part is hidden, so that a
+// theme's attachment list never reads past a part's arrays.
+bool FindAttachmentPoint(const Model* model, const VertexAttachment& attachment, const float offset[3],
+                         float point[3]);
+// Writes one attachment and its offset.
+void StoreAttachment(VertexAttachment* attachment, float offset[3], int part, int vertex, float dx, float dy,
+                     float dz);
+
 struct Particle {
   float position[3];
   float velocity[3];
@@ -136,7 +146,34 @@ struct LensFlare {
   void Init(Engine* engine);
   // Teardown; a flare owns nothing.
   void Release();
+
+  void SetEnabled(int on);
+  void SetStyle(int style);
+  // 0 no depth test, 1 depth tested, 2 faded by occlusion (1 on an engine
+  // without flare occlusion); other values are ignored.
+  void SetDepthMode(int mode);
+  void SetPosition(float x, float y, float z);
+  void SetTexture(const char* name);
+  void AddTextureFrame(int slot);
+  // The new attachment count, or 0 when all 999 are in use.
+  int AddAttachment(int model, int part, int vertex, float dx, float dy, float dz);
+  // n ms between fade steps of 255 / n; n below 1 counts as 1.
+  void SetFadeSteps(int n);
+  void SetColor(float r, float g, float b, float a);
+  void SetColorVec(const float color[4]);
+  void SetSize(float size);
+  void SetChain(int segments, int filled, float intensity, float flash);
+  void SetRotationSpeed(float degreesPerDraw);
+
+  // 1 when past the visibility checks, 0 when disabled or culled.
   int Render();
+  // The fade level of entry k after this draw's step (due when the fade
+  // interval has passed), as an alpha 0 .. about 1.08.
+  float StepFade(int k, bool visible, bool due);
+  void DrawSprite(const float right[3], const float up[3]);
+  // The number of circles drawn.
+  int DrawChain();
+  void DrawCircle(float x, float y, float along, float size, float r, float g, float b, float intensity);
 };
 
 struct Light {
@@ -153,10 +190,24 @@ struct Light {
   float glPosition[4];
 
   void Init(Engine* engine);
+  // z is negated unless the light follows a model; the models are
+  // invalidated only when x, y or z changed.
+  void SetPosition(float x, float y, float z, float w);
+  void SetRotation(float x, float y, float z);
+  void SetEnabled(int on);
+  void SetDiffuse(float r, float g, float b);
+  void SetAmbient(float r, float g, float b);
+  void SetSpecular(float r, float g, float b);
+  void SetShininess(float s);
+  // Sends the position under the current view; a followed model's place.
   void Update();
   // Teardown: the GL light off.
   void Disable();
 };
+
+// The modelview set to the view from the light: identity, rotations x, y, z,
+// then the translation by the light's position with z flipped back.
+void ApplyCameraTransform(const Light* light);
 
 struct Animator {
   uint8_t enabled;
@@ -183,7 +234,13 @@ struct Animator {
   float drift[3];
 
   void Init(Engine* engine);
+  void SetEnabled(int on);
+  void SetSpin(float x, float y, float z);
+  void SetDrift(float x, float y, float z);
+  // One step when due: at most one per call, tickInterval ms apart, and
+  // only while the animator and its model are enabled.
   void Update();
+  void Morph();
   void ScaleKeyFrames(float sx, float sy, float sz);
   void Release();
 };
@@ -213,10 +270,23 @@ struct MotionPath {
   int32_t currentTick;
 
   void Init(Engine* engine);
+  void SetActive(int on);
+  void SetTarget(int target);
+  void SetLoop(int on);
+  // The first key is at tick 0; each later one ticks (at least 1) after the
+  // one before. False when the key could not be stored.
+  bool AddKey(int ticks, float px, float py, float pz, float lx, float ly, float lz);
+  void AddKeys(int n, int ticks);
+  void SetKeyPosition(int i, float x, float y, float z);
+  void SetKeyLook(int i, float x, float y, float z);
+  // Tangents, the appended copy of the last key on the first call, and a
+  // start from tick 0; nothing with fewer than two keys.
+  void Prepare();
   // One step; 1 when it wrote a position (and, unless positionOnly, a
   // rotation), else 0.
   int Update(float position[3], float rotation[3]);
   void DrawDebug();
+  void ClearKeys();
   void Release();
 };
 

@@ -223,6 +223,9 @@ struct Engine {
   // The camera of the live-video dynamic textures; the application sets it
   // (null: no camera).
   const VideoCaptureHooks* videoCapture;
+  // Whether a flare's point shows in front of the depth buffer; null reads
+  // it (IsPointVisible). Tests put their own in to drive the flares' fade.
+  bool (*pointVisibility)(Engine* engine, const float point[3]);
   // Physics step: clock value (ms) of the previous step, 0 before the first.
   double lastPhysicsStepMs;
 
@@ -389,6 +392,16 @@ struct Engine {
   void DisableArbProgram(uint8_t vertex);
   void UseGlslProgram(int program, uint8_t on);
 };
+
+// The program operations without an engine (VertexPrograms.cpp). The
+// builders return a program id, or -1 when the context has no ARB vertex
+// programs or the text did not build; they leave no GL error behind.
+int BuildVertexProgram(const char* text);
+int CreateLightOffsetProgram();
+int CreateBumpDiffuseProgram();
+int CreateBumpSpecularProgram();
+void DeleteArbProgram(int program);
+void DeleteGlslProgram(int program);
 
 // The program's one engine; null until the view has created it.
 extern Engine* engine;

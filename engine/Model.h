@@ -128,6 +128,14 @@ struct Model {
   int Render(int transparentPass);
   int RenderPass(int channel, int kind);
   void DrawMaterialGroup(int part, int group);
+  // The passes of one group's draw (MaterialPasses.cpp).
+  void DrawLightmapPass(int part, int group);
+  void DrawEmbossBumpPass(int part, int group);
+  void DrawBumpDiffusePass(int part, int group);
+  void DrawBumpSpecularPass(int part, int group);
+  // The model in its flat colour, untextured, for the 2-D layer: 1 drawn, 0
+  // when disabled or the colour's first byte is 0.
+  int DrawFlatColor();
   // Teardown: the rigid body, the programs and every part's arrays.
   void Destroy();
   // Frees every part and group array; the model is left with no parts.

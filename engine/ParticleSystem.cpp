@@ -103,19 +103,6 @@ void DrawLiveParticles(ParticleSystem* s) {
   s->engine->trianglesDrawn += 2 * drawn;
 }
 
-// The vertex of an attachment plus its offset, or false when the model has
-// no such part or vertex, or the part is hidden.
-bool AttachmentPoint(const Model* model, const VertexAttachment& a, const float offset[3],
-                     float point[3]) {
-  if (!model->parts || a.part < 0 || a.part >= model->partCount) return false;
-  const ModelPart& part = model->parts[a.part];
-  if (part.visible == 0) return false;
-  if (!part.vertices || a.vertex < 0 || a.vertex >= part.vertexCount) return false;
-  const float* v = part.vertices + 3 * a.vertex;
-  for (int k = 0; k < 3; ++k) point[k] = v[k] + offset[k];
-  return true;
-}
-
 void TransformPoint(const float m[16], float p[3]) {
   float x = p[0], y = p[1], z = p[2];
   p[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
@@ -131,7 +118,7 @@ void DrawAttached(ParticleSystem* s) {
   ReadBillboardAxes(s->size, right, up);
   for (int k = 0; k < s->attachmentCount; ++k) {
     float point[3];
-    if (!AttachmentPoint(model, s->attachments[k], s->attachmentOffsets[k], point)) continue;
+    if (!FindAttachmentPoint(model, s->attachments[k], s->attachmentOffsets[k], point)) continue;
     if (s->worldSpace) TransformPoint(model->matrix, point);
     memcpy(s->position, point, sizeof point);
     s->Update(right, up);
@@ -266,11 +253,8 @@ void ParticleSystem::SetCount(int n) {
 int ParticleSystem::AddAttachment(int model, int part, int vertex, float dx, float dy, float dz) {
   if (attachmentCount >= kMaxAttachments - 1) return 0;
   attachedModel = model;
-  attachments[attachmentCount].part = (int16_t)part;
-  attachments[attachmentCount].vertex = (int16_t)vertex;
-  Set3(attachmentOffsets[attachmentCount], dx, dy, dz);
-  ++attachmentCount;
-  return attachmentCount;
+  StoreAttachment(&attachments[attachmentCount], attachmentOffsets[attachmentCount], part, vertex, dx, dy, dz);
+  return ++attachmentCount;
 }
 
 void ParticleSystem::Update(const float right[3], const float up[3]) {

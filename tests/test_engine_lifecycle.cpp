@@ -48,9 +48,10 @@ TEST_F(LifecycleTest, InitSetsTheDefaults) {
     EXPECT_EQ(e->cameraRotation[i], 0);
     EXPECT_EQ(e->worldScale[i], 1);
   }
-  EXPECT_EQ(e->bumpSpecularProgram, -1);
-  EXPECT_EQ(e->bumpDiffuseProgram, -1);
-  EXPECT_EQ(e->lightOffsetProgram, -1);
+  // The test context offers ARB vertex programs, so all three are built.
+  EXPECT_NE(e->bumpSpecularProgram, -1);
+  EXPECT_NE(e->bumpDiffuseProgram, -1);
+  EXPECT_NE(e->lightOffsetProgram, -1);
   EXPECT_EQ(e->nowMs, FakeClock::now);
   EXPECT_EQ(e->defaultPrimitive, GL_TRIANGLES);
   EXPECT_EQ(e->fogStart, 1);
