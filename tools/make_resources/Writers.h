@@ -12,6 +12,7 @@ bool WriteFonts(const std::string& folder);
 bool WriteSprites(const std::string& folder);
 bool WritePlainTextures(const std::string& folder);
 bool WriteMediaPictures(const std::string& folder);
+bool WriteGalaxyPictures(const std::string& folder);
 
 // Draws text centred on (centerX, baselineY) into an RGB or RGBA image,
 // blending `color` by the glyph coverage; for pictures that carry a caption.

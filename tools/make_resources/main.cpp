@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
       {"sprites", resources::WriteSprites},
       {"plain textures", resources::WritePlainTextures},
       {"media pictures", resources::WriteMediaPictures},
+      {"galaxy pictures", resources::WriteGalaxyPictures},
   };
   int status = 0;
   for (const Writer& w : writers) {
