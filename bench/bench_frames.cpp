@@ -4,9 +4,9 @@
 //
 //   bench_frames [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]
 //
-// After the themes, one "models" line: 200 lit, textured cubes and one
+// Before the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
-// folder has none), drawn by the engine's frame alone; a "flares" line (64
+// folder has none), drawn by the engine's frame alone. After them a "flares" line (64
 // occlusion-faded flares with chains on a turning sphere) and a
 // "materials" line (cubes through the DOT3 passes, and cubes with a
 // lightmap unit and a sphere map).
@@ -343,7 +343,8 @@ void BenchModels(Engine* e, int frames) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]\n", argv[0]);
+    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]\n",
+            argv[0]);
     return 2;
   }
   if (!platform::InitApplication("Lumivex frame benchmark")) return 1;
@@ -387,6 +388,8 @@ int main(int argc, char** argv) {
          width, height, options.frames);
   printf("%-4s %-26s %8s %8s %8s %8s %8s %8s %6s %9s\n", "idx", "theme", "fps", "mean", "p95", "ours",
          "ours95", "switch", "cores", "peakMB");
+  // First, so that the last line is still the last theme's.
+  BenchModels(e, options.frames);
   for (int index : options.themes) {
     // Each theme starts from the same signal, so one theme's line does not
     // depend on the themes run before it.
@@ -425,7 +428,6 @@ int main(int argc, char** argv) {
            switchMs, cores, PeakResidentMb());
     fflush(stdout);
   }
-  BenchModels(e, options.frames);
   BenchFlares(e, options.frames);
   BenchMaterials(e, options.frames);
 

@@ -11,6 +11,10 @@ namespace resources {
 bool WriteFonts(const std::string& folder);
 bool WriteSprites(const std::string& folder);
 bool WritePlainTextures(const std::string& folder);
+bool WriteModels(const std::string& folder);
+bool WriteModelTextures(const std::string& folder);
+// A small 3DS and a small OBJ file for the importers.
+bool WriteImportSamples(const std::string& folder);
 bool WriteMediaPictures(const std::string& folder);
 bool WriteGalaxyPictures(const std::string& folder);
 

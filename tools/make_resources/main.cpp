@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
       {"fonts", resources::WriteFonts},
       {"sprites", resources::WriteSprites},
       {"plain textures", resources::WritePlainTextures},
+      {"models", resources::WriteModels},
+      {"model textures", resources::WriteModelTextures},
+      {"import samples", resources::WriteImportSamples},
       {"media pictures", resources::WriteMediaPictures},
       {"galaxy pictures", resources::WriteGalaxyPictures},
   };
