@@ -6,7 +6,7 @@
 //
 // Before the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
-// folder has none), drawn by the engine's frame alone. After them a "flares" line (64
+// folder has none), drawn by the engine's frame alone, then a "flares" line (64
 // occlusion-faded flares with chains on a turning sphere) and a
 // "materials" line (cubes through the DOT3 passes, and cubes with a
 // lightmap unit and a sphere map).
@@ -390,6 +390,8 @@ int main(int argc, char** argv) {
          "ours95", "switch", "cores", "peakMB");
   // First, so that the last line is still the last theme's.
   BenchModels(e, options.frames);
+  BenchFlares(e, options.frames);
+  BenchMaterials(e, options.frames);
   for (int index : options.themes) {
     // Each theme starts from the same signal, so one theme's line does not
     // depend on the themes run before it.
@@ -428,8 +430,6 @@ int main(int argc, char** argv) {
            switchMs, cores, PeakResidentMb());
     fflush(stdout);
   }
-  BenchFlares(e, options.frames);
-  BenchMaterials(e, options.frames);
 
   engine = nullptr;
   e->Shutdown();

@@ -220,12 +220,12 @@ struct Engine {
   int64_t (*readClock)();
   void (*sleepFor)(int ms);
   void (*overlayHook)(Engine* engine);
-  // The camera of the live-video dynamic textures; the application sets it
-  // (null: no camera).
-  const VideoCaptureHooks* videoCapture;
   // Whether a flare's point shows in front of the depth buffer; null reads
   // it (IsPointVisible). Tests put their own in to drive the flares' fade.
   bool (*pointVisibility)(Engine* engine, const float point[3]);
+  // The camera of the live-video dynamic textures; the application sets it
+  // (null: no camera).
+  const VideoCaptureHooks* videoCapture;
   // Physics step: clock value (ms) of the previous step, 0 before the first.
   double lastPhysicsStepMs;
 
