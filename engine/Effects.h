@@ -23,6 +23,7 @@ struct VertexAttachment {
 enum { kMaxAttachments = 999, kMaxFrames = 999 };
 
 struct Model;
+struct ModelPart;
 // The model-space point of an attachment: its vertex plus offset. False when
 // the model has no such part or vertex, or the part is hidden, so that a
 // theme's attachment list never reads past a part's arrays.
@@ -385,11 +386,30 @@ struct RippleEffect {
   float* forces;
 
   void Init(Engine* engine);
+  void SetEnabled(int on);
+  void SetIntervals(int stepMs, int dropMs);
+  // Shape 0 a 2 x 2 block, 1 the row to the right edge, 2 one vertex.
+  void SetDrop(int shape, float height, float factor);
+  // Unbound (and still) unless the part is a square grid of side 3 or more.
   void Bind(int model, int part);
+  // One spring step when due, after a drop when one is due.
   void Update();
+  void Drop(ModelPart* grid);
+  void ComputeNormals(ModelPart* grid);
   // Teardown: frees both arrays.
   void FreeArrays();
 };
+
+// Part `part` of model `model`, or null when either is missing or lacks
+// its vertex or normal arrays, or (vertexCount >= 0) the part no longer has
+// that many vertices.
+ModelPart* FindGridPart(Engine* engine, int model, int part, int vertexCount);
+// The side of a square grid of that many vertices; 0 unless it is a square
+// of side 3 or more.
+int GridSideOf(int vertexCount);
+// Each vertex's normal from the cross product of its row and column
+// tangents (neighbours clamped to the grid).
+void ComputeGridNormals(ModelPart* part, int side);
 
 struct WavePoint {
   float velocity;
@@ -418,7 +438,16 @@ struct WaveSurface {
   uint8_t enabled;
 
   void Init(Engine* engine);
+  void SetEnabled(int on);
+  void SetInterval(int ms);
+  // Only the first successful call binds; the part's normals become (0, 1, 0).
   void Attach(int model, int part);
+  // y of vertex row x side + column; ignored outside the grid.
+  void SetHeight(int row, int column, float value);
+  // Restarts the sine drivers for ms milliseconds.
+  void Excite(int ms);
+  void SetTimeStep(float step);
+  void SetWaveDivisor(float divisor);
   void Update();
   // Teardown: frees the point array.
   void Release();
@@ -485,6 +514,7 @@ struct Skybox {
   int32_t halfSize;
   float color[4];
 
+  void Init(Engine* engine);
   void Draw();
   void Release();
 };
@@ -500,6 +530,10 @@ struct ShadowVolume {
   int32_t displayList;
   float shadowColor[4];
 
+  void Init(Engine* engine);
+  // The display list of the silhouette quads for every light in use.
+  void Build();
+  // Counts the volume into the stencil buffer; draws no colour.
   void Draw();
   void DrawShadowOverlay();
   void Release();
@@ -512,7 +546,9 @@ struct CsgPair {
   uint8_t active;
   Engine* engine;
 
+  void Init(Engine* engine);
   void Draw();
+  // Teardown: both models drawn by the opaque pass again.
   void Release();
 };
 
@@ -531,6 +567,9 @@ struct ShadowMap {
   float offsetFactor;
   float offsetUnits;
 
+  // Builds the program and a map of size x size; inactive (with a line in
+  // the log) when either fails.
+  void Init(Engine* engine, int size);
   void RenderDepthPass();
   void ApplyPass();
   void Release();
@@ -550,6 +589,9 @@ struct GodRaysEffect {
   int32_t parameterLocations[4];
   int32_t samplerLocations[2];
 
+  // Builds the program and a target of size x size; inactive (with a line
+  // in the log) when either fails.
+  void Init(Engine* engine, int size);
   void PrePass();
   void PostPass();
   void Release();
@@ -563,7 +605,10 @@ struct LightmapGlowEffect {
   int32_t maxBufferSide;
   int32_t copies;
   float spread;
+  // The side of the buffer's used corner since the last Prepare.
+  int32_t bufferSide;
 
+  void Init(Engine* engine);
   void Prepare();
   void Composite();
   void Release();
@@ -582,6 +627,8 @@ struct LightmapBaker {
   char (*groupNames)[255];
   int32_t groupCount;
 
+  // Saves the engine's flags and camera for the bake.
+  void Init(Engine* engine);
   // Teardown: finishes the bake.
   void Release();
 };

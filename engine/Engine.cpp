@@ -132,7 +132,7 @@ int Engine::SetDefaults() {
   fadeStep = 0;
   fadeActive = 0;
 
-  lastPhysicsStepMs = 0;
+  lastPhysicsStepMs = -1;
   CreatePhysicsWorld(0, -10, 0);
   FreeImage_Initialise(FALSE);
   return 1;

@@ -226,7 +226,7 @@ struct Engine {
   // The camera of the live-video dynamic textures; the application sets it
   // (null: no camera).
   const VideoCaptureHooks* videoCapture;
-  // Physics step: clock value (ms) of the previous step, 0 before the first.
+  // Physics step: clock value (ms) of the previous step, -1 before the first.
   double lastPhysicsStepMs;
 
   // Life cycle.

@@ -123,14 +123,7 @@ bool Model::Load(const char* modelName, bool center) {
 }
 
 void Model::Destroy() {
-  if (engine && engine->physicsWorld && body && shape) {
-    delete body->getMotionState();
-    engine->physicsWorld->removeRigidBody(body);
-    delete body;
-    delete shape;
-    body = nullptr;
-    shape = nullptr;
-  }
+  DestroyRigidBody();
   FreeParts();
 }
 

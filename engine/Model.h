@@ -138,6 +138,23 @@ struct Model {
   int DrawFlatColor();
   // Teardown: the rigid body, the programs and every part's arrays.
   void Destroy();
+
+  // The rigid body (ModelPhysics.cpp). Shape kinds: 0 plane, 1 box, 2
+  // sphere (from the box's half extents times scale), 4 convex hull of every
+  // vertex; any other kind makes no body. Mass 0 makes a static body that
+  // leaves the model its own transform; otherwise the body drives it.
+  void CreateRigidBody(int shapeKind, int mass, float scale);
+  // Removes the body from the engine's world and deletes it with its shape.
+  void DestroyRigidBody();
+  // Puts the body at the model's stored pose; velocities are kept.
+  void ResetRigidBody();
+  // The body's pose into the model, when the body drives it.
+  void SyncFromRigidBody();
+  void SetBodyDamping(float linear, float angular);
+  void SetBodyRestitution(float r);
+  // Impulse (ix, iy, iz) at the body-relative point (rx, ry, rz).
+  void ApplyBodyImpulse(float ix, float iy, float iz, float rx, float ry, float rz);
+  void SetBodyGravity(float gx, float gy, float gz);
   // Frees every part and group array; the model is left with no parts.
   void FreeParts();
 
@@ -224,6 +241,10 @@ struct Model {
   // mesh builders to fill.
   static bool CreateProceduralPart(Model* model, int vertexCount, int faceCount);
 };
+
+// q = (x, y, z, w) of the rotation that applies roll about z, then pitch
+// about x, then yaw about y (radians).
+void EulerToQuaternion(float q[4], float yaw, float pitch, float roll);
 
 // The model cache file's 37-byte header: banner length, banner, version, flag.
 enum {

@@ -114,8 +114,8 @@ void UnbindOwnPrograms(Model* model) {
 
 int Model::Render(int transparentPass) {
   if (!enabled || !engine) return 0;
-  // A dynamic body's pose is pulled into the model by the physics glue; no
-  // model carries a body without it.
+  // A dynamic body's pose comes from the simulation.
+  SyncFromRigidBody();
   PushTransform();
   if (transparentPass == 0 && dirty) Cull();
   if (scaleOn) glScalef(scale[0], scale[1], scale[2]);

@@ -1,5 +1,5 @@
 // The rigid-body world: created with the engine, stepped once per tick by the
-// real time since the last step, destroyed last at shutdown. Models receive
+// real time since the last step (nothing on the first), destroyed last at shutdown. Models receive
 // their bodies from the model code; the world only owns the simulation and
 // its four companions.
 #include <btBulletDynamicsCommon.h>
@@ -18,14 +18,7 @@ void Engine::CreatePhysicsWorld(float gx, float gy, float gz) {
 
 void Engine::DestroyPhysicsWorld() {
   for (int i = 0; i < objectCounts[kModelCount]; ++i) {
-    Model* model = GetModel(i);
-    if (!model || !model->shape || !model->body) continue;
-    delete model->body->getMotionState();
-    if (physicsWorld) physicsWorld->removeRigidBody(model->body);
-    delete model->body;
-    model->body = nullptr;
-    delete model->shape;
-    model->shape = nullptr;
+    if (Model* model = GetModel(i)) model->DestroyRigidBody();
   }
   delete physicsWorld;
   physicsWorld = nullptr;
@@ -42,6 +35,9 @@ void Engine::DestroyPhysicsWorld() {
 void Engine::StepPhysics() {
   if (!physicsWorld) return;
   double now = (double)readClock();
-  physicsWorld->stepSimulation((float)((now - lastPhysicsStepMs) * 0.001), 1, 1.0f / 60.0f);
+  // The first step has no previous one to measure from: it moves nothing
+  // rather than the whole time since the machine started.
+  float step = lastPhysicsStepMs < 0 ? 0.0f : (float)((now - lastPhysicsStepMs) * 0.001);
+  physicsWorld->stepSimulation(step, 1, 1.0f / 60.0f);
   lastPhysicsStepMs = now;
 }

@@ -13,6 +13,7 @@
 
 #include "engine/Engine.h"
 #include "support/EngineTestContext.h"
+#include "support/FinishedFrame.h"
 
 extern char** environ;
 
@@ -21,18 +22,7 @@ namespace {
 using testing_support::EngineTest;
 using testing_support::FakeClock;
 
-// The finished frame, read by the overlay hook: after the glow's composite
-// and the feedback capture, before the frame is shown.
-struct FinishedFrame {
-  static std::vector<unsigned char> pixels;
-  static void Read(Engine* e) {
-    pixels.assign((size_t)e->viewportWidth * e->viewportHeight * 4, 0);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, e->viewportWidth, e->viewportHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
-  }
-};
-std::vector<unsigned char> FinishedFrame::pixels;
+using testing_support::FinishedFrame;
 
 class ScreenEffectTest : public EngineTest {
  protected:
