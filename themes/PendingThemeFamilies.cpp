@@ -63,18 +63,6 @@ float UpdateRocknRoll(int) { return 0; }
 float InitMessierAlbum(int) { return 0; }
 float UpdateMessierAlbum(int) { return 0; }
 
-// StarDust
-float InitStarDust() { return 0; }
-float UpdateStarDust() { return 0; }
-
-// EyeSpace
-float InitEyeSpace() { return 0; }
-float UpdateEyeSpace() { return 0; }
-
-// XGalaxy
-float InitXGalaxy(int) { return 0; }
-float UpdateXGalaxy(int) { return 0; }
-
 // NGaugeSpectrum
 float InitNGaugeSpectrum(int) { return 0; }
 float UpdateNGaugeSpectrum(int) { return 0; }
@@ -167,18 +155,3 @@ float UpdatePsyEchoes(int) { return 0; }
 float InitNeonTubes(int) { return 0; }
 float UpdateNeonTubes(int) { return 0; }
 
-// OrbitalMess
-float InitOrbitalMess() { return 0; }
-float UpdateOrbitalMess() { return 0; }
-
-// EnergyStreams
-float InitEnergyStreams(int) { return 0; }
-float UpdateEnergyStreams(int) { return 0; }
-
-// DancingFountains
-float InitDancingFountains(int) { return 0; }
-float UpdateDancingFountains(int) { return 0; }
-
-// 64KStars
-float Init64KStars(int) { return 0; }
-float Update64KStars(int) { return 0; }

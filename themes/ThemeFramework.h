@@ -114,3 +114,25 @@ enum { kThemeVectorCount = 128 };
 bool FillThemeColors(float table[][4], int entries);
 // Every entry := (0, 0, 0).
 bool ClearThemeVectors(float table[][3], int entries);
+
+// An angle in degrees brought back into (-360, 360): angles that grow every
+// tick keep their precision, and so their picture, however long a theme runs.
+float WrapTurn(float degrees);
+// The particle system k of the current scene when it exists and holds at
+// least n particles; otherwise null, so an Update skips what it cannot fill.
+ParticleSystem* FindParticleSystem(int k, int n);
+
+// The MIDI switch and the first three control values, read once per Update.
+struct MidiControls {
+  bool on;
+  float c0, c1, c2;
+};
+MidiControls ReadMidi();
+// Three separate draws of RandomBelow(range) + floor, in the order r, g, b.
+void DrawColor(float rgb[3], float range, float floor);
+// The set-up most particle themes start a system with, in its order:
+// inactive, count, size, maximum life, depth mode 0, texture, speed, and
+// additive blending.
+void SetUpParticleSystem(ParticleSystem* system, int count, float size, int maxLife, int16_t texture, float speed);
+// A new particle system set up as above, or null when the pool is full.
+ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_t texture, float speed);

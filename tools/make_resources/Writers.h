@@ -16,6 +16,7 @@ bool WriteModelTextures(const std::string& folder);
 // A small 3DS and a small OBJ file for the importers.
 bool WriteImportSamples(const std::string& folder);
 bool WriteMediaPictures(const std::string& folder);
+bool WriteGalaxyPictures(const std::string& folder);
 
 // Draws text centred on (centerX, baselineY) into an RGB or RGBA image,
 // blending `color` by the glyph coverage; for pictures that carry a caption.

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
       {"model textures", resources::WriteModelTextures},
       {"import samples", resources::WriteImportSamples},
       {"media pictures", resources::WriteMediaPictures},
+      {"galaxy pictures", resources::WriteGalaxyPictures},
   };
   int status = 0;
   for (const Writer& w : writers) {

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# End to end: the real program started on each star and stream theme in turn
+# (OrbitalMess, EnergyStreams and ForceField, the four fountain themes,
+# 64KStars, StarDust, EyeSpace, XGalaxy and XVortex), each put first in the
+# settings' theme order, under its own X server. SDL's disk audio driver feeds
+# silence and then a mix of tones and noise through the real capture path.
+# Per theme one screenshot in the silence and, once the sound has arrived,
+# screenshots until one is not black and differs clearly from the silent one
+# (some themes are dark in silence, so only the sound frame must be lit).
+#
+# Usage: e2e_star_themes.sh <bin folder> [folder to keep the screenshots in]
+set -euo pipefail
+bin="$(cd "${1:?usage: e2e_star_themes.sh <bin folder> [screenshot folder]}" && pwd)"
+keep=${2:-}
+themes=${STAR_THEMES:-"25 31 32 33 34 35 36 78 75 76 79 80"}
+for tool in Xvfb xdotool import convert perl awk; do
+  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
+done
+
+work="$(mktemp -d /tmp/lumivex-e2e-stars-XXXXXX)"
+config="$work/config/lumivex/settings.json"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [[ -n "$app_pid" ]] && kill -KILL "$app_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [[ -f "$work/out.txt" ]] && { echo "--- program output"; tail -40 "$work/out.txt"; }
+  exit 1
+}
+
+exec 3< <(Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
+read -r _ xvfb_pid <&3
+read -r display_number <&3
+export DISPLAY=":$display_number"
+
+# 48 kHz, two interleaved float channels: 5 s of silence, then 40 s of sound.
+quiet_seconds=5
+perl -e 'print pack("f<", 0) x (2 * 48000 * $ARGV[0])' "$quiet_seconds" >"$work/signal.raw"
+perl -e '
+  my $frames = 48000 * 40;
+  my $seed = 7;
+  my $out = "";
+  for my $i (0 .. $frames - 1) {
+    my $t = $i / 48000;
+    $seed = ($seed * 1103515245 + 12345) % 2147483648;
+    my $noise = ($seed / 2147483648 - 0.5) * 0.06;
+    my $beat = 0.6 + 0.4 * sin(2 * 3.14159265 * 2 * $t);
+    my $left = $beat * (0.12 * sin(2 * 3.14159265 * 110 * $t) + 0.08 * sin(2 * 3.14159265 * 440 * $t)) + $noise;
+    my $right = $beat * (0.12 * sin(2 * 3.14159265 * 165 * $t) + 0.08 * sin(2 * 3.14159265 * 660 * $t)) + $noise;
+    $out .= pack("f<f<", $left, $right);
+    if (length($out) > 65536) { print $out; $out = ""; }
+  }
+  print $out;
+' >>"$work/signal.raw"
+
+# Starts the program with the given audio driver; waits for its first theme
+# line.
+start_program() {
+  local driver="$1"
+  : > "$work/out.txt"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" HOME="$work/home" \
+    XDG_CONFIG_HOME="$work/config" LUMIVEX_LOG_THEMES=1 LUMIVEX_HEADLESS_ALERTS=1 \
+    LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER="$driver" SDL_DISKAUDIOFILEIN="$work/signal.raw" \
+    "$bin/lumivex" > "$work/out.txt" 2>&1 &
+  app_pid=$!
+  window=""
+  for _ in $(seq 1 300); do
+    window="$(xdotool search --name '^Lumivex$' 2>/dev/null | head -1 || true)"
+    [[ -n "$window" ]] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "no window appeared"
+  started=$(date +%s.%N)
+}
+
+expect_theme() {
+  local expected="$1" line=""
+  for _ in $(seq 1 300); do
+    line="$(grep -m1 '^Theme: ' "$work/out.txt" || true)"
+    [[ -n "$line" ]] && break
+    sleep 0.05
+  done
+  [[ "$line" == "Theme: $expected "* ]] || fail "wanted theme $expected first, got '$line'"
+}
+
+stop_program() {
+  local status=0
+  "$bin/close_window" "$window" >/dev/null 2>&1 || kill -TERM "$app_pid"
+  for _ in $(seq 1 300); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [[ "$status" == 0 ]] || fail "exit status $status"
+  if grep -q 'Sanitizer\|runtime error' "$work/out.txt"; then fail "a sanitizer report"; fi
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null || echo 0; }
+# Waits until the program has spent `ticks` more clock ticks drawing.
+wait_drawing() {
+  local ticks="$1" start
+  start="$(cpu_ticks)"
+  for _ in $(seq 1 600); do
+    (( $(cpu_ticks) - start >= ticks )) && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while drawing"
+    sleep 0.05
+  done
+  fail "the program drew no frames"
+}
+# Seconds since the program was started.
+elapsed() { awk -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { print n - s }'; }
+
+shoot() { import -window "$window" "$work/$1.png" 2>/dev/null || import -window root "$work/$1.png"; }
+mean() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
+changed() {
+  convert "$1" "$2" -compose difference -composite -colorspace gray -threshold 8% -format '%[fx:mean]' info:
+}
+
+# The first launch writes the default settings, the identity order among them.
+start_program dummy
+expect_theme 0
+stop_program
+[[ -f "$config" ]] || fail "no settings file after the first launch"
+set_value() { sed -E -i "s|^  \"$1\": [^,]*(,?)\$|  \"$1\": $2\1|" "$config"; }
+set_value transition 0
+
+status=0
+previous=0
+for theme in $themes; do
+  # The theme moves to the front of the order, swapping with the one there.
+  set_value Sort0 "$theme"
+  set_value "Sort$theme" 0
+  [[ $previous != 0 ]] && set_value "Sort$previous" "$previous"
+  previous=$theme
+  start_program disk
+  expect_theme "$theme"
+  wait_drawing 20
+  # The silent screenshot late in the silence, once the start's fade-in is
+  # over, but before the sound can have arrived.
+  for _ in $(seq 1 100); do
+    (( $(awk -v e="$(elapsed)" -v q=$quiet_seconds 'BEGIN { print (e > q - 1.5) }') )) && break
+    sleep 0.05
+  done
+  (( $(awk -v e="$(elapsed)" -v q=$quiet_seconds 'BEGIN { print (e < q - 0.5) }') )) ||
+    echo "note: theme $theme drew its first frames late; the silent screenshot may hold sound"
+  shoot silence
+  quiet=$(mean "$work/silence.png")
+  # Then, once the sound is there, until the frame shows it or 25 s passed.
+  for _ in $(seq 1 400); do
+    (( $(awk -v e="$(elapsed)" -v q=$quiet_seconds 'BEGIN { print (e > q + 1.5) }') )) && break
+    sleep 0.05
+  done
+  ok=0
+  for _ in $(seq 1 50); do
+    shoot sound
+    loud=$(mean "$work/sound.png")
+    share=$(changed "$work/silence.png" "$work/sound.png")
+    if awk -v l="$loud" -v c="$share" 'BEGIN { exit !(l > 0.01 && c > 0.02) }'; then ok=1; break; fi
+    (( $(awk -v e="$(elapsed)" -v q=$quiet_seconds 'BEGIN { print (e > q + 25) }') )) && break
+    sleep 0.2
+  done
+  echo "theme $theme: mean silence $quiet, sound $loud; pixels changed $share"
+  if [[ -n "$keep" ]]; then
+    mkdir -p "$keep"
+    cp "$work/silence.png" "$keep/$theme-silence.png"
+    cp "$work/sound.png" "$keep/$theme-sound.png"
+  fi
+  stop_program
+  # EnergyStreams' emitters stand beyond the edges of its view, where the
+  # engine neither advances nor draws a particle system: it only has to run.
+  [[ $theme == 31 ]] && continue
+  [[ $ok == 1 ]] || { echo "FAIL: theme $theme: the sound frame is black or no different from the silent one"; status=1; }
+done
+exit $status

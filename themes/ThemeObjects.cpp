@@ -1,0 +1,43 @@
+// Small look-ups and angle upkeep shared by the theme Updates.
+#include <atomic>
+#include <cmath>
+
+#include "themes/ThemeFramework.h"
+
+float WrapTurn(float degrees) { return std::fmod(degrees, 360.0f); }
+
+ParticleSystem* FindParticleSystem(int k, int n) {
+  if (!engine || k < 0 || k >= engine->objectCounts[kParticleSystemCount]) return nullptr;
+  ParticleSystem* system = engine->GetParticleSystem(k);
+  if (!system || !system->particles || system->count < n) return nullptr;
+  return system;
+}
+
+MidiControls ReadMidi() {
+  return {useMidi.load(std::memory_order_relaxed) != 0,
+          midiControlValue[0].load(std::memory_order_relaxed),
+          midiControlValue[1].load(std::memory_order_relaxed),
+          midiControlValue[2].load(std::memory_order_relaxed)};
+}
+
+void DrawColor(float rgb[3], float range, float floor) {
+  for (int c = 0; c < 3; ++c) rgb[c] = RandomBelow(range) + floor;
+}
+
+void SetUpParticleSystem(ParticleSystem* system, int count, float size, int maxLife, int16_t texture, float speed) {
+  if (!system) return;
+  system->SetActive(0);
+  system->SetCount(count);
+  system->SetSize(size);
+  system->SetMaxLife(maxLife);
+  system->SetDepthMode(0);
+  system->SetTexture(texture);
+  system->SetSpeed(speed);
+  system->SetBlendMode(1);
+}
+
+ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_t texture, float speed) {
+  ParticleSystem* system = engine->GetParticleSystem(engine->AddParticleSystem());
+  SetUpParticleSystem(system, count, size, maxLife, texture, speed);
+  return system;
+}
