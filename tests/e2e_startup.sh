@@ -18,6 +18,9 @@
 #   e2e_startup.sh <bin folder>
 set -euo pipefail
 bin="$(cd "${1:?usage: e2e_startup.sh <bin folder>}" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/e2e_helpers/common.sh"
+require_tools Xvfb xdotool
 work="$(mktemp -d /tmp/lumivex-e2e-startup-XXXXXX)"
 config="$work/config/lumivex/settings.json"
 xvfb_pid=""
@@ -75,15 +78,15 @@ wait_drawing() {
 
 start_program() {
   : > "$work/out.txt"
-  # In a sanitizer build, leaks are the unit tests' business: at the end of a
-  # whole run the GL driver is already unloaded and its leftovers cannot be
-  # told apart from ours.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" HOME="$work/home" XDG_CONFIG_HOME="$work/config" LUMIVEX_LOG_THEMES=1 \
+  # In a sanitizer build the leak check runs at exit (with the suppressions
+  # test.sh names), so a leak of ours on any of these paths fails the run.
+  HOME="$work/home" XDG_CONFIG_HOME="$work/config" LUMIVEX_LOG_THEMES=1 \
     SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 LIBGL_ALWAYS_SOFTWARE=1 \
     "$bin/lumivex" > "$work/out.txt" 2>&1 &
   app_pid=$!
   window=""
-  for _ in $(seq 1 200); do
+  local deadline=$((SECONDS + 120))
+  while ((SECONDS < deadline)); do
     window="$(xdotool search --name '^Lumivex$' 2>/dev/null | head -1 || true)"
     [[ -n "$window" ]] && break
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
@@ -95,7 +98,8 @@ start_program() {
 # Waits for the n-th "Theme:" line and checks it.
 expect_theme() {
   local n="$1" expected="$2" line=""
-  for _ in $(seq 1 200); do
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     line="$(grep '^Theme: ' "$work/out.txt" | sed -n "${n}p" || true)"
     [[ -n "$line" ]] && break
     sleep 0.05
@@ -104,15 +108,8 @@ expect_theme() {
 }
 
 wait_exit() {
-  local status=0
-  for _ in $(seq 1 200); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end ($1)"
-  wait "$app_pid" || status=$?
+  finish_program "$app_pid" "$work/out.txt" "$1" || fail "the program did not end cleanly ($1)"
   app_pid=""
-  [[ "$status" == 0 ]] || fail "exit status $status ($1)"
 }
 
 has_key() { grep -q "^  \"$1\": " "$config"; }
