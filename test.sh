@@ -40,6 +40,8 @@ fi
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export LIBGL_ALWAYS_SOFTWARE=1
 export LUMIVEX_HEADLESS_ALERTS=1
+# A test whose tool is missing fails here instead of skipping.
+export LUMIVEX_REQUIRE_TOOLS=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -56,7 +58,8 @@ if ((${#tsan_targets[@]})); then
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L "$labels" || status=1
 fi
 # A short bounded fuzzing run of the font parser, the image decoder and the
-# model readers, in a clang build of their own.
+# model readers, in a clang build of their own; what they find, and the
+# corpus they grow, stay in build-fuzz/.
 echo "== fuzzing the font parser, the image decoder and the model readers =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_FUZZ=ON \
   -DLUMIVEX_TESTS=OFF -DLUMIVEX_BENCH=OFF >/dev/null

@@ -40,7 +40,8 @@ export DISPLAY=":$display_number"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 settings="$XDG_CONFIG_HOME/lumivex/settings.json"
-SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_LOG_MENU=1 \
+LD_PRELOAD="$(sanitizer_preload "$bin")" \
+  SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_LOG_MENU=1 \
   "$bin/lumivex" >"$log" 2>&1 &
 pid=$!
 

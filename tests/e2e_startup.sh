@@ -80,7 +80,7 @@ start_program() {
   : > "$work/out.txt"
   # In a sanitizer build the leak check runs at exit (with the suppressions
   # test.sh names), so a leak of ours on any of these paths fails the run.
-  HOME="$work/home" XDG_CONFIG_HOME="$work/config" LUMIVEX_LOG_THEMES=1 \
+  LD_PRELOAD="$(sanitizer_preload "$bin")" HOME="$work/home" XDG_CONFIG_HOME="$work/config" LUMIVEX_LOG_THEMES=1 \
     SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 LIBGL_ALWAYS_SOFTWARE=1 \
     "$bin/lumivex" > "$work/out.txt" 2>&1 &
   app_pid=$!

@@ -71,3 +71,15 @@ stop_program() {
   kill -TERM "$1" 2>/dev/null || true
   finish_program "$1" "$2" SIGTERM
 }
+
+# sanitizer_preload <bin folder>: what LD_PRELOAD must hold for the program
+# in a sanitizer build, empty otherwise. SDL and the GL driver unload their
+# libraries when the window goes, and the leak check at exit could then name
+# no module for their leftovers; the preloaded library keeps every module
+# loaded until exit. The sanitizer's runtime must come first in the list.
+sanitizer_preload() {
+  local runtime
+  runtime="$(ldd "$1/lumivex" 2>/dev/null | awk '$1 ~ /^libasan/ { print $3; exit }')"
+  [[ -n "$runtime" && -f "$1/libkeep_modules_loaded.so" ]] || return 0
+  echo "$runtime:$1/libkeep_modules_loaded.so"
+}
