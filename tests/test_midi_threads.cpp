@@ -21,6 +21,7 @@ TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
   ResetMidiMapping(currentTheme);
   constexpr int kRounds = 20000;
   std::atomic<bool> go{false};
+  std::atomic<bool> done{false};
 
   std::thread midiThread([&] {
     std::vector<unsigned char> m(3);
@@ -38,6 +39,7 @@ TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
       m = {0x80, note, 0};
       OnMidiMessage(0.0, &m, nullptr);
     }
+    done.store(true, std::memory_order_release);
   });
 
   // The main thread's side: the note mix and the themes read the state, the
@@ -45,7 +47,8 @@ TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
   go.store(true, std::memory_order_release);
   int takenPrograms = 0;
   long heldSum = 0;
-  for (int tick = 0; tick < kRounds; tick++) {
+  // The reads go on until the callbacks are all in, so they overlap them.
+  for (int tick = 0; tick < kRounds || !done.load(std::memory_order_acquire); tick++) {
     for (int j = 0; j < 128; j++) heldSum += midiNoteState[j].load(std::memory_order_relaxed);
     for (int k = 0; k < 3; k++) {
       float v = midiControlValue[k].load(std::memory_order_relaxed);
@@ -71,7 +74,8 @@ TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
   nextTheme = -1;
   // Every note-on was followed by its note-off on the same thread.
   for (int j = 0; j < 128; j++) EXPECT_EQ(midiNoteState[j], 0) << j;
-  EXPECT_LE(heldSum, 128L * kRounds);
+  // The reads saw notes held between their note-on and note-off.
+  EXPECT_GT(heldSum, 0);
 }
 
 }  // namespace
