@@ -42,10 +42,8 @@ fail() {
 }
 
 # A display of our own, so the screenshot holds nothing but the program.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
-read -r _ xvfb_pid <&3
-read -r display_number <&3
-display=":$display_number"
+start_display 1024x768
+display="$DISPLAY"
 
 # The capture asks for 48 kHz, two interleaved float channels: 5 s of silence,
 # then 30 s of sound.

@@ -39,13 +39,6 @@ fail() {
   exit 1
 }
 
-start_display() {
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
-  read -r _ xvfb_pid <&3
-  read -r display_number <&3
-  export DISPLAY=":$display_number"
-}
-
 # Ends this script's own display with the given signal and waits until it is
 # gone; a server killed outright leaves its lock and socket behind.
 stop_display() {

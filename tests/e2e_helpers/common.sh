@@ -83,3 +83,13 @@ sanitizer_preload() {
   [[ -n "$runtime" && -f "$1/libkeep_modules_loaded.so" ]] || return 0
   echo "$runtime:$1/libkeep_modules_loaded.so"
 }
+
+# start_display [WIDTHxHEIGHT]: an X server of the script's own; sets
+# xvfb_pid and exports DISPLAY. -displayfd picks a free display number and
+# tells it once the server is ready.
+start_display() {
+  exec 3< <(Xvfb -displayfd 1 -screen 0 "${1:-1280x1024}x24" -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
+  read -r _ xvfb_pid <&3
+  read -r display_number <&3
+  export DISPLAY=":$display_number"
+}
