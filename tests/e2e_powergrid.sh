@@ -8,12 +8,13 @@
 # (LUMIVEX_LOG_AUDIO), so the run knows that the sound came through capture,
 # feed and scheduler, and when. The picture is then judged by a measure the
 # camera drift hardly moves: the share of lit pixels. In silence PowerGrid's
-# grid lies flat at a fifth of full light, so few pixels pass a quarter of full
+# grid lies flat at a fifth of full light, so few pixels pass half of full
 # brightness; sound lights the particles fully and lifts them. Both shots come
 # from one run and one colour period (PowerGrid draws a new random colour every
 # 12 s of its clock, which starts with the capture), so the colour cannot
-# decide the result: the silent shot is taken soon after the capture starts,
-# the sound shots between the sound's arrival and the end of that period.
+# decide the result. The trail gathers light slowly in silence too, so the
+# silent control is the last shot before the sound arrives and the sound
+# shots follow at once.
 #
 # Usage: e2e_powergrid.sh <bin folder> [folder to keep the screenshots in]
 set -euo pipefail
@@ -87,38 +88,54 @@ shoot() {
 }
 # Brightness here is the brightest of the three channels, so a dim random
 # colour in one channel does not hide the light.
-lit() { convert "$1" -grayscale Brightness -threshold 25% -format '%[fx:mean]' info:; }
+lit() { convert "$1" -grayscale Brightness -threshold 50% -format '%[fx:mean]' info:; }
 mean() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 # The first audio line comes with the first scheduler tick, when the capture
 # has just started: the signal file's clock and the colour period start there.
 wait_for_line "$log" '^Audio: silence$' 120 "$pid" || fail "the program never reported its audio state"
-start=$SECONDS
+start=$(now_ms)
 [[ "$(grep -m1 '^Theme: ' "$log")" == "Theme: 0 PowerGrid" ]] || fail "the program did not start on PowerGrid"
 
-# The silent shot, 2 s into the silence, so the grid has come in.
-while ((SECONDS - start < 2)); do sleep 0.2; done
-shoot silence
-grep -q '^Audio: sound$' "$log" && fail "the sound arrived before the silent shot"
+# Silent shots from 2 s in until the sound arrives; the last one is the
+# control. The grid slowly gathers light from its trail while the camera
+# drifts, so the control is taken as near the sound as can be. The program
+# says "sound" before it draws the first frame of it, so a shot finished
+# while the line is not yet there holds silence only.
+while (($(now_ms) - start < 2000)); do sleep 0.1; done
+quiet=0
+while ((quiet == 0)) || ! grep -q '^Audio: sound$' "$log"; do
+  (($(now_ms) - start < 60000)) || fail "the sound in the signal file never reached the themes"
+  shoot candidate
+  grep -q '^Audio: sound$' "$log" && break
+  mv "$work/candidate.png" "$work/silence.png"
+  quiet=$((quiet + 1))
+done
+((quiet > 0)) || fail "the sound arrived before a silent shot could be taken"
+arrived=$(now_ms)
 quiet_mean=$(mean "$work/silence.png")
 quiet_lit=$(lit "$work/silence.png")
-echo "silence: mean brightness $quiet_mean, lit share $quiet_lit"
+echo "silence ($quiet shots): mean brightness $quiet_mean, lit share $quiet_lit"
 # Silence still shows the dim resting grid.
 awk -v q="$quiet_mean" 'BEGIN { exit !(q > 0.002) }' || fail "the silent frame is black"
 
-wait_for_line "$log" '^Audio: sound$' 60 "$pid" || fail "the sound in the signal file never reached the themes"
-# Sound shots until one is clearly lit, or the colour period is nearly over.
+# Sound shots from 2 s after the sound's arrival until one is clearly lit, up
+# to 3 s after it. Sound lights and scatters the particles at once, and their
+# light gathers in the trail; in silence the trail gathers light only slowly,
+# so in those seconds the lit share grows by a fraction, not to three times.
+while (($(now_ms) - arrived < 2000)); do sleep 0.1; done
 sound_lit=0
-shots=0
-while ((SECONDS - start < 11)) || ((shots == 0)); do
-  shots=$((shots + 1))
-  shoot sound
-  sound_lit=$(lit "$work/sound.png")
-  echo "sound shot $shots: lit share $sound_lit"
-  awk -v q="$quiet_lit" -v s="$sound_lit" 'BEGIN { exit !(s > 3 * q && s - q > 0.01) }' && break
+shot=0
+while ((shot == 0)) || (($(now_ms) - arrived < 3000)); do
+  shot=$((shot + 1))
+  shoot "sound$shot"
+  sound_lit=$(lit "$work/sound$shot.png")
+  echo "sound shot $shot, $(($(now_ms) - arrived)) ms after the sound came: lit share $sound_lit"
+  awk -v q="$quiet_lit" -v s="$sound_lit" 'BEGIN { exit !(s > 3 * q + 0.002) }' && break
 done
-if [[ -n "$keep" ]]; then mkdir -p "$keep" && cp "$work"/silence.png "$work"/sound.png "$keep"/; fi
-awk -v q="$quiet_lit" -v s="$sound_lit" 'BEGIN { exit !(s > 3 * q && s - q > 0.01) }' ||
+if [[ -n "$keep" ]]; then mkdir -p "$keep" && cp "$work"/silence.png "$work/sound$shot.png" "$keep"/; fi
+awk -v q="$quiet_lit" -v s="$sound_lit" 'BEGIN { exit !(s > 3 * q + 0.002) }' ||
   fail "sound does not light the grid (lit share $quiet_lit in silence, $sound_lit with sound)"
 
 stop_program "$pid" "$log" || fail "the program did not end cleanly"
