@@ -18,7 +18,7 @@
 #include "app/StartController.h"
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
-#include "engine/Utilities.h"
+#include "engine/Clock.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "input/VideoCapture.h"

@@ -93,7 +93,7 @@ TEST_F(MidiInputTest, NegativePortOnlyCloses) {
 TEST(MidiSequencer, ANoteThroughAVirtualPortArrivesThroughRtMidi) {
   if (access("/dev/snd/seq", F_OK) != 0) GTEST_SKIP() << "this machine has no ALSA sequencer";
   platform::SetAlertsHeadless(true);
-  ResetMidiMapping();
+  ResetMidiMapping(currentTheme);
   const char* const portName = "Lumivex Test Keyboard";
   std::unique_ptr<RtMidiOut> keyboard;
   try {
@@ -110,7 +110,7 @@ TEST(MidiSequencer, ANoteThroughAVirtualPortArrivesThroughRtMidi) {
     if (std::strstr(name, portName)) port = p;
   }
   ASSERT_GE(port, 0) << "the virtual port is not among the " << ports << " input ports";
-  ASSERT_EQ(OpenMidiInput(port), 1);
+  ASSERT_EQ(OpenMidiInput(port, currentTheme), 1);
   EXPECT_EQ(useMidi, 1);
 
   midiNoteState[60] = 0;
