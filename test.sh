@@ -50,7 +50,10 @@ status=0
 echo "== tests =="
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer =="
-ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+# The leak check at exit stops every thread to scan it, and now and then it
+# crashes on one of the GL rasteriser's worker threads; the software
+# rasteriser draws on the calling thread alone when told to.
+LP_NUM_THREADS=0 ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
 if ((${#tsan_targets[@]})); then
   echo "== thread hand-offs with ThreadSanitizer =="
   labels=$(IFS='|'; echo "^(${tsan_targets[*]})\$")

@@ -75,7 +75,7 @@ home="$work/home"
 mkdir -p "$home/config"
 env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/config" DISPLAY="$display" \
   LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_HEADLESS_ALERTS=1 LUMIVEX_LOG_AUDIO=1 LUMIVEX_LOG_THEMES=1 \
-  LD_PRELOAD="$(sanitizer_preload "$bin")" \
+  LD_PRELOAD="$(sanitizer_preload "$bin")" ${LP_NUM_THREADS:+LP_NUM_THREADS="$LP_NUM_THREADS"} \
   ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
   ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/signal.raw" \
