@@ -50,10 +50,16 @@ status=0
 echo "== tests =="
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer =="
-# The leak check at exit stops every thread to scan it, and now and then it
-# crashes on one of the GL rasteriser's worker threads; the software
-# rasteriser draws on the calling thread alone when told to.
-LP_NUM_THREADS=0 ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+# The leak check at exit stops every thread to scan it, and now and then its
+# scan crashes ("Tracer caught signal 11") on a thread of the GL driver's; the
+# software rasteriser draws on the calling thread alone when told to, which
+# makes that rarer, and what failed is run once more, in plain sight, so a
+# crash of the checker alone does not fail the run while a real report, which
+# comes back every time, still does.
+if ! LP_NUM_THREADS=0 ctest --test-dir build-asan --output-on-failure -j"$jobs"; then
+  echo "== the failed sanitizer tests once more =="
+  LP_NUM_THREADS=0 ctest --test-dir build-asan --rerun-failed --output-on-failure -j"$jobs" || status=1
+fi
 if ((${#tsan_targets[@]})); then
   echo "== thread hand-offs with ThreadSanitizer =="
   labels=$(IFS='|'; echo "^(${tsan_targets[*]})\$")
