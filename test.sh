@@ -40,6 +40,8 @@ fi
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export LIBGL_ALWAYS_SOFTWARE=1
 export LUMIVEX_HEADLESS_ALERTS=1
+# A test whose tool is missing fails here instead of skipping.
+export LUMIVEX_REQUIRE_TOOLS=1
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -48,7 +50,16 @@ status=0
 echo "== tests =="
 ctest --test-dir build --output-on-failure -j"$jobs" || status=1
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer =="
-ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+# The leak check at exit stops every thread to scan it, and now and then its
+# scan crashes ("Tracer caught signal 11") on a thread of the GL driver's; the
+# software rasteriser draws on the calling thread alone when told to, which
+# makes that rarer, and what failed is run once more, in plain sight, so a
+# crash of the checker alone does not fail the run while a real report, which
+# comes back every time, still does.
+if ! LP_NUM_THREADS=0 ctest --test-dir build-asan --output-on-failure -j"$jobs"; then
+  echo "== the failed sanitizer tests once more =="
+  LP_NUM_THREADS=0 ctest --test-dir build-asan --rerun-failed --output-on-failure -j"$jobs" || status=1
+fi
 if ((${#tsan_targets[@]})); then
   echo "== thread hand-offs with ThreadSanitizer =="
   labels=$(IFS='|'; echo "^(${tsan_targets[*]})\$")
@@ -56,7 +67,8 @@ if ((${#tsan_targets[@]})); then
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L "$labels" || status=1
 fi
 # A short bounded fuzzing run of the font parser, the image decoder and the
-# model readers, in a clang build of their own.
+# model readers, in a clang build of their own; what they find, and the
+# corpus they grow, stay in build-fuzz/.
 echo "== fuzzing the font parser, the image decoder and the model readers =="
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_FUZZ=ON \
   -DLUMIVEX_TESTS=OFF -DLUMIVEX_BENCH=OFF >/dev/null

@@ -15,6 +15,7 @@
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "input/AudioFeed.h"
 #include "input/MidiInput.h"
 #include "input/MidiState.h"
 #include "input/VideoCapture.h"
@@ -43,6 +44,49 @@ void ReportCurrentTheme() {
   GetCurrentThemeName(name);
   LogMessage("Theme: %d %s", currentTheme, name);
   // Whoever follows the lines reads them while the program runs.
+  std::fflush(stdout);
+}
+
+// With LUMIVEX_LOG_AUDIO set, the program prints "Audio: sound" when the
+// waveform the themes read starts to move and "Audio: silence" when it goes
+// flat again, so a run fed a known signal can tell that the sound reached
+// the themes and when.
+void ReportAudioState() {
+  static const bool wanted = std::getenv("LUMIVEX_LOG_AUDIO") != nullptr;
+  static int reported = -1;
+  if (!wanted) return;
+  int32_t low = waveform[0], high = waveform[0];
+  for (int32_t v : waveform) {
+    if (v < low) low = v;
+    if (v > high) high = v;
+  }
+  // A step or two of rounding is not sound.
+  int sounding = high - low > 2 ? 1 : 0;
+  if (sounding == reported) return;
+  reported = sounding;
+  LogMessage(sounding ? "Audio: sound" : "Audio: silence");
+  std::fflush(stdout);
+}
+
+// With LUMIVEX_LOG_MENU set, the on-screen menu's state prints one line each
+// time it changes: hidden, sliding in, or shown with its selected row and
+// that row's choice, so a run driven by keys can wait for the menu to be in.
+void ReportMenuState() {
+  static const bool wanted = std::getenv("LUMIVEX_LOG_MENU") != nullptr;
+  static std::string reported;
+  if (!wanted) return;
+  char line[64];
+  if (!menuVisible) {
+    std::snprintf(line, sizeof line, "Menu: hidden");
+  } else if (overlaySlide < 200) {
+    std::snprintf(line, sizeof line, "Menu: sliding in");
+  } else {
+    int row = menuRow >= 0 && menuRow < kMenuRowCount ? menuRow : 0;
+    std::snprintf(line, sizeof line, "Menu: shown, row %d, choice %d", menuRow, onScreenMenu[row].current);
+  }
+  if (reported == line) return;
+  reported = line;
+  LogMessage("%s", line);
   std::fflush(stdout);
 }
 
@@ -176,11 +220,13 @@ void RenderTimer(LumivexView* view) {
   if (useMidi.load(std::memory_order_relaxed)) TakeMidiProgramChange();
   UpdateController();
   ReportCurrentTheme();
+  ReportAudioState();
   if (engine->useSBS) {
     engine->RenderStereoFrame();
   } else {
     engine->RenderFrame();
   }
+  ReportMenuState();
 }
 
 void DestroyLumivexView(LumivexView* view) {

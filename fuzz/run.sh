@@ -1,57 +1,86 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for a bounded time from a small corpus made here.
+# Runs each fuzz target for a bounded time. The corpus each target grows is
+# kept in the fuzz build folder and fed back on the next run, beside a few
+# seed files made here; the seed of the random generator changes each run
+# (set LUMIVEX_FUZZ_SEED to repeat one). A crashing input is kept in the build
+# folder too, and its path and the command that replays it are printed.
 # Usage: fuzz/run.sh <fuzz build folder> <generated resource folder>
 set -euo pipefail
-build="$1"
+build="$(cd "$1" && pwd)"
 resources="$2"
+# The image decoder is the slower target by far: each input goes through the
+# whole image library, so it gets the longer share of the time.
 seconds="${LUMIVEX_FUZZ_SECONDS:-20}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+image_seconds="${LUMIVEX_FUZZ_IMAGE_SECONDS:-90}"
+seed="${LUMIVEX_FUZZ_SEED:-$(( $(date +%s) % 2147483647 + 1 ))}"
+for tool in convert; do
+  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
+done
+seeds="$(mktemp -d)"
+trap 'rm -rf "$seeds"' EXIT
 
-mkdir -p "$work/fonts" "$work/images" "$work/gfx" "$work/3ds" "$work/obj"
-cp "$resources"/*.fnt "$work/fonts/"
+mkdir -p "$seeds/fonts" "$seeds/images" "$seeds/gfx" "$seeds/3ds" "$seeds/obj"
+cp "$resources"/*.fnt "$seeds/fonts/"
 # The generated models and importer samples, when there are any, and one
 # small file of each model format made here.
-cp "$resources"/*.gfx "$work/gfx/" 2>/dev/null || true
-cp "$resources"/*.3ds "$work/3ds/" 2>/dev/null || true
-cp "$resources"/*.obj "$work/obj/" 2>/dev/null || true
-printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\nv 2 0 0\nf -1 -2 -3 -4\n' >"$work/obj/seed.obj"
+cp "$resources"/*.gfx "$seeds/gfx/" 2>/dev/null || true
+cp "$resources"/*.3ds "$seeds/3ds/" 2>/dev/null || true
+cp "$resources"/*.obj "$seeds/obj/" 2>/dev/null || true
+printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\nv 2 0 0\nf -1 -2 -3 -4\n' >"$seeds/obj/seed.obj"
 # main > editor > object "o" > mesh > three vertices and one face
 one='\x00\x00\x80\x3f' zero='\x00\x00\x00\x00'
 printf "\x4d\x4d\x56\x00\x00\x00\x3d\x3d\x50\x00\x00\x00\x00\x40\x4a\x00\x00\x00o\x00\x00\x41\x42\x00\x00\x00\
 \x10\x41\x2c\x00\x00\x00\x03\x00$zero$zero$zero$one$zero$zero$zero$one$zero\
-\x20\x41\x10\x00\x00\x00\x01\x00\x00\x00\x01\x00\x02\x00\x00\x00" >"$work/3ds/seed.3ds"
+\x20\x41\x10\x00\x00\x00\x01\x00\x00\x00\x01\x00\x02\x00\x00\x00" >"$seeds/3ds/seed.3ds"
 # The same triangles as another program writes them, chunks and forms the
 # readers skip included.
 if command -v assimp >/dev/null; then
-  assimp export "$work/obj/seed.obj" "$work/3ds/assimp.3ds" >/dev/null 2>&1 || true
-  assimp export "$work/obj/seed.obj" "$work/obj/assimp.obj" >/dev/null 2>&1 || true
-  rm -f "$work/obj/assimp.mtl"
+  assimp export "$seeds/obj/seed.obj" "$seeds/3ds/assimp.3ds" >/dev/null 2>&1 || true
+  assimp export "$seeds/obj/seed.obj" "$seeds/obj/assimp.obj" >/dev/null 2>&1 || true
+  rm -f "$seeds/obj/assimp.mtl"
 fi
 # A few tiny pictures in the layouts the decoder converts.
-convert -size 8x8 gradient:red-blue "$work/images/rgb.png"
-convert -size 8x8 gradient:red-blue -colors 16 "$work/images/palette.gif"
-convert -size 8x8 gradient: -depth 16 "$work/images/grey16.png"
-convert -size 8x8 gradient:red-blue -depth 16 "$work/images/rgb48.png"
-convert -size 8x8 gradient: -monochrome "$work/images/mono.bmp"
-convert -size 8x8 gradient:red-blue -type PaletteAlpha -alpha set "$work/images/alpha.png"
-convert -size 8x8 gradient:red-blue "$work/images/picture.tga"
-convert -size 8x8 gradient:red-blue -quality 50 "$work/images/picture.jpg"
-convert -size 8x8 gradient: "$work/images/grey.pgm"
+convert -size 8x8 gradient:red-blue "$seeds/images/rgb.png"
+convert -size 8x8 gradient:red-blue -colors 16 "$seeds/images/palette.gif"
+convert -size 8x8 gradient: -depth 16 "$seeds/images/grey16.png"
+convert -size 8x8 gradient:red-blue -depth 16 "$seeds/images/rgb48.png"
+convert -size 8x8 gradient: -monochrome "$seeds/images/mono.bmp"
+convert -size 8x8 gradient:red-blue -type PaletteAlpha -alpha set "$seeds/images/alpha.png"
+convert -size 8x8 gradient:red-blue "$seeds/images/picture.tga"
+convert -size 8x8 gradient:red-blue -quality 50 "$seeds/images/picture.jpg"
+convert -size 8x8 gradient: "$seeds/images/grey.pgm"
 
+# An image may declare any size, and the image library allocates what it
+# declares before it finds the file short: a 60-byte file can ask for 2 GB. A
+# real machine grants that (and the decoder then refuses the file); here a
+# single allocation above 1 GB fails as it would on a small machine, so the
+# fuzzer goes on to look for memory errors and undefined behaviour in what we
+# do with the result, while a total beyond the RSS limit still counts.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=1024"
+echo "fuzzing with seed $seed"
 status=0
-for target in fuzz_font_blocks:fonts fuzz_image_file:images fuzz_model_cache:gfx fuzz_model_3ds:3ds \
-    fuzz_model_obj:obj; do
-  program="${target%%:*}"
-  corpus="$work/${target##*:}"
-  echo "-- $program for ${seconds} s"
-  mkdir -p "$work/artifacts-$program"
-  if ! "$build/fuzz/$program" "$corpus" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=8192 -print_final_stats=1 -artifact_prefix="$work/artifacts-$program/" 2>"$work/$program.log"; then
-    tail -60 "$work/$program.log"
+for target in fuzz_font_blocks:fonts:$seconds fuzz_image_file:images:$image_seconds \
+    fuzz_model_cache:gfx:$seconds fuzz_model_3ds:3ds:$seconds fuzz_model_obj:obj:$seconds; do
+  IFS=: read -r program kind budget <<<"$target"
+  corpus="$build/fuzz-corpus/$program"
+  artifacts="$build/fuzz-artifacts/$program"
+  log="$build/fuzz-artifacts/$program.log"
+  mkdir -p "$corpus" "$artifacts"
+  echo "-- $program for $budget s (corpus $corpus: $(find "$corpus" -type f | wc -l) inputs kept)"
+  # New inputs go into the first folder, the kept corpus; the seeds are only read.
+  # An image that declares a huge size takes seconds to decode under the
+  # sanitizers on a busy machine, so only a minute counts as a hang.
+  if ! "$build/fuzz/$program" "$corpus" "$seeds/$kind" -seed="$seed" -max_total_time="$budget" -timeout=60 \
+      -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts/" 2>"$log"; then
+    tail -60 "$log"
+    echo "FAIL: $program found a fault (seed $seed); the log is $log"
+    sed -n 's/.*Test unit written to //p' "$log" | while read -r found; do
+      echo "kept input: $found"
+      echo "  replay: $build/fuzz/$program $found"
+    done
     status=1
   else
-    grep -E '^(stat::number_of_executed_units|Done)' "$work/$program.log" || true
+    grep -E '^(stat::number_of_executed_units|Done)' "$log" || true
   fi
 done
 exit $status

@@ -3,41 +3,48 @@
 # welcome message, SPACE opens the menu, Down three times reaches the
 # frame-rate row, Left chooses "Low" and Return applies it; closing the window
 # saves the settings, which then hold the new rate.
+#
+# The program prints its menu state when LUMIVEX_LOG_MENU is set, so each step
+# waits until the menu is in before the picture is judged; the picture is
+# judged only where the menu draws its selected row's title, which the
+# menu's dark box keeps free of the theme's own colours.
 # Argument 1: the folder of the built program.
 set -euo pipefail
 bin="$(cd "${1:?usage: e2e_menu.sh BIN_FOLDER}" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" bash "$0" "$@"
-fi
+source "$here/e2e_helpers/common.sh"
+require_tools Xvfb xdotool import python3
 
 work="$(mktemp -d /tmp/lumivex-e2e-menu-XXXXXX)"
 pid=""
+xvfb_pid=""
 finish() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+  [[ -n "$pid" ]] && kill -KILL "$pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
   [[ -n "${KEEP_E2E:-}" ]] || rm -rf "$work"
 }
 trap finish EXIT
+log="$work/out.log"
 fail() {
   echo "FAIL: $*"
   echo "--- program output"
-  cat "$work/out.log" || true
+  cat "$log" || true
   exit 1
 }
+
+start_display
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 settings="$XDG_CONFIG_HOME/lumivex/settings.json"
-# In a sanitizer build the program is still checked for memory errors, but not
-# for leaks: the GL driver is unloaded at exit, and its own leftovers can then
-# no longer be told from ours.
-SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 LIBGL_ALWAYS_SOFTWARE=1 \
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  "$bin/lumivex" >"$work/out.log" 2>&1 &
+LD_PRELOAD="$(sanitizer_preload "$bin")" \
+  SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_LOG_MENU=1 \
+  "$bin/lumivex" >"$log" 2>&1 &
 pid=$!
 
 window=""
-for _ in $(seq 1 100); do
+deadline=$((SECONDS + 120))
+while ((SECONDS < deadline)); do
   window="$(xdotool search --name '^Lumivex$' 2>/dev/null | head -1 || true)"
   [[ -n "$window" && -f "$settings" ]] && break
   kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up"
@@ -48,40 +55,63 @@ done
 saved_rate() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1])).get("wantedFPS"))' "$settings"; }
 [[ "$(saved_rate)" == 60 ]] || fail "the first launch did not save 60 frames per second"
 
-# Pixels of a kind (yellow, light) in the lower half of a new screenshot.
+# Pixels of a kind in a new screenshot of the window: in the lower half, or
+# in the title cell of a menu row. The menu's rows start 180 pixels above the
+# bottom, 25 apart, with their titles from 370 pixels left of the middle.
 shot() {
   import -window "$window" -depth 8 "$work/$1.ppm"
-  python3 "$here/support/count_pixels.py" "$2" "$work/$1.ppm"
+  python3 "$here/support/count_pixels.py" "$2" "$work/$1.ppm" "${@:3}"
+}
+row_title() {
+  local size width height
+  size="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')"
+  read -r width height <<<"$size"
+  echo "$((width / 2 - 375)) $((height - 185 + 25 * $1)) 200 24"
 }
 
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 1
-welcome="$(shot welcome light)"
-echo "welcome message: $welcome light pixels"
-((welcome > 200)) || fail "no welcome message at start-up ($welcome light pixels)"
-before="$(shot before yellow)"
-xdotool key --delay 150 space
-# The menu slides in a step at a time; on a loaded machine (or a sanitizer
-# build) the frames come slowly, so look again until it is in or time is up.
-menu=0
-for _ in $(seq 1 20); do
-  sleep 0.5
-  menu="$(shot menu yellow)"
-  ((menu > before + 50)) && break
-done
-((menu > before + 50)) || fail "SPACE showed no menu (yellow pixels $before before, $menu after)"
-
-xdotool key --delay 150 Down Down Down Left Return
-sleep 0.5
-kill -0 "$pid" 2>/dev/null || fail "the program ended while the menu was used"
-
-"$bin/close_window" "$window" || fail "could not send the close message"
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
+# The welcome message slides in from the bottom; look until it is there.
+welcome=0
+deadline=$((SECONDS + 60))
+while ((SECONDS < deadline)); do
+  welcome="$(shot welcome light)"
+  ((welcome > 200)) && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before its welcome message"
   sleep 0.2
 done
-if kill -0 "$pid" 2>/dev/null; then fail "closing the window did not end the program"; fi
-wait "$pid" || fail "the program exited with an error"
+echo "welcome message: $welcome light pixels"
+((welcome > 200)) || fail "no welcome message at start-up ($welcome light pixels)"
+
+# wait_menu <row> <choice>: the menu is in with that row selected, and that
+# row's title is the one drawn in yellow.
+wait_menu() {
+  local row="$1" choice="$2" other=$(( $1 == 0 ? 3 : 0 )) selected=0 unselected=0
+  wait_for_line "$log" "^Menu: shown, row $row, choice $choice\$" 60 "$pid" ||
+    fail "the menu did not show row $row with choice $choice"
+  local deadline=$((SECONDS + 30))
+  while ((SECONDS < deadline)); do
+    # shellcheck disable=SC2046
+    selected="$(shot "row$row" yellow $(row_title "$row"))"
+    # shellcheck disable=SC2046
+    unselected="$(python3 "$here/support/count_pixels.py" yellow "$work/row$row.ppm" $(row_title "$other"))"
+    ((selected > 100 && unselected < 20)) && break
+    sleep 0.2
+  done
+  echo "menu row $row: $selected yellow pixels in its title, $unselected in row $other's"
+  ((selected > 100 && unselected < 20)) ||
+    fail "row $row is not drawn as the selected one ($selected yellow pixels; row $other has $unselected)"
+}
+
+xdotool key --window "$window" space
+wait_menu 0 0
+xdotool key --window "$window" --delay 150 Down Down Down
+wait_menu 3 1
+xdotool key --window "$window" Left
+wait_for_line "$log" '^Menu: shown, row 3, choice 0$' 60 "$pid" || fail "Left did not choose Low"
+xdotool key --window "$window" Return
+kill -0 "$pid" 2>/dev/null || fail "the program ended while the menu was used"
+"$bin/close_window" "$window" || fail "could not send the close message"
+finish_program "$pid" "$log" "window closed" || fail "closing the window did not end the program cleanly"
 pid=""
 
 rate="$(saved_rate)"

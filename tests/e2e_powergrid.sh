@@ -2,47 +2,55 @@
 # End to end: the real program starts on PowerGrid (theme 0, the start theme
 # of the default settings) under its own X server, with SDL's disk audio
 # driver feeding first silence and then a mix of tones and noise through the
-# real capture path. A screenshot of the display is taken in each case; the
-# frame with sound must differ clearly from the silent one in brightness and
-# in shape. Both screenshots come from one run: the file holds silence, then
-# sound, and both are taken within the theme's first colour period (PowerGrid
-# draws a new random colour every 12 s), so the colour cannot decide the result.
+# real capture path.
+#
+# The program says when the waveform the themes read starts to move
+# (LUMIVEX_LOG_AUDIO), so the run knows that the sound came through capture,
+# feed and scheduler, and when. The picture is then judged by a measure the
+# camera drift hardly moves: the share of lit pixels. In silence PowerGrid's
+# grid lies flat at a fifth of full light, so few pixels pass half of full
+# brightness; sound lights the particles fully and lifts them. Both shots come
+# from one run and one colour period (PowerGrid draws a new random colour every
+# 12 s of its clock, which starts with the capture), so the colour cannot
+# decide the result. The trail gathers light slowly in silence too, so the
+# silent control is the last shot before the sound arrives and the sound
+# shots follow at once.
 #
 # Usage: e2e_powergrid.sh <bin folder> [folder to keep the screenshots in]
 set -euo pipefail
 bin=${1:?usage: e2e_powergrid.sh <bin folder> [screenshot folder]}
 keep=${2:-}
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 program="$bin/lumivex"
+source "$here/e2e_helpers/common.sh"
 [[ -x "$program" ]] || { echo "no program at $program"; exit 1; }
-for tool in Xvfb import convert perl; do
-  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
+require_tools Xvfb import convert perl
 
-work=$(mktemp -d)
+work=$(mktemp -d /tmp/lumivex-e2e-powergrid-XXXXXX)
 xvfb_pid=
+pid=
 cleanup() {
+  [[ -n "$pid" ]] && kill -KILL "$pid" 2>/dev/null || true
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+log="$work/program.log"
+fail() {
+  echo "FAIL: $*"
+  [[ -f "$log" ]] && { echo "--- program output"; cat "$log"; }
+  exit 1
+}
 
 # A display of our own, so the screenshot holds nothing but the program.
-display=
-for n in $(seq 140 180); do
-  [[ -e /tmp/.X$n-lock ]] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp +extension GLX >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  sleep 1
-  if kill -0 "$xvfb_pid" 2>/dev/null; then display=":$n"; break; fi
-  xvfb_pid=
-done
-[[ -n "$display" ]] || { echo "no X server could start"; exit 1; }
+start_display 1024x768
+display="$DISPLAY"
 
-# The capture asks for 48 kHz, two interleaved float channels: 7 s of silence,
+# The capture asks for 48 kHz, two interleaved float channels: 5 s of silence,
 # then 30 s of sound.
-quiet_frames=$((48000 * 7))
+quiet_seconds=5
 frames=$((48000 * 30))
-perl -e 'print pack("f<", 0) x (2 * $ARGV[0])' "$quiet_frames" >"$work/signal.raw"
+perl -e 'print pack("f<", 0) x (2 * $ARGV[0])' "$((48000 * quiet_seconds))" >"$work/signal.raw"
 perl -e '
   my ($frames) = @ARGV;
   my $seed = 7;
@@ -63,51 +71,73 @@ perl -e '
   print $out;
 ' "$frames" >>"$work/signal.raw"
 
-# Runs the program on the audio file and takes a screenshot in the silence
-# and one in the sound that follows it.
 home="$work/home"
 mkdir -p "$home/config"
 env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/config" DISPLAY="$display" \
-  LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_HEADLESS_ALERTS=1 \
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_HEADLESS_ALERTS=1 LUMIVEX_LOG_AUDIO=1 LUMIVEX_LOG_THEMES=1 \
+  LD_PRELOAD="$(sanitizer_preload "$bin")" ${LP_NUM_THREADS:+LP_NUM_THREADS="$LP_NUM_THREADS"} \
+  ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
+  ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/signal.raw" \
-  "$program" >"$work/program.log" 2>&1 &
+  "$program" >"$log" 2>&1 &
 pid=$!
+
 shoot() {
-  if ! kill -0 "$pid" 2>/dev/null; then
-    echo "the program ended early:"; cat "$work/program.log"; exit 1
-  fi
+  kill -0 "$pid" 2>/dev/null || fail "the program ended early"
   DISPLAY="$display" import -window root "$work/$1.png"
 }
-sleep 6
-shoot silence
-sleep 5
-shoot sound
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-
-if [[ -n "$keep" ]]; then mkdir -p "$keep" && cp "$work"/silence.png "$work"/sound.png "$keep"/; fi
-
+# Brightness here is the brightest of the three channels, so a dim random
+# colour in one channel does not hide the light.
+lit() { convert "$1" -grayscale Brightness -threshold 50% -format '%[fx:mean]' info:; }
 mean() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
-lit() { convert "$1" -colorspace gray -threshold 25% -format '%[fx:mean]' info:; }
-quiet_mean=$(mean "$work/silence.png")
-sound_mean=$(mean "$work/sound.png")
-quiet_lit=$(lit "$work/silence.png")
-sound_lit=$(lit "$work/sound.png")
-# The share of pixels that differ by more than a tenth between the two.
-changed=$(convert "$work/silence.png" "$work/sound.png" -compose difference -composite \
-  -colorspace gray -threshold 10% -format '%[fx:mean]' info:)
-echo "mean brightness: silence $quiet_mean, sound $sound_mean"
-echo "lit share: silence $quiet_lit, sound $sound_lit; pixels changed: $changed"
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
-fail=0
-# Silence still shows the dim resting grid; sound lights it up and lifts it.
-awk -v q="$quiet_mean" 'BEGIN { exit !(q > 0.002) }' || { echo "FAIL: the silent frame is black"; fail=1; }
-# How far the grid has ramped in by the screenshot depends on the frame rate the
-# machine manages, so the margins leave room for a loaded machine.
-awk -v q="$quiet_mean" -v s="$sound_mean" 'BEGIN { exit !(s > 1.25 * q && s - q > 0.02) }' ||
-  { echo "FAIL: sound does not brighten the frame clearly"; fail=1; }
-awk -v q="$quiet_lit" -v s="$sound_lit" 'BEGIN { exit !(s > 1.3 * q) }' ||
-  { echo "FAIL: sound does not light more of the grid"; fail=1; }
-awk -v c="$changed" 'BEGIN { exit !(c > 0.02) }' || { echo "FAIL: sound does not change the frame's shape"; fail=1; }
-exit $fail
+# The first audio line comes with the first scheduler tick, when the capture
+# has just started: the signal file's clock and the colour period start there.
+wait_for_line "$log" '^Audio: silence$' 120 "$pid" || fail "the program never reported its audio state"
+start=$(now_ms)
+[[ "$(grep -m1 '^Theme: ' "$log")" == "Theme: 0 PowerGrid" ]] || fail "the program did not start on PowerGrid"
+
+# Silent shots from 2 s in until the sound arrives; the last one is the
+# control. The grid slowly gathers light from its trail while the camera
+# drifts, so the control is taken as near the sound as can be. The program
+# says "sound" before it draws the first frame of it, so a shot finished
+# while the line is not yet there holds silence only.
+while (($(now_ms) - start < 2000)); do sleep 0.1; done
+quiet=0
+while ((quiet == 0)) || ! grep -q '^Audio: sound$' "$log"; do
+  (($(now_ms) - start < 60000)) || fail "the sound in the signal file never reached the themes"
+  shoot candidate
+  grep -q '^Audio: sound$' "$log" && break
+  mv "$work/candidate.png" "$work/silence.png"
+  quiet=$((quiet + 1))
+done
+((quiet > 0)) || fail "the sound arrived before a silent shot could be taken"
+arrived=$(now_ms)
+quiet_mean=$(mean "$work/silence.png")
+quiet_lit=$(lit "$work/silence.png")
+echo "silence ($quiet shots): mean brightness $quiet_mean, lit share $quiet_lit"
+# Silence still shows the dim resting grid.
+awk -v q="$quiet_mean" 'BEGIN { exit !(q > 0.002) }' || fail "the silent frame is black"
+
+# Sound shots from 2 s after the sound's arrival until one is clearly lit, up
+# to 3 s after it. Sound lights and scatters the particles at once, and their
+# light gathers in the trail; in silence the trail gathers light only slowly,
+# so in those seconds the lit share grows by a fraction, not to three times.
+while (($(now_ms) - arrived < 2000)); do sleep 0.1; done
+sound_lit=0
+shot=0
+while ((shot == 0)) || (($(now_ms) - arrived < 3000)); do
+  shot=$((shot + 1))
+  shoot "sound$shot"
+  sound_lit=$(lit "$work/sound$shot.png")
+  echo "sound shot $shot, $(($(now_ms) - arrived)) ms after the sound came: lit share $sound_lit"
+  awk -v q="$quiet_lit" -v s="$sound_lit" 'BEGIN { exit !(s > 3 * q + 0.002) }' && break
+done
+if [[ -n "$keep" ]]; then mkdir -p "$keep" && cp "$work"/silence.png "$work/sound$shot.png" "$keep"/; fi
+awk -v q="$quiet_lit" -v s="$sound_lit" 'BEGIN { exit !(s > 3 * q + 0.002) }' ||
+  fail "sound does not light the grid (lit share $quiet_lit in silence, $sound_lit with sound)"
+
+stop_program "$pid" "$log" || fail "the program did not end cleanly"
+pid=
+echo "e2e_powergrid: the sound lit the grid"

@@ -18,6 +18,11 @@
 #   e2e_startup.sh <bin folder>
 set -euo pipefail
 bin="$(cd "${1:?usage: e2e_startup.sh <bin folder>}" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/e2e_helpers/common.sh"
+# Leaks of ours on any ending fail the run in a sanitizer build.
+e2e_leak_check=1
+require_tools Xvfb xdotool
 work="$(mktemp -d /tmp/lumivex-e2e-startup-XXXXXX)"
 config="$work/config/lumivex/settings.json"
 xvfb_pid=""
@@ -71,7 +76,8 @@ wait_drawing() {
 # Waits for the n-th "Theme:" line and checks it.
 expect_theme() {
   local n="$1" expected="$2" line=""
-  for _ in $(seq 1 200); do
+  local deadline=$((SECONDS + 60))
+  while ((SECONDS < deadline)); do
     line="$(grep '^Theme: ' "$work/out.txt" | sed -n "${n}p" || true)"
     [[ -n "$line" ]] && break
     sleep 0.05

@@ -1,8 +1,9 @@
 // Capture from a real sound server, as a user capturing what is playing
 // would: a private PulseAudio server with one null sink, whose monitor is the
 // default input; paplay plays a generated tone into the sink, and the feed
-// picks it up through SDL's PulseAudio back end. Skipped when the server is
-// not installed (scripts/packages.txt installs it).
+// picks it up through SDL's PulseAudio back end. Without the server
+// (scripts/packages.txt installs it) the test fails in CI and is skipped
+// elsewhere.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include "engine/Clock.h"
 #include "input/AudioFeed.h"
 #include "support/AudioSignals.h"
+#include "support/TestEnvironment.h"
 
 extern char** environ;
 
@@ -41,19 +43,6 @@ void Stop(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
-}
-
-bool OnPath(const char* program) {
-  const char* path = getenv("PATH");
-  std::string all = path ? path : "";
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(':', start);
-    if (end == std::string::npos) end = all.size();
-    if (access((all.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 std::string Read(const char* command) {
@@ -101,8 +90,9 @@ bool WriteToneWav(const std::string& path, int rate, double seconds, double left
 class PulseCapture : public testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("pulseaudio") || !OnPath("paplay") || !OnPath("pactl"))
-      GTEST_SKIP() << "pulseaudio, paplay or pactl is not installed";
+    const char* const tools[] = {"pulseaudio", "paplay", "pactl"};
+    std::string missing;
+    LUMIVEX_NEED_TOOL(testing_support::FindPrograms(tools, 3, &missing), missing + " is not installed");
     dir_ = std::filesystem::temp_directory_path() / ("lumivex-pulse-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_ / "run");
     std::filesystem::create_directories(dir_ / "home");

@@ -27,8 +27,12 @@ TEST_F(LifecycleTest, InitSetsTheDefaults) {
   EXPECT_EQ(e->maxTextureSize, 0);
   EXPECT_FLOAT_EQ(e->eyeAngle, 0.3f);
   EXPECT_FLOAT_EQ(e->eyeDistance, 0.4f);
-  // Mode 2 with both flags set; the font's upload during Init adjusts it to 6.
-  EXPECT_EQ(e->textureFilter, e->textures[0].inUse ? 6 : 2);
+  // Init loads the generated font into slot 0; its upload turns the filter's
+  // mode 2 into 6 (both flags set).
+  EXPECT_EQ(e->fontSlot, 0);
+  ASSERT_EQ(e->textures[0].inUse, 1) << "the font did not load";
+  EXPECT_STREQ(e->textures[0].name, "font");
+  EXPECT_EQ(e->textureFilter, 6);
   EXPECT_EQ(e->useSBS, 0);
   EXPECT_EQ(e->trilinear, 1);
   EXPECT_EQ(e->verticalSync, 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,18 @@ struct Box {
   int x0, y0, x1, y1;
 };
 
+bool operator==(const Box& a, const Box& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << "{" << b.x0 << ", " << b.y0 << ", " << b.x1 << ", " << b.y1 << "}";
+}
+
+// Where fontc's glyphs land, as tools/make_resources renders them: "HiT" has
+// H at 3..23 (offset 3), i at 29..33 and T at 34..56 after the advances and
+// the kerning; "A" starts at the pen. The rows are the glyphs' own offsets
+// and heights.
+const std::vector<Box> kHiTBoxes = {{3, 7, 23, 32}, {29, 6, 33, 32}, {34, 7, 56, 32}};
+const std::vector<Box> kABoxes = {{0, 7, 23, 32}};
+
 // The quads of text as the layout places them with the engine's font.
 std::vector<Box> LayoutBoxes(const Engine* e, const char* text) {
   std::vector<Box> boxes;
@@ -134,8 +147,8 @@ TEST_F(FontTest, AWordIsDrawnWhereTheLayoutPutsItsGlyphs) {
   e->DrawText(word, (float)x, (float)y, 0.5f, 1, 1, 1, 1, 1, 1);
   EXPECT_EQ(e->trianglesDrawn, 6);
 
-  std::vector<Box> boxes = LayoutBoxes(e, word);
-  ASSERT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(LayoutBoxes(e, word), kHiTBoxes);
+  const std::vector<Box>& boxes = kHiTBoxes;
   std::vector<uint8_t> pixels((size_t)width * height * 4);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   std::vector<int> litInBox(boxes.size(), 0);
@@ -179,8 +192,8 @@ TEST_F(FontTest, TheQuadsLieAtTheTruncatedDepthInTheScaledFrame) {
   int values = glRenderMode(GL_RENDER);
   // Translated by 3.7, the vertices at 3 in the scaled frame: eye z -10 + 6.7.
   const float wantDepth = (1 + 3.3f / 10) / 2;
-  std::vector<Box> boxes = LayoutBoxes(e, "A");
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(LayoutBoxes(e, "A"), kABoxes);
+  const std::vector<Box>& boxes = kABoxes;
   float minX = 1e9f, maxX = -1e9f;
   int vertices = 0;
   for (int i = 0; i < values;) {

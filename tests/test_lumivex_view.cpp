@@ -18,6 +18,7 @@
 #include "app/StartController.h"
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
+#include "engine/Clock.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "input/VideoCapture.h"
@@ -106,7 +107,10 @@ TEST_F(ViewTest, FirstLaunchStartsOnTheFirstThemeReadyAndTicking) {
 
   int64_t before = engine->nowMs;
   for (int i = 0; i < 5; i++) RenderTimer(view);
-  EXPECT_GE(engine->nowMs, before);
+  // The ticks read the clock: it moves on within a few more of them.
+  int64_t deadline = GetTimeMs() + 10000;
+  while (engine->nowMs == before && GetTimeMs() < deadline) RenderTimer(view);
+  EXPECT_GT(engine->nowMs, before);
   EXPECT_EQ(mediaRefresh, 0);  // the start's change tick was taken by an Update
 }
 

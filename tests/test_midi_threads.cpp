@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,8 @@ TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
   ResetMidiMapping(currentTheme);
   constexpr int kRounds = 20000;
   std::atomic<bool> go{false};
+  std::atomic<bool> done{false};
+  std::atomic<bool> seenHeld{false};
 
   std::thread midiThread([&] {
     std::vector<unsigned char> m(3);
@@ -37,7 +40,19 @@ TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
       OnMidiMessage(0.0, &m, nullptr);
       m = {0x80, note, 0};
       OnMidiMessage(0.0, &m, nullptr);
+      if (i == kRounds / 2) {
+        // One note held until the main thread's reads have seen a held note
+        // (or long enough that they plainly never will).
+        m = {0x90, 127, 100};
+        OnMidiMessage(0.0, &m, nullptr);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!seenHeld.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::yield();
+        m = {0x80, 127, 0};
+        OnMidiMessage(0.0, &m, nullptr);
+      }
     }
+    done.store(true, std::memory_order_release);
   });
 
   // The main thread's side: the note mix and the themes read the state, the
@@ -45,8 +60,10 @@ TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
   go.store(true, std::memory_order_release);
   int takenPrograms = 0;
   long heldSum = 0;
-  for (int tick = 0; tick < kRounds; tick++) {
+  // The reads go on until the callbacks are all in, so they overlap them.
+  for (int tick = 0; tick < kRounds || !done.load(std::memory_order_acquire); tick++) {
     for (int j = 0; j < 128; j++) heldSum += midiNoteState[j].load(std::memory_order_relaxed);
+    if (heldSum > 0) seenHeld.store(true, std::memory_order_release);
     for (int k = 0; k < 3; k++) {
       float v = midiControlValue[k].load(std::memory_order_relaxed);
       ASSERT_GE(v, 0.0f);
@@ -71,7 +88,8 @@ TEST(MidiThreads, CallbackAgainstTickReadsAndProgramExchange) {
   nextTheme = -1;
   // Every note-on was followed by its note-off on the same thread.
   for (int j = 0; j < 128; j++) EXPECT_EQ(midiNoteState[j], 0) << j;
-  EXPECT_LE(heldSum, 128L * kRounds);
+  // The reads saw notes held between their note-on and note-off.
+  EXPECT_GT(heldSum, 0);
 }
 
 }  // namespace

@@ -457,6 +457,9 @@ TEST_F(ParticleDraw, CulledInactiveAndEmptySystemsDrawNothingAndKeepTheirState) 
   ParticleSystem* idle = AddSystem(50, 5, 1, 1, 1, 1);
   DrawAndRead();
   ASSERT_EQ(idle->liveCount, 1);
+  // Active, the same system lights the middle of the frame.
+  p = DrawAndRead();
+  ASSERT_GT(At(p, width / 2, height / 2)[0], 200) << "the active system drew nothing";
   Particle before = idle->particles[0];
   idle->SetActive(0);
   p = DrawAndRead();

@@ -149,7 +149,16 @@ TEST_F(PowerGrid, SamplesLiftTheirParticlesAndTheSpectrumLightsThem) {
   Tick(false);
   for (int k = 0; k < 1024; ++k) {
     ASSERT_EQ(grid->particles[k].position[1], (k % 256 - 128) * 0.5f) << k;
-    ASSERT_EQ(grid->particles[k].color[3], (float)((double)(float)(k * 0.0078125) + 0.2)) << k;
+    // Spectrum entry k lights particle k by k / 128 above the floor of 0.2.
+    ASSERT_NEAR(grid->particles[k].color[3], k / 128.0 + 0.2, 1e-5) << k;
+  }
+  const struct {
+    int k;
+    float height, alpha;
+  } entries[] = {{0, -64, 0.2f}, {77, -25.5f, 0.8015625f}, {128, 0, 1.2f}, {300, -42, 2.54375f}, {1000, 52, 8.0125f}};
+  for (const auto& entry : entries) {
+    EXPECT_EQ(grid->particles[entry.k].position[1], entry.height) << entry.k;
+    EXPECT_FLOAT_EQ(grid->particles[entry.k].color[3], entry.alpha) << entry.k;
   }
 
   // MIDI scales heights by the second control and alphas by the first.

@@ -98,15 +98,20 @@ TEST(ResourceFolder, FontsAreSquareRgbaAtlasesWithWholeTables) {
       if (g.height) {
         top = std::min(top, (int)g.yOffset);
         bottom = std::max(bottom, g.yOffset + g.height);
-        // Glyphs keep at least 2 px of clear space: their frame is empty.
+        // Glyphs keep at least 2 px of clear space: the frame 2 px wide
+        // around each box, on all four sides, is empty.
         const uint8_t* p = atlas.pixels;
         auto alpha = [&](int x, int yTop) { return p[((size_t)(atlas.height - 1 - yTop) * atlas.width + x) * 4 + 3]; };
-        for (int x = g.x - 2; x < g.x + g.width + 2; ++x) {
-          if (x < 0 || x >= atlas.width) continue;
-          if (g.y >= 2) {
-            EXPECT_EQ(alpha(x, g.y - 2), 0) << (char)g.id;
+        int litInFrame = 0;
+        for (int y = g.y - 2; y < g.y + g.height + 2; ++y) {
+          if (y < 0 || y >= atlas.height) continue;
+          for (int x = g.x - 2; x < g.x + g.width + 2; ++x) {
+            if (x < 0 || x >= atlas.width) continue;
+            bool inside = x >= g.x && x < g.x + g.width && y >= g.y && y < g.y + g.height;
+            if (!inside && alpha(x, y) != 0) ++litInFrame;
           }
         }
+        EXPECT_EQ(litInFrame, 0) << (char)g.id;
       }
     }
     for (int c = 32; c <= 126; ++c) EXPECT_TRUE(seen[c]) << "missing " << (char)c;

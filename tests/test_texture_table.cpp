@@ -123,19 +123,24 @@ TEST_F(TextureTableTest, OddDepthsAndPalettesGiveSaneTextures) {
     for (int x = 0; x < 64; ++x) row[x] = {0xFFFF, 0x8000, 0};
   }
   ASSERT_TRUE(SaveAndUnload(deep, resources + "deep.png", FIF_PNG));
+  // Black with one white texel (bottom row, x 5), so an empty texture cannot
+  // pass for it.
   FIBITMAP* mono = FreeImage_Allocate(64, 64, 1);
   FreeImage_GetPalette(mono)[1] = {255, 255, 255, 0};
+  BYTE white = 1;
+  FreeImage_SetPixelIndex(mono, 5, 0, &white);
   ASSERT_TRUE(SaveAndUnload(mono, resources + "mono.bmp", FIF_BMP));
 
   struct Case {
     const char* name;
     int channels;
     GLenum format;
-    std::vector<int> pixel;
+    std::vector<int> pixel;  // texel 0
+    int whiteTexel;          // a texel whose first component is 255, or -1
   } cases[] = {
-      {"palette.gif", 3, GL_RGB, {200, 30, 55}},
-      {"deep.png", 3, GL_RGB, {255, 128, 0}},
-      {"mono.bmp", 1, GL_LUMINANCE, {0}},
+      {"palette.gif", 3, GL_RGB, {200, 30, 55}, -1},
+      {"deep.png", 3, GL_RGB, {255, 128, 0}, -1},
+      {"mono.bmp", 1, GL_LUMINANCE, {0}, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,6 +150,10 @@ TEST_F(TextureTableTest, OddDepthsAndPalettesGiveSaneTextures) {
     EXPECT_EQ(LevelParameter(slot, 0, GL_TEXTURE_WIDTH), 64);
     std::vector<uint8_t> p = ReadTexture(slot, c.format, (int)c.pixel.size());
     for (size_t k = 0; k < c.pixel.size(); ++k) EXPECT_NEAR(p[k], c.pixel[k], 1);
+    if (c.whiteTexel >= 0) {
+      EXPECT_EQ(p[(size_t)c.whiteTexel * c.pixel.size()], 255);
+      EXPECT_EQ(p[(size_t)(c.whiteTexel + 1) * c.pixel.size()], 0) << "only that texel is white";
+    }
   }
 }
 

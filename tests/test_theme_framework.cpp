@@ -79,15 +79,28 @@ TEST(CameraOrbit, DriftAccumulatesInTheAnglesAndKeepsTheRadius) {
 }
 
 TEST(RandomDraws, RandomBelowIsTheFloatRemainderOfRand) {
+  // The C library's first draws after srand(7) are 1045618677, 1863967299 and
+  // 1272579899; as floats they round to 1045618688, 1863967360 and
+  // 1272579840, and the remainders below are of those (an integer remainder
+  // by 360 would give 117, 219 and 59).
+  const struct {
+    float m;
+    float first[3];
+  } literal[] = {
+      {0.88f, {0.865793705f, 0.660101175f, 0.335606337f}},
+      {360.0f, {128, 40, 0}},
+      {3.0f, {2, 1, 0}},
+      {0.05f, {0.0190676153f, 0.0247223228f, 0.0370829552f}},
+  };
+  for (const auto& c : literal) {
+    srand(7);
+    for (float want : c.first) EXPECT_FLOAT_EQ(RandomBelow(c.m), want) << c.m;
+  }
   for (float m : {0.88f, 1.0f, 0.05f, 360.0f, 3.0f}) {
     srand(7);
-    int raw[200];
-    for (int& r : raw) r = rand();
-    srand(7);
     float top = 0;
-    for (int r : raw) {
+    for (int i = 0; i < 200; i++) {
       float v = RandomBelow(m);
-      ASSERT_EQ(v, (float)std::fmod((double)(float)r, (double)m)) << m;
       ASSERT_GE(v, 0.0f) << m;
       ASSERT_LT(v, m) << m;
       if (v > top) top = v;

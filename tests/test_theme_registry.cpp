@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Auralith/Auralith/AuralithEnvironmentManager.h"
 #include "app/MediaSource.h"
 #include "app/Settings.h"
 #include "app/StartController.h"
@@ -18,6 +19,7 @@
 #include "app/ThemeRegistry.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
+#include "support/AudioSignals.h"
 #include "support/EngineTestContext.h"
 
 namespace {
@@ -41,7 +43,14 @@ struct Call {
   int models;
   float orbitYaw, orbitPitch;
   int64_t now;
+  // A few entries of the audio arrays as the theme saw them.
+  int32_t wave[3];
+  int32_t spec[3];
 };
+
+// The entries the snapshot keeps: the start of each half and the right
+// half's Nyquist pair.
+const int kSeenEntries[3] = {0, 512, 1022};
 
 std::vector<Call> calls;
 
@@ -54,6 +63,10 @@ Call Snapshot(bool init, int family, int argument) {
   c.liveVideoObject = liveVideoObject;
   c.currentTheme = currentTheme;
   c.mediaRefresh = mediaRefresh;
+  for (int k = 0; k < 3; k++) {
+    c.wave[k] = waveform[kSeenEntries[k]];
+    c.spec[k] = spectrum[kSeenEntries[k]];
+  }
   if (!engine) return c;
   c.ready = engine->ready;
   c.fadeActive = engine->fadeActive;
@@ -556,6 +569,37 @@ TEST_F(RegistryTest, AMissingFeedIsCreatedAndTheArraysStartCleared) {
   static AudioFeed* created = audioFeed;
   (void)created;
   audioFeed = feed;
+}
+
+// The whole road from a captured buffer to the theme: a capture object holding
+// one delivered buffer, the feed the scheduler reads it through, and the
+// current theme's Update, which must see that buffer in both arrays.
+TEST_F(RegistryTest, TheThemeUpdateSeesTheCapturedBuffer) {
+  Start(0);
+  AuralithAUHALFromInputWrapper* w = MakeFedWrapper(
+      2, 512, [](uint32_t c, uint32_t i) { return c == 0 ? 0.25f : ((i & 1) ? -0.5f : 0.5f); });
+  ASSERT_NE(w, nullptr);
+  AudioFeed captured(512, MakeManagerWith(w));
+  audioFeed = &captured;
+  audioSensitivity = 512;
+  useMidi.store(0);
+  for (int i = 0; i < 1024; i++) waveform[i] = spectrum[i] = -7;
+  UpdateController();
+  audioFeed = feed;
+  delete captured.manager;
+  ReleaseFeedCopies();
+  ASSERT_EQ(calls.size(), 1u);
+  const Call& seen = calls[0];
+  EXPECT_FALSE(seen.init);
+  // Left: 0.25 x 512 + 128; right starts on +0.5 x 512 + 128.
+  EXPECT_EQ(seen.wave[0], 256);
+  EXPECT_EQ(seen.wave[1], 384);
+  EXPECT_EQ(seen.wave[2], 384);
+  // Left's sum term 2 x 512 x 0.25 = 256, right's Nyquist term 2 x 256 x 0.5 x 2 = 512,
+  // each times 512 and the half's factor (19 left, 20 right).
+  EXPECT_EQ(seen.spec[0], 19 * 131072);
+  EXPECT_EQ(seen.spec[1], 0);
+  EXPECT_EQ(seen.spec[2], 20 * 262144);
 }
 
 TEST_F(RegistryTest, MidiProgramChangesBecomeRequests) {

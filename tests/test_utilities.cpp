@@ -23,9 +23,19 @@ TEST(Clock, IsMonotonicInWholeMillisecondsAndSleepsAtLeastAsAsked) {
   int64_t b = GetTimeMs();
   EXPECT_GE(b - a, 20);
   EXPECT_LT(b - a, 1000);
+  // Zero and negative sleeps return at once.
   SleepMs(0);
   SleepMs(-5);
-  EXPECT_GE(GetTimeMs(), b);
+  int64_t c = GetTimeMs();
+  EXPECT_LT(c - b, 1000);
+  // Reads never go back, and the clock moves past c.
+  int64_t last = c;
+  for (int i = 0; i < 100000000 && last <= c; i++) {
+    int64_t now = GetTimeMs();
+    ASSERT_GE(now, last);
+    last = now;
+  }
+  EXPECT_GT(last, c);
 }
 
 int64_t MonotonicMs() {

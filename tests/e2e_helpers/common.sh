@@ -1,0 +1,95 @@
+# Shared steps of the end-to-end scripts (sourced, not run): waiting for what
+# the program prints, ending it, and judging how it ended. Every wait has a
+# generous deadline and returns as soon as its condition holds, so a loaded
+# machine only makes a run slower, never wrong.
+
+# Fails the run when a tool it needs is missing: a check that cannot run
+# must not pass.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "FAIL: missing $tool"; exit 1; }
+  done
+}
+
+# wait_for_line <file> <regex> <seconds> [pid]: 0 once a line of the file
+# matches; 1 when the time is up or the process has ended without it.
+wait_for_line() {
+  local file="$1" pattern="$2" seconds="$3" pid="${4:-}"
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
+    grep -qE "$pattern" "$file" 2>/dev/null && return 0
+    if [[ -n "$pid" ]] && ! kill -0 "$pid" 2>/dev/null; then
+      grep -qE "$pattern" "$file" 2>/dev/null
+      return
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_for_exit <pid> <seconds>: 0 once the process has ended.
+wait_for_exit() {
+  local pid="$1" deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# sanitizer_report <log>: 0 (and the report printed) when the program's
+# output holds a sanitizer's report.
+sanitizer_report() {
+  grep -qE '^==[0-9]+==(ERROR|WARNING): |^SUMMARY: (Address|Leak|UndefinedBehavior|Thread)Sanitizer|runtime error: ' "$1" ||
+    return 1
+  echo "the program's output holds a sanitizer report"
+  return 0
+}
+
+# finish_program <pid> <log> <what>: waits for a program asked to end,
+# then requires exit status 0 and no sanitizer report. 1 with a reason printed
+# otherwise.
+finish_program() {
+  local pid="$1" log="$2" what="$3" status=0
+  if ! wait_for_exit "$pid" 120; then
+    echo "the program did not end ($what)"
+    kill -KILL "$pid" 2>/dev/null || true
+    return 1
+  fi
+  wait "$pid" || status=$?
+  if [[ "$status" != 0 ]]; then
+    echo "exit status $status ($what)"
+    return 1
+  fi
+  sanitizer_report "$log" && return 1
+  return 0
+}
+
+# stop_program <pid> <log>: the close path a session manager takes (SIGTERM).
+stop_program() {
+  kill -TERM "$1" 2>/dev/null || true
+  finish_program "$1" "$2" SIGTERM
+}
+
+# sanitizer_preload <bin folder>: what LD_PRELOAD must hold for the program
+# in a sanitizer build, empty otherwise. SDL and the GL driver unload their
+# libraries when the window goes, and the leak check at exit could then name
+# no module for their leftovers; the preloaded library keeps every module
+# loaded until exit. The sanitizer's runtime must come first in the list.
+sanitizer_preload() {
+  local runtime
+  runtime="$(ldd "$1/lumivex" 2>/dev/null | awk '$1 ~ /^libasan/ { print $3; exit }')"
+  [[ -n "$runtime" && -f "$1/libkeep_modules_loaded.so" ]] || return 0
+  echo "$runtime:$1/libkeep_modules_loaded.so"
+}
+
+# start_display [WIDTHxHEIGHT]: an X server of the script's own; sets
+# xvfb_pid and exports DISPLAY. -displayfd picks a free display number and
+# tells it once the server is ready.
+start_display() {
+  exec 3< <(Xvfb -displayfd 1 -screen 0 "${1:-1280x1024}x24" -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
+  read -r _ xvfb_pid <&3
+  read -r display_number <&3
+  export DISPLAY=":$display_number"
+}
