@@ -13,9 +13,7 @@ set -euo pipefail
 bin="$(cd "${1:?usage: e2e_star_themes.sh <bin folder> [screenshot folder]}" && pwd)"
 keep=${2:-}
 themes=${STAR_THEMES:-"25 31 32 33 34 35 36 78 75 76 79 80"}
-for tool in Xvfb xdotool import convert perl awk; do
-  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 work="$(mktemp -d /tmp/lumivex-e2e-stars-XXXXXX)"
 config="$work/config/lumivex/settings.json"
@@ -34,10 +32,9 @@ fail() {
   exit 1
 }
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
-read -r _ xvfb_pid <&3
-read -r display_number <&3
-export DISPLAY=":$display_number"
+source "$here/support/e2e_program.sh"
+require_tools Xvfb xdotool import convert perl awk
+start_display 800x600
 
 # 48 kHz, two interleaved float channels: 5 s of silence, then 40 s of sound.
 quiet_seconds=5
@@ -59,24 +56,9 @@ perl -e '
   print $out;
 ' >>"$work/signal.raw"
 
-# Starts the program with the given audio driver; waits for its first theme
-# line.
-start_program() {
-  local driver="$1"
-  : > "$work/out.txt"
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" HOME="$work/home" \
-    XDG_CONFIG_HOME="$work/config" LUMIVEX_LOG_THEMES=1 LUMIVEX_HEADLESS_ALERTS=1 \
-    LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER="$driver" SDL_DISKAUDIOFILEIN="$work/signal.raw" \
-    "$bin/lumivex" > "$work/out.txt" 2>&1 &
-  app_pid=$!
-  window=""
-  for _ in $(seq 1 300); do
-    window="$(xdotool search --name '^Lumivex$' 2>/dev/null | head -1 || true)"
-    [[ -n "$window" ]] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || fail "no window appeared"
+# Starts the program with the given audio driver.
+start_with_audio() {
+  start_program LUMIVEX_LOG_THEMES=1 SDL_AUDIODRIVER="$1" SDL_DISKAUDIOFILEIN="$work/signal.raw"
   started=$(date +%s.%N)
 }
 
@@ -90,18 +72,9 @@ expect_theme() {
   [[ "$line" == "Theme: $expected "* ]] || fail "wanted theme $expected first, got '$line'"
 }
 
-stop_program() {
-  local status=0
+close_program() {
   "$bin/close_window" "$window" >/dev/null 2>&1 || kill -TERM "$app_pid"
-  for _ in $(seq 1 300); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
-  wait "$app_pid" || status=$?
-  app_pid=""
-  [[ "$status" == 0 ]] || fail "exit status $status"
-  if grep -q 'Sanitizer\|runtime error' "$work/out.txt"; then fail "a sanitizer report"; fi
+  wait_exit "window closed"
 }
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null || echo 0; }
@@ -126,9 +99,9 @@ changed() {
 }
 
 # The first launch writes the default settings, the identity order among them.
-start_program dummy
+start_with_audio dummy
 expect_theme 0
-stop_program
+close_program
 [[ -f "$config" ]] || fail "no settings file after the first launch"
 set_value() { sed -E -i "s|^  \"$1\": [^,]*(,?)\$|  \"$1\": $2\1|" "$config"; }
 set_value transition 0
@@ -141,7 +114,7 @@ for theme in $themes; do
   set_value "Sort$theme" 0
   [[ $previous != 0 ]] && set_value "Sort$previous" "$previous"
   previous=$theme
-  start_program disk
+  start_with_audio disk
   expect_theme "$theme"
   wait_drawing 20
   # The silent screenshot late in the silence, once the start's fade-in is
@@ -174,7 +147,7 @@ for theme in $themes; do
     cp "$work/silence.png" "$keep/$theme-silence.png"
     cp "$work/sound.png" "$keep/$theme-sound.png"
   fi
-  stop_program
+  close_program
   # EnergyStreams' emitters stand beyond the edges of its view, where the
   # engine neither advances nor draws a particle system: it only has to run.
   [[ $theme == 31 ]] && continue
