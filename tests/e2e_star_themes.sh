@@ -14,26 +14,9 @@ bin="$(cd "${1:?usage: e2e_star_themes.sh <bin folder> [screenshot folder]}" && 
 keep=${2:-}
 themes=${STAR_THEMES:-"25 31 32 33 34 35 36 78 75 76 79 80"}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-
-work="$(mktemp -d /tmp/lumivex-e2e-stars-XXXXXX)"
-config="$work/config/lumivex/settings.json"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [[ -n "$app_pid" ]] && kill -KILL "$app_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [[ -f "$work/out.txt" ]] && { echo "--- program output"; tail -40 "$work/out.txt"; }
-  exit 1
-}
-
 source "$here/support/e2e_program.sh"
 require_tools Xvfb xdotool import convert perl awk
+e2e_begin stars
 start_display 800x600
 
 # 48 kHz, two interleaved float channels: 5 s of silence, then 40 s of sound.

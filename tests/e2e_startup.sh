@@ -19,29 +19,11 @@
 set -euo pipefail
 bin="$(cd "${1:?usage: e2e_startup.sh <bin folder>}" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/e2e_helpers/common.sh"
+source "$here/support/e2e_program.sh"
+require_tools Xvfb xdotool
+e2e_begin startup
 # Leaks of ours on any ending fail the run in a sanitizer build.
 e2e_leak_check=1
-require_tools Xvfb xdotool
-work="$(mktemp -d /tmp/lumivex-e2e-startup-XXXXXX)"
-config="$work/config/lumivex/settings.json"
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-  [[ -n "$app_pid" ]] && kill -KILL "$app_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [[ -f "$work/out.txt" ]] && { echo "--- program output"; cat "$work/out.txt"; }
-  exit 1
-}
-
-source "$(dirname "${BASH_SOURCE[0]}")/support/e2e_program.sh"
 
 # Ends this script's own display with the given signal and waits until it is
 # gone; a server killed outright leaves its lock and socket behind.

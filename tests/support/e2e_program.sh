@@ -5,6 +5,30 @@
 # and window. The waits and the judging of an ending are the common steps'.
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e_helpers/common.sh"
 
+# e2e_begin <name>: the script's temporary folder ($work, with the settings
+# file at $config) and its ending, which kills what is left of the program
+# and the display and removes the folder. A script with more to end keeps its
+# own trap and fail.
+e2e_begin() {
+  work="$(mktemp -d "/tmp/lumivex-e2e-$1-XXXXXX")"
+  config="$work/config/lumivex/settings.json"
+  xvfb_pid=""
+  app_pid=""
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  [[ -n "$app_pid" ]] && kill -KILL "$app_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+
+declare -F fail >/dev/null || fail() {
+  echo "FAIL: $*"
+  [[ -f "$work/out.txt" ]] && { echo "--- program output"; cat "$work/out.txt"; }
+  exit 1
+}
+
 # start_program [NAME=value ...]: the program with these added to its
 # environment, its output in $work/out.txt; waits for its window.
 start_program() {
