@@ -60,18 +60,6 @@ close_program() {
   wait_exit "window closed"
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null || echo 0; }
-# Waits until the program has spent `ticks` more clock ticks drawing.
-wait_drawing() {
-  local ticks="$1" start
-  start="$(cpu_ticks)"
-  for _ in $(seq 1 600); do
-    (( $(cpu_ticks) - start >= ticks )) && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while drawing"
-    sleep 0.05
-  done
-  fail "the program drew no frames"
-}
 # Seconds since the program was started.
 elapsed() { awk -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { print n - s }'; }
 

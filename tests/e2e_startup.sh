@@ -40,20 +40,6 @@ stop_display() {
   fi
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null || echo 0; }
-
-# Waits until the program has spent another `ticks` clock ticks of processor
-# time, which it only does while it draws frames.
-wait_drawing() {
-  local ticks="$1" start
-  start="$(cpu_ticks)"
-  for _ in $(seq 1 600); do
-    (( $(cpu_ticks) - start >= ticks )) && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while drawing"
-    sleep 0.05
-  done
-  fail "the program drew no frames"
-}
 
 # Waits for the n-th "Theme:" line and checks it.
 expect_theme() {

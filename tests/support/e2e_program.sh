@@ -63,3 +63,18 @@ wait_exit() {
   finish_program "$app_pid" "$work/out.txt" "$1" || fail "the program did not end cleanly ($1)"
   app_pid=""
 }
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null || echo 0; }
+
+# wait_drawing <ticks>: waits until the program has spent another `ticks`
+# clock ticks of processor time, which it only does while it draws frames.
+wait_drawing() {
+  local ticks="$1" start deadline=$((SECONDS + 120))
+  start="$(cpu_ticks)"
+  while ((SECONDS < deadline)); do
+    (( $(cpu_ticks) - start >= ticks )) && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while drawing"
+    sleep 0.05
+  done
+  fail "the program drew no frames"
+}
