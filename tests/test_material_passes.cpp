@@ -20,6 +20,7 @@
 #include "platform/Window.h"
 #include "support/EngineTestContext.h"
 #include "support/GLTestContext.h"
+#include "support/ModelDrawTest.h"
 #include "support/ModelFixtures.h"
 
 namespace {
@@ -95,17 +96,8 @@ GLSnapshot TakeSnapshot() {
 const float kBackground[4] = {0.5f, 0.25f, 0.75f, 1};
 const float kDiffuse[3] = {0.6f, 0.4f, 0.2f};
 
-class MaterialPassTest : public EngineTest {
+class MaterialPassTest : public testing_support::ModelDrawTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (HasFatalFailure()) return;
-    e->useFog = 0;
-  }
-  void TearDown() override {
-    for (Model* m : models) FreeModel(m);
-    EngineTest::TearDown();
-  }
   // A w x h texture from RGB texels, nearest filtering, in a free slot.
   int Texture(const std::vector<float>& rgb, int w = 1, int h = 1, GLenum target = GL_TEXTURE_2D) {
     int slot = e->FindFreeTextureSlot();
@@ -159,20 +151,7 @@ class MaterialPassTest : public EngineTest {
     return light;
   }
   void BeginView() {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, (double)width / height, 1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    e->ExtractFrustumPlanes();
-    glClearColor(kBackground[0], kBackground[1], kBackground[2], 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    BeginModelView(kBackground);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (int i = 0; i < e->objectCounts[kLightCount]; ++i) e->GetLight(i)->Update();
   }
@@ -185,13 +164,6 @@ class MaterialPassTest : public EngineTest {
     EXPECT_EQ(before.Describe(), after.Describe()) << what;
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << what;
   }
-  std::vector<int> Pixel(int x, int y) {
-    glFinish();
-    uint8_t p[4];
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-  }
-  std::vector<int> Centre() { return Pixel(width / 2, height / 2); }
   static std::vector<int> Bytes(float r, float g, float b) {
     auto byte = [](float v) { return (int)std::lround(std::fmin(1, std::fmax(0, v)) * 255); };
     return {byte(r), byte(g), byte(b)};
@@ -200,7 +172,6 @@ class MaterialPassTest : public EngineTest {
                   int tolerance = 3) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << " channel " << i;
   }
-  std::vector<Model*> models;
 };
 
 TEST_F(MaterialPassTest, TheProgramsBuildOnThisContextAndABrokenOneGivesMinusOne) {

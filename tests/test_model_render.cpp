@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/Model.h"
 #include "support/EngineTestContext.h"
+#include "support/ModelDrawTest.h"
 #include "support/ModelFixtures.h"
 
 namespace {
@@ -31,17 +32,8 @@ PartSpec Square(bool clockwise = false) {
 
 const float kBackground[4] = {0.5f, 0.25f, 0.75f, 1};
 
-class ModelRenderTest : public testing_support::EngineTest {
+class ModelRenderTest : public testing_support::ModelDrawTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (HasFatalFailure()) return;
-    e->useFog = 0;
-  }
-  void TearDown() override {
-    for (Model* m : models) FreeModel(m);
-    EngineTest::TearDown();
-  }
   Model* Add(PartSpec part = Square()) {
     Model* m = NewModel(e, {part});
     m->ComputeNormals();
@@ -52,30 +44,9 @@ class ModelRenderTest : public testing_support::EngineTest {
     models.push_back(m);
     return m;
   }
-  // The view of the frame pipeline: the camera applied, the planes taken.
   void BeginView(float cameraX = 0) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, (double)width / height, 1, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(-cameraX, 0, 0);
-    e->ExtractFrustumPlanes();
-    glClearColor(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    BeginModelView(kBackground, cameraX);
     glDisable(GL_LIGHTING);
-  }
-  std::vector<int> Centre() {
-    glFinish();
-    uint8_t p[4];
-    glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
   }
   static std::vector<int> Bytes(const float rgb[3]) {
     std::vector<int> out;
@@ -86,7 +57,6 @@ class ModelRenderTest : public testing_support::EngineTest {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 2) << what << " channel " << i;
   }
   std::vector<int> Background() { return Bytes(kBackground); }
-  std::vector<Model*> models;
 };
 
 TEST_F(ModelRenderTest, EachBlendModeCombinesTheGroupWithWhatIsBehind) {
