@@ -17,7 +17,9 @@ inline void FeedSignal(int tick) {
     int j = i % 512;
     double t = tick * 0.02 + j / 512.0;
     noise = noise * 1664525u + 1013904223u;
-    double n = ((noise >> 16) % 21) - 10;
+    // Signed before the offset: in unsigned arithmetic a draw below 10 wraps
+    // to about 4e9, and the waveform entry to INT_MIN + 128.
+    double n = (int)((noise >> 16) % 21) - 10;
     double v = 70 * std::sin(2 * M_PI * 3 * t) + 30 * std::sin(2 * M_PI * 37 * t) + n;
     waveform[i] = 128 + (int)v;
   }

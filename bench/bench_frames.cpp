@@ -3,6 +3,7 @@
 // per theme to compare between two runs.
 //
 //   bench_frames [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]
+//                [--shots DIR]
 //
 // Before the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
@@ -55,6 +56,8 @@ struct Options {
   int frames = 300;
   unsigned seed = kDefaultSeed;
   std::vector<int> themes;
+  // Where each theme's last frame is saved as theme<index>.png; none when empty.
+  std::string shots;
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -68,6 +71,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     } else if (arg == "--frames" && value) {
       o->frames = atoi(value);
       if (o->frames <= 0) return false;
+      ++i;
+    } else if (arg == "--shots" && value) {
+      o->shots = value;
       ++i;
     } else if (arg == "--seed" && value) {
       o->seed = (unsigned)strtoul(value, nullptr, 10);
@@ -343,7 +349,7 @@ void BenchModels(Engine* e, int frames) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]\n",
+    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...] [--shots DIR]\n",
             argv[0]);
     return 2;
   }
@@ -424,6 +430,11 @@ int main(int argc, char** argv) {
       ours.push_back((w1 - w0) + (c2 - c1));
     }
     double runMs = WallMs() - run0;
+    // The back buffer still holds the last frame: nothing presents it.
+    if (!options.shots.empty()) {
+      std::string path = options.shots + "/theme" + std::to_string(index) + ".png";
+      if (!e->SaveScreenshot(path.c_str())) fprintf(stderr, "could not save %s\n", path.c_str());
+    }
     double cores = (ProcessCpuMs() - cpu0) / runMs;
     printf("%-4d %-26s %8.1f %8.3f %8.3f %8.3f %8.3f %8.2f %6.2f %9.1f\n", index, themeTable[index].name,
            options.frames * 1000.0 / runMs, Mean(frame), Percentile95(frame), Mean(ours), Percentile95(ours),
