@@ -169,6 +169,10 @@ void ForEachVertex(Model* model, Visit visit) {
   }
 }
 
+// A model whose file did not load has no vertices to move; recomputing its
+// bounds would turn its empty box inside out.
+bool HasVertices(const Model* model) { return model->parts && model->partCount > 0; }
+
 }  // namespace
 
 void Model::SetEnabled(int on) { enabled = (uint8_t)on; }
@@ -289,6 +293,7 @@ void Model::ScaleVertices(float sx, float sy, float sz) { ApplyVertexScale(sx, s
 void Model::ScaleVerticesUniform(float s) { ApplyVertexScale(s, s, s); }
 
 void Model::ApplyVertexScale(float sx, float sy, float sz) {
+  if (!HasVertices(this)) return;
   Engine* e = engine ? engine : ::engine;
   if (e && animator >= 0) {
     if (Animator* a = e->GetAnimator(animator)) a->ScaleKeyFrames(sx, sy, sz);
@@ -307,11 +312,13 @@ void Model::ApplyVertexScale(float sx, float sy, float sz) {
 void Model::TranslateVertices(float dx, float dy, float dz) { ApplyVertexTranslation(dx, dy, dz); }
 
 void Model::ApplyVertexTranslation(float dx, float dy, float dz) {
+  if (!HasVertices(this)) return;
   OffsetVertices(dx, dy, dz);
   dirty = 1;
 }
 
 void Model::OffsetVertices(float dx, float dy, float dz) {
+  if (!HasVertices(this)) return;
   ForEachVertex(this, [&](float* v) {
     v[0] += dx;
     v[1] += dy;

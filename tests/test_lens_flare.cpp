@@ -214,6 +214,38 @@ TEST_F(LensFlareTest, FreeFlaresBehindTheCameraAreCulledExceptInModeZero) {
   }
 }
 
+TEST_F(LensFlareTest, AFlareForNoModelStandsFreeAndAFullFlipBookKeepsPlaying) {
+  // Model 0 is disabled and far off to the side: a flare made for model -1
+  // must neither look it up nor wait for it.
+  Model* m = AddWall();
+  m->SetPosition(200, 0, 20);
+  m->SetEnabled(0);
+  LensFlare* f = e->GetLensFlare(e->AddLensFlareFor(-1));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->attachedModel, -1);
+  f->SetPosition(0, 0, 50);
+  f->SetSize(5);
+  f->SetDepthMode(1);
+  f->SetEnabled(1);
+  std::vector<uint8_t> p = DrawFrame();
+  EXPECT_EQ(Middle(p)[0], 255);
+  EXPECT_EQ(f->position[2], -50) << "its own place, not a vertex's";
+
+  // Once 999 frames are in, more are refused and the book plays on from
+  // where it is instead of starting over.
+  for (int k = 0; k < kMaxFrames; ++k) f->AddTextureFrame(0);
+  f->currentFrame = 500;
+  f->AddTextureFrame(0);
+  EXPECT_EQ(f->frameCount, kMaxFrames);
+  EXPECT_EQ(f->currentFrame, 500);
+  DrawFrame();
+  EXPECT_EQ(f->currentFrame, 501);
+  f->currentFrame = kMaxFrames - 1;
+  DrawFrame();
+  EXPECT_EQ(f->currentFrame, 0);
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 TEST_F(LensFlareTest, ChainPresetsDrawTheirCirclesAndTheFlash) {
   LensFlare* f = AddFlare();
   f->SetDepthMode(1);

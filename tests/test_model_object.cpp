@@ -150,6 +150,17 @@ TEST(ModelObject, SettersOnAModelWithoutPartsChangeOnlyTheModel) {
   model->SetTexture(1);
   EXPECT_EQ(model->hasAlpha, 1);
   EXPECT_EQ(model->frontFace, GL_CW);
+  // Moving or scaling the vertices of a model that has none changes nothing:
+  // its box stays empty rather than turning inside out.
+  model->dirty = 0;
+  model->TranslateVertices(5, 6, 7);
+  model->OffsetVertices(1, 1, 1);
+  model->ScaleVertices(2, 2, 2);
+  for (const auto& corner : model->localBox) {
+    for (float c : corner) EXPECT_EQ(c, 0);
+  }
+  EXPECT_EQ(model->matrix[12], 0);
+  EXPECT_EQ(model->dirty, 0);
   FreeModel(model);
 }
 
