@@ -156,6 +156,35 @@ TEST(ResourceFolder, SpritesAreGlowsThatAreBlackWellInsideTheirBorder) {
   }
 }
 
+TEST(ResourceFolder, CutoutsAreWhiteShapesInTheirAlphaWithSoftEdges) {
+  // Drawn with plain alpha blending: white everywhere, so the particle
+  // colour alone tints them and clear pixels leave no dark fringe.
+  for (const char* name : {"twheel", "tstar2", "tstar", "tcory", "tcircle"}) {
+    SCOPED_TRACE(name);
+    Decoded d(std::string(name) + ".png");
+    ASSERT_NE(d.pixels, nullptr);
+    ASSERT_EQ(d.bpp, 4);
+    EXPECT_EQ(d.width, 128);
+    EXPECT_EQ(d.height, 128);
+    int band = d.width / 16, opaque = 0, edge = 0, borderAlpha = 0, notWhite = 0;
+    for (int y = 0; y < d.height; ++y) {
+      for (int x = 0; x < d.width; ++x) {
+        const uint8_t* p = d.pixels + ((size_t)y * d.width + x) * 4;
+        notWhite += p[0] != 255 || p[1] != 255 || p[2] != 255;
+        bool border = x < band || y < band || x >= d.width - band || y >= d.height - band;
+        if (border) borderAlpha = std::max<int>(borderAlpha, p[3]);
+        opaque += p[3] == 255;
+        edge += p[3] > 0 && p[3] < 255;
+      }
+    }
+    EXPECT_EQ(notWhite, 0);
+    EXPECT_EQ(borderAlpha, 0) << "the border band is not clear";
+    EXPECT_GT(opaque, 128 * 128 / 16) << "too little shape";
+    EXPECT_GT(edge, 100) << "hard edges";
+    EXPECT_LT(edge, opaque) << "a blur, not a crisp shape";
+  }
+}
+
 TEST(ResourceFolder, PlainTexturesAndTheBlackCubeMap) {
   Decoded white("white.png"), black("black.png"), spot("spot.png"), live("livehigh.png");
   ASSERT_NE(white.pixels, nullptr);

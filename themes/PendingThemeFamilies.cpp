@@ -87,26 +87,6 @@ float UpdateCubesInChaos(int) { return 0; }
 float InitZeltoInferno(int) { return 0; }
 float UpdateZeltoInferno(int) { return 0; }
 
-// Hyperspace
-float InitHyperspace(int) { return 0; }
-float UpdateHyperspace(int) { return 0; }
-
-// Sonar
-float InitSonar(int) { return 0; }
-float UpdateSonar(int) { return 0; }
-
-// SaturnVWave
-float InitSaturnVWave(int) { return 0; }
-float UpdateSaturnVWave(int) { return 0; }
-
-// Carnival
-float InitCarnival() { return 0; }
-float UpdateCarnival() { return 0; }
-
-// Slipstream
-float InitSlipstream(int) { return 0; }
-float UpdateSlipstream(int) { return 0; }
-
 // EventHorizon
 float InitEventHorizon(int) { return 0; }
 float UpdateEventHorizon(int) { return 0; }

@@ -30,31 +30,8 @@ void DrawThemeDrift(float divisor = 200.0f) {
   themeDrift[2] = DrawDrift(divisor);
 }
 
-LensFlare* FindLensFlare(int k) {
-  if (k < 0 || k >= engine->objectCounts[kLensFlareCount]) return nullptr;
-  return engine->GetLensFlare(k);
-}
-
-void EnableFeedback(float tint, float scale, int interval) {
-  engine->CreateFeedbackEffect();
-  if (FeedbackEffect* feedback = engine->GetFeedbackEffect()) {
-    feedback->SetColor(tint, tint, tint, 1);
-    feedback->SetScale(scale);
-    feedback->SetInterval(interval);
-    feedback->SetEnabled(1);
-  }
-}
-
-void EnableGlow(int taps, int spread) {
-  engine->CreateGlowEffect();
-  if (GlowEffect* glow = engine->GetGlowEffect()) {
-    glow->size = 512;
-    glow->taps = taps;
-    glow->spread = spread;
-    glow->SetThreshold(0.4f, 0.4f, 0.4f, 0.5f);
-    glow->SetEnabled(1);
-  }
-}
+// The glow threshold of the star families.
+const float kStarGlowThreshold[4] = {0.4f, 0.4f, 0.4f, 0.5f};
 
 }  // namespace
 
@@ -153,12 +130,8 @@ float InitOrbitalMess() {
   engine->SetCameraRotation(0, 0, 0);
   engine->SetFieldOfView(140);
   EnableFeedback(0.9f, 1.005f, 0);
-  EnableGlow(8, 4);
-  // Where the combine modes are missing the glow can never show: drop it so
-  // the frame does not pay for its scene re-render.
-  if (GlowEffect* glow = engine->GetGlowEffect()) {
-    if (!glow->enabled) engine->DestroyGlowEffect();
-  }
+  EnableGlow(8, 4, kStarGlowThreshold);
+  DropUnsupportedGlow();
 
   int16_t bubble = engine->LoadTexture("bubble", GL_CLAMP, false);
   const float step = (float)(6.283185308 / kRingBubbles);
@@ -248,7 +221,7 @@ float InitEnergyStreams(int variant) {
   engine->SetCameraRotation(0, 0, 0);
   engine->SetFieldOfView(field ? 140 : 90);
   EnableFeedback(field ? 0.95f : 0.8f, 1.05f, 0);
-  if (field) EnableGlow(8, 2);
+  if (field) EnableGlow(8, 2, kStarGlowThreshold);
 
   int16_t star = engine->LoadTexture("star", GL_CLAMP, false);
   ParticleSystem* first = nullptr;

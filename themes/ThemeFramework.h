@@ -136,3 +136,34 @@ void DrawColor(float rgb[3], float range, float floor);
 void SetUpParticleSystem(ParticleSystem* system, int count, float size, int maxLife, int16_t texture, float speed);
 // A new particle system set up as above, or null when the pool is full.
 ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_t texture, float speed);
+
+// Lens flare k or animator k of the current scene, or null when the scene
+// has none, so an Update skips what its scene lacks.
+LensFlare* FindLensFlare(int k);
+Animator* FindAnimator(int k);
+// The feedback effect created (when missing) and enabled with a grey tint,
+// zoom and capture interval; null when it could not be made.
+FeedbackEffect* EnableFeedback(float tint, float scale, int interval);
+// The glow created (when missing) at size 512 with the given taps, spread
+// and bright-pass threshold, then enabled; it stays disabled where the
+// driver lacks the combine modes. Null when it could not be made.
+GlowEffect* EnableGlow(int taps, int spread, const float threshold[4]);
+// Where the combine modes are missing the glow can never show: dropping it
+// spares every frame its scene re-render.
+void DropUnsupportedGlow();
+// The change tick's transition: a fade from black (Dark) or white (Flash),
+// none otherwise.
+void StartTransitionFade();
+
+// The mirrored walks of the trail and sprite families (StreamThemes.cpp):
+// 1,024 positions k, read so that the bands run out from the middle of the
+// arrays. The waveform walk reads entry k up to 512 and entry 1024 - k
+// beyond; the spectrum walk reads entry 512 - k below 512 and entry k from
+// there. A position outside 0..1023 reads entry 0.
+int MirroredWaveformEntry(int k);
+int MirroredSpectrumEntry(int k);
+// Band j (0..31) of a walk covers positions 32j .. 32j + 31, summed in float
+// one position at a time: the centred samples of the waveform walk, the raw
+// values of the spectrum walk. A band outside 0..31 sums to 0.
+float MirroredBandSum(const int32_t waveform[kAudioEntries], int j);
+float MirroredSpectrumBandSum(const int32_t spectrum[kAudioEntries], int j);

@@ -41,3 +41,50 @@ ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_
   SetUpParticleSystem(system, count, size, maxLife, texture, speed);
   return system;
 }
+
+LensFlare* FindLensFlare(int k) {
+  if (!engine || k < 0 || k >= engine->objectCounts[kLensFlareCount]) return nullptr;
+  return engine->GetLensFlare(k);
+}
+
+Animator* FindAnimator(int k) {
+  if (!engine || k < 0 || k >= engine->objectCounts[kAnimatorCount]) return nullptr;
+  return engine->GetAnimator(k);
+}
+
+FeedbackEffect* EnableFeedback(float tint, float scale, int interval) {
+  engine->CreateFeedbackEffect();
+  FeedbackEffect* feedback = engine->GetFeedbackEffect();
+  if (!feedback) return nullptr;
+  feedback->SetColor(tint, tint, tint, 1);
+  feedback->SetScale(scale);
+  feedback->SetInterval(interval);
+  feedback->SetEnabled(1);
+  return feedback;
+}
+
+GlowEffect* EnableGlow(int taps, int spread, const float threshold[4]) {
+  engine->CreateGlowEffect();
+  GlowEffect* glow = engine->GetGlowEffect();
+  if (!glow) return nullptr;
+  glow->size = 512;
+  glow->taps = taps;
+  glow->spread = spread;
+  glow->SetThreshold(threshold[0], threshold[1], threshold[2], threshold[3]);
+  glow->SetEnabled(1);
+  return glow;
+}
+
+void DropUnsupportedGlow() {
+  GlowEffect* glow = engine->GetGlowEffect();
+  if (glow && !glow->enabled) engine->DestroyGlowEffect();
+}
+
+void StartTransitionFade() {
+  // Fade starts nothing while one runs, so the switch's own fade goes on.
+  if (transition == 2) {
+    engine->Fade(0, 0, 0, 1, -0.05f);
+  } else if (transition == 1) {
+    engine->Fade(1, 1, 1, 1, -0.05f);
+  }
+}

@@ -10,7 +10,10 @@ namespace resources {
 // A slender spike 5 long up +y from its base at the origin, vertex 0 at the
 // tip: the carriers emit from vertex 0, the flares of the laser beams sit on
 // vertices 0, 1 and 2 (the tip and two base corners), and the beams, scaled
-// 12 along y and moved down by 30, cross their hub at their middle.
+// 12 along y and moved down by 30, cross their hub at their middle. The
+// trail carriers scale it to 0.01 and move its vertices by -150 to 180 per
+// axis, the sonar rings to 0.1 moved 5k (the comets k) along x: there only
+// vertex 0 of part 0 counts, at 0.05 or 0.5 from the moved origin.
 Mesh BuildCursor() {
   Mesh mesh;
   mesh.AddLathe({{0, 0, 0}, {0.5f, 0, 0}}, 8, 1);  // base

@@ -10,6 +10,8 @@ namespace resources {
 
 bool WriteFonts(const std::string& folder);
 bool WriteSprites(const std::string& folder);
+// The alpha cut-outs of the particle wall: white, shaped by their alpha.
+bool WriteCutoutSprites(const std::string& folder);
 bool WritePlainTextures(const std::string& folder);
 bool WriteModels(const std::string& folder);
 bool WriteModelTextures(const std::string& folder);

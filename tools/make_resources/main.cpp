@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   const Writer writers[] = {
       {"fonts", resources::WriteFonts},
       {"sprites", resources::WriteSprites},
+      {"cut-out sprites", resources::WriteCutoutSprites},
       {"plain textures", resources::WritePlainTextures},
       {"models", resources::WriteModels},
       {"model textures", resources::WriteModelTextures},
