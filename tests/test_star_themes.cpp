@@ -19,32 +19,17 @@
 
 namespace {
 
-using testing_support::EngineTest;
 using testing_support::FillAudio;
 using testing_support::RunThemeSmoke;
-using testing_support::ScratchResourcesTest;
 using testing_support::SetMidi;
 using testing_support::StartTheme;
+using testing_support::ThemeScratchTest;
+using testing_support::ThemeTest;
 using testing_support::Tick;
 
 const int kStarThemes[] = {25, 31, 32, 33, 34, 35, 36, 75, 76, 78, 79, 80};
 
-class StarThemes : public EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (HasFatalFailure()) return;
-    srand(11);
-    SetMidi(false);
-    FillAudio(128, 128, 0);
-  }
-  void TearDown() override {
-    SetMidi(false);
-    FillAudio(128, 128, 0);
-    EngineTest::TearDown();
-  }
-  ParticleSystem* System(int k) { return e->GetParticleSystem(k); }
-};
+class StarThemes : public ThemeTest {};
 
 TEST_F(StarThemes, OrbitalMessLightsBubblesWithTheSquareAndTurnsRingsByTheSum) {
   StartTheme(e, 25);
@@ -403,14 +388,7 @@ TEST_P(StarThemesSmoke, WithTheResourceFolder) { RunThemeSmoke(e, GetParam(), "r
 
 INSTANTIATE_TEST_SUITE_P(EveryTheme, StarThemesSmoke, testing::ValuesIn(kStarThemes));
 
-class StarThemesEmptyFolder : public ScratchResourcesTest, public testing::WithParamInterface<int> {
- protected:
-  void TearDown() override {
-    SetMidi(false);
-    FillAudio(128, 128, 0);
-    ScratchResourcesTest::TearDown();
-  }
-};
+class StarThemesEmptyFolder : public ThemeScratchTest, public testing::WithParamInterface<int> {};
 
 TEST_P(StarThemesEmptyFolder, SmokeRunWithoutAnyResource) { RunThemeSmoke(e, GetParam(), "empty folder"); }
 

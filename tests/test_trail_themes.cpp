@@ -18,18 +18,20 @@
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "support/EngineTestContext.h"
+#include "support/FinishedFrame.h"
 #include "support/ThemeRuns.h"
 #include "themes/ThemeFramework.h"
 
 namespace {
 
-using testing_support::EngineTest;
 using testing_support::FakeClock;
+using testing_support::FinishedFrame;
 using testing_support::FillAudio;
 using testing_support::RunThemeSmoke;
-using testing_support::ScratchResourcesTest;
 using testing_support::SetMidi;
 using testing_support::StartTheme;
+using testing_support::ThemeScratchTest;
+using testing_support::ThemeTest;
 using testing_support::Tick;
 
 enum {
@@ -49,21 +51,8 @@ enum {
 const int kTrailThemes[] = {kHyperspace, kCarnival,     kSaturnWave, kSaturnSpectrum, kSaturnHorizon, kSlipstream,
                             kStargate,   kTechnoBubbles, kSonar,     kBlackHole,      kComets};
 
-class TrailThemes : public EngineTest {
+class TrailThemes : public ThemeTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (HasFatalFailure()) return;
-    srand(11);
-    SetMidi(false);
-    FillAudio(128, 128, 0);
-  }
-  void TearDown() override {
-    SetMidi(false);
-    FillAudio(128, 128, 0);
-    EngineTest::TearDown();
-  }
-  ParticleSystem* System(int k) { return e->GetParticleSystem(k); }
   LensFlare* Flare(int k) { return e->GetLensFlare(k); }
   Animator* Spinner(int k) { return e->GetAnimator(k); }
 };
@@ -528,15 +517,7 @@ TEST_F(TrailThemes, UpdatesSkipObjectsTheSceneLacks) {
   }
 }
 
-class TrailThemesEmptyFolder : public ScratchResourcesTest {
- protected:
-  ParticleSystem* System(int k) { return e->GetParticleSystem(k); }
-  void TearDown() override {
-    SetMidi(false);
-    FillAudio(128, 128, 0);
-    ScratchResourcesTest::TearDown();
-  }
-};
+class TrailThemesEmptyFolder : public ThemeScratchTest {};
 
 TEST_F(TrailThemesEmptyFolder, CarriersWithoutTheirModelEmitNothingAndDrawNothing) {
   for (int theme : {kHyperspace, kSonar, kComets}) {
@@ -550,15 +531,15 @@ TEST_F(TrailThemesEmptyFolder, CarriersWithoutTheirModelEmitNothingAndDrawNothin
       FakeClock::now += 20;
       e->RenderFrame();
     }
-    // The last frame read before it is shown.
+    // The last frame as it is finished, screen effects and all.
     Tick(theme);
     FakeClock::now += 20;
-    ASSERT_EQ(e->BeginFrame(), 1);
-    e->DrawWorld();
-    std::vector<uint8_t> pixels(width * height * 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    e->EndFrame();
+    FinishedFrame::pixels.clear();
+    e->overlayHook = FinishedFrame::Read;
+    e->RenderFrame();
+    e->overlayHook = nullptr;
+    const std::vector<unsigned char>& pixels = FinishedFrame::pixels;
+    ASSERT_FALSE(pixels.empty());
     for (int k = 0; k < 32; ++k) {
       Model* carrier = e->GetModel(k);
       ASSERT_EQ(carrier->partCount, 0);

@@ -82,4 +82,43 @@ void RunThemeSmoke(Engine* e, int theme, const char* folderKind) {
   FillAudio(128, 128, 0);
 }
 
+namespace {
+
+void QuietStart() {
+  srand(11);
+  SetMidi(false);
+  FillAudio(128, 128, 0);
+}
+
+void QuietEnd() {
+  SetMidi(false);
+  FillAudio(128, 128, 0);
+}
+
+}  // namespace
+
+void ThemeTest::SetUp() {
+  EngineTest::SetUp();
+  if (!HasFatalFailure()) QuietStart();
+}
+
+void ThemeTest::TearDown() {
+  QuietEnd();
+  EngineTest::TearDown();
+}
+
+ParticleSystem* ThemeTest::System(int k) { return e->GetParticleSystem(k); }
+
+void ThemeScratchTest::SetUp() {
+  ScratchResourcesTest::SetUp();
+  if (!HasFatalFailure()) QuietStart();
+}
+
+void ThemeScratchTest::TearDown() {
+  QuietEnd();
+  ScratchResourcesTest::TearDown();
+}
+
+ParticleSystem* ThemeScratchTest::System(int k) { return e->GetParticleSystem(k); }
+
 }  // namespace testing_support

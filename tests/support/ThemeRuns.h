@@ -3,8 +3,10 @@
 // a timer tick (a change tick or not), and the smoke run every theme family
 // goes through.
 #pragma once
+#include "support/EngineTestContext.h"
 
 struct Engine;
+struct ParticleSystem;
 
 namespace testing_support {
 
@@ -21,5 +23,22 @@ void Tick(int index, bool changeTick = false);
 // no particle, flare or camera position that is not a number. The folder
 // kind names the run in the failure messages. Leaves silence and MIDI off.
 void RunThemeSmoke(Engine* e, int theme, const char* folderKind);
+
+// An engine for theme tests: the random draws seeded alike, MIDI off and
+// silence before every test and after it, so no test leaves audio behind.
+class ThemeTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  ParticleSystem* System(int k);
+};
+
+// The same on an empty resource folder.
+class ThemeScratchTest : public ScratchResourcesTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  ParticleSystem* System(int k);
+};
 
 }  // namespace testing_support
