@@ -20,6 +20,7 @@
 namespace {
 
 using testing_support::FillAudio;
+using testing_support::RunThemeOnMissingObjects;
 using testing_support::RunThemeSmoke;
 using testing_support::SetMidi;
 using testing_support::StartTheme;
@@ -350,20 +351,7 @@ TEST_F(StarThemes, XGalaxyFollowsTheLevelAndKeepsItsTubeColoursInRange) {
 TEST_F(StarThemes, UpdatesSkipObjectsTheSceneLacks) {
   // A scene cleared under a running theme (or one a pool cut short) must not
   // be written past its ends.
-  for (int theme : kStarThemes) {
-    StartTheme(e, theme);
-    e->ClearScene();
-    Tick(theme, true);
-    Tick(theme);
-    StartTheme(e, theme);
-    for (int k = 0; k < e->objectCounts[kParticleSystemCount]; ++k) System(k)->SetCount(3);
-    FillAudio(255, 0, 255);
-    Tick(theme, true);
-    SetMidi(true);
-    Tick(theme);
-    SetMidi(false);
-    FillAudio(128, 128, 0);
-  }
+  for (int theme : kStarThemes) RunThemeOnMissingObjects(e, theme);
 }
 
 TEST_F(StarThemes, CameraTurnsStayWithinOneRevolution) {

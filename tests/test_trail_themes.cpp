@@ -27,6 +27,7 @@ namespace {
 using testing_support::FakeClock;
 using testing_support::FinishedFrame;
 using testing_support::FillAudio;
+using testing_support::RunThemeOnMissingObjects;
 using testing_support::RunThemeSmoke;
 using testing_support::SetMidi;
 using testing_support::StartTheme;
@@ -498,23 +499,7 @@ TEST_F(TrailThemes, EveryBandDrivesItsOwnObjectBand31Included) {
 TEST_F(TrailThemes, UpdatesSkipObjectsTheSceneLacks) {
   // A scene cleared under a running theme (or one a pool cut short) must not
   // be written past its ends.
-  for (int theme : kTrailThemes) {
-    SCOPED_TRACE(theme);
-    StartTheme(e, theme);
-    e->ClearScene();
-    Tick(theme, true);
-    SetMidi(true);
-    Tick(theme);
-    SetMidi(false);
-    StartTheme(e, theme);
-    for (int k = 0; k < e->objectCounts[kParticleSystemCount]; ++k) System(k)->SetCount(3);
-    FillAudio(255, 0, 255);
-    Tick(theme, true);
-    SetMidi(true);
-    Tick(theme);
-    SetMidi(false);
-    FillAudio(128, 128, 0);
-  }
+  for (int theme : kTrailThemes) RunThemeOnMissingObjects(e, theme);
 }
 
 class TrailThemesEmptyFolder : public ThemeScratchTest {};

@@ -7,9 +7,10 @@
 //
 // The carriers are tiny, nearly invisible "cursor" models: what shows is
 // what their vertex 0 emits or carries. Hyperspace, Sonar and the SaturnV
-// themes read the audio through the mirrored walks below, so band 0 sits at
-// the middle of each array and the bands run out from there; band j always
-// drives object j (trail, emitter or flare j).
+// themes read the audio through the mirrored walks below: the spectrum walk
+// puts the lowest frequencies of both channels in the middle bands (15 and
+// 16) and the highest at the two ends, so a row lights from its centre out.
+// Band j always drives object j (trail, emitter or flare j).
 #include <GL/gl.h>
 
 #include <cmath>

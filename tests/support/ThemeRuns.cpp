@@ -82,6 +82,23 @@ void RunThemeSmoke(Engine* e, int theme, const char* folderKind) {
   FillAudio(128, 128, 0);
 }
 
+void RunThemeOnMissingObjects(Engine* e, int theme) {
+  StartTheme(e, theme);
+  e->ClearScene();
+  Tick(theme, true);
+  SetMidi(true);
+  Tick(theme);
+  SetMidi(false);
+  StartTheme(e, theme);
+  for (int k = 0; k < e->objectCounts[kParticleSystemCount]; ++k) e->GetParticleSystem(k)->SetCount(3);
+  FillAudio(255, 0, 255);
+  Tick(theme, true);
+  SetMidi(true);
+  Tick(theme);
+  SetMidi(false);
+  FillAudio(128, 128, 0);
+}
+
 namespace {
 
 void QuietStart() {

@@ -24,6 +24,12 @@ void Tick(int index, bool changeTick = false);
 // kind names the run in the failure messages. Leaves silence and MIDI off.
 void RunThemeSmoke(Engine* e, int theme, const char* folderKind);
 
+// The theme's Updates on a scene cleared under it, then on one whose particle
+// systems were cut to 3 particles, with a change tick, full-scale audio and
+// MIDI: they must skip what the scene lacks (the sanitizer build catches a
+// write past an end). Leaves silence and MIDI off.
+void RunThemeOnMissingObjects(Engine* e, int theme);
+
 // An engine for theme tests: the random draws seeded alike, MIDI off and
 // silence before every test and after it, so no test leaves audio behind.
 class ThemeTest : public EngineTest {
