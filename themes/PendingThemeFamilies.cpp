@@ -139,19 +139,3 @@ float UpdateExpander(int) { return 0; }
 float InitLiveTrip(int) { return 0; }
 float UpdateLiveTrip(int) { return 0; }
 
-// LaserShowWaveRibbons
-float InitLaserShowWaveRibbons(int) { return 0; }
-float UpdateLaserShowWaveRibbons(int) { return 0; }
-
-// LaserShow
-float InitLaserShow(int) { return 0; }
-float UpdateLaserShow() { return 0; }
-
-// PsyEchoes
-float InitPsyEchoes(int) { return 0; }
-float UpdatePsyEchoes(int) { return 0; }
-
-// NeonTubes
-float InitNeonTubes(int) { return 0; }
-float UpdateNeonTubes(int) { return 0; }
-

@@ -136,3 +136,10 @@ void DrawColor(float rgb[3], float range, float floor);
 void SetUpParticleSystem(ParticleSystem* system, int count, float size, int maxLife, int16_t texture, float speed);
 // A new particle system set up as above, or null when the pool is full.
 ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_t texture, float speed);
+// The group colour: the diffuse RGBA of the first material group of the
+// model's first part, which themes read and write directly; null when the
+// model is absent or has no such group.
+float* FindGroupColor(Model* model);
+// The change tick's transition: a dark (2) or white (1) fade from full cover;
+// none (0) does nothing, and a fade already running goes on.
+void StartTransitionFade();

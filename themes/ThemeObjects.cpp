@@ -41,3 +41,15 @@ ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_
   SetUpParticleSystem(system, count, size, maxLife, texture, speed);
   return system;
 }
+
+float* FindGroupColor(Model* model) {
+  if (!model || model->partCount < 1 || !model->parts) return nullptr;
+  ModelPart& part = model->parts[0];
+  if (part.groupCount < 1 || !part.groups) return nullptr;
+  return part.groups[0].diffuse;
+}
+
+void StartTransitionFade() {
+  if (transition == 2) engine->Fade(0, 0, 0, 1, -0.05f);
+  if (transition == 1) engine->Fade(1, 1, 1, 1, -0.05f);
+}

@@ -1,0 +1,140 @@
+#include "support/ThemeRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include <GL/gl.h>
+
+#include "app/ThemeDispatch.h"
+#include "engine/Engine.h"
+#include "input/AudioFeed.h"
+#include "input/MidiState.h"
+#include "support/EngineTestContext.h"
+#include "themes/ThemeFramework.h"
+
+namespace testing_support {
+
+void FillThemeAudio(int left, int right, int level) {
+  for (int i = 0; i < kAudioEntries; ++i) {
+    waveform[i] = i < kChannelEntries ? left : right;
+    spectrum[i] = level;
+  }
+}
+
+void SetThemeMidi(bool on, float value) {
+  useMidi.store(on ? 1 : 0);
+  for (auto& c : midiControlValue) c.store(value);
+}
+
+void StartTheme(Engine* e, int index) {
+  e->ClearScene();
+  e->SetCameraOrbit(0, 0);
+  InitTheme(index);
+}
+
+void TickTheme(int index, bool changeTick) {
+  mediaRefresh = changeTick ? 1 : 0;
+  UpdateTheme(index);
+  mediaRefresh = 0;
+}
+
+namespace {
+
+void ExpectFiniteScene(Engine* e, int theme, const char* signal, const char* folderKind) {
+  for (int k = 0; k < e->objectCounts[kModelCount]; ++k) {
+    Model* model = e->GetModel(k);
+    if (!model) continue;
+    for (int p = 0; p < model->partCount && model->parts; ++p) {
+      const ModelPart& part = model->parts[p];
+      for (int i = 0; part.vertices && i < 3 * part.vertexCount; ++i) {
+        ASSERT_TRUE(std::isfinite(part.vertices[i])) << theme << " " << signal << " model " << k << " " << folderKind;
+      }
+    }
+  }
+  for (int k = 0; k < e->objectCounts[kParticleSystemCount]; ++k) {
+    ParticleSystem* p = e->GetParticleSystem(k);
+    for (int i = 0; i < p->count; ++i) {
+      for (float x : p->particles[i].position) {
+        ASSERT_TRUE(std::isfinite(x)) << theme << " " << signal << " system " << k << " " << folderKind;
+      }
+    }
+  }
+  for (int k = 0; k < e->objectCounts[kLensFlareCount]; ++k) {
+    LensFlare* flare = e->GetLensFlare(k);
+    for (float x : flare->position) ASSERT_TRUE(std::isfinite(x)) << theme << " " << signal << " flare " << k;
+    for (float x : flare->color) ASSERT_TRUE(std::isfinite(x)) << theme << " " << signal << " flare " << k;
+  }
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(std::isfinite(e->cameraPosition[k])) << theme << " " << signal;
+    ASSERT_TRUE(std::isfinite(e->cameraRotation[k])) << theme << " " << signal;
+  }
+}
+
+}  // namespace
+
+void RunThemeSmoke(Engine* e, int theme, const char* folderKind) {
+  struct Signal {
+    const char* name;
+    int kind;
+  } signals[] = {{"silence", 0}, {"noise", 1}, {"full scale", 2}};
+  for (const Signal& s : signals) {
+    srand(3);
+    StartTheme(e, theme);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    for (int n = 0; n < 200; ++n) {
+      for (int i = 0; i < kAudioEntries; ++i) {
+        int v = s.kind == 0 ? 128 : s.kind == 1 ? rand() % 256 : (n % 2 ? 255 : 0);
+        waveform[i] = v;
+        spectrum[i] = s.kind == 0 ? 0 : s.kind == 1 ? rand() % 256 : 255;
+      }
+      SetThemeMidi(n >= 150, 0.7f);
+      TickTheme(theme, n % 50 == 0);
+      FakeClock::now += 20;
+      e->RenderFrame();
+    }
+    SetThemeMidi(false);
+    GLenum error = glGetError();
+    ASSERT_EQ(error, (GLenum)GL_NO_ERROR) << theme << " " << s.name << " " << folderKind;
+    ExpectFiniteScene(e, theme, s.name, folderKind);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+  FillThemeAudio(128, 128, 0);
+}
+
+namespace {
+
+void QuietThemeInput() {
+  SetThemeMidi(false);
+  FillThemeAudio(128, 128, 0);
+}
+
+}  // namespace
+
+void ThemeTest::SetUp() {
+  EngineTest::SetUp();
+  if (HasFatalFailure()) return;
+  srand(11);
+  QuietThemeInput();
+}
+
+void ThemeTest::TearDown() {
+  QuietThemeInput();
+  EngineTest::TearDown();
+}
+
+void ThemeWithoutResourcesTest::SetUp() {
+  ScratchResourcesTest::SetUp();
+  if (HasFatalFailure()) return;
+  srand(11);
+  QuietThemeInput();
+}
+
+void ThemeWithoutResourcesTest::TearDown() {
+  QuietThemeInput();
+  ScratchResourcesTest::TearDown();
+}
+
+}  // namespace testing_support
