@@ -232,6 +232,12 @@ struct Model {
   void SetCubeMap(const char* cubeMapName);
   void LoadDefaultCubeMap();
 
+  // Replaces the model's parts with one ribbon strip (RibbonStrip.cpp): 64
+  // vertices in two rows of 32, 5 apart along x from 0, the top row at y 5
+  // and the bottom row (vertices 32..63) at y -5, and 62 triangles between
+  // them. False when the model is null or out of memory.
+  static bool BuildRibbonStrip(Model* model);
+
   void DrawDebugBoxes();
   void DrawVertexLabels();
   void DrawTriangleLabels();
@@ -240,11 +246,6 @@ struct Model {
   // and one material group of faceCount zero triangles, white, for the theme
   // mesh builders to fill.
   static bool CreateProceduralPart(Model* model, int vertexCount, int faceCount);
-  // Replaces the model's parts with one ribbon strip (RibbonStrip.cpp): 64
-  // vertices in two rows of 32, 5 apart along x from 0, the top row at y 5
-  // and the bottom row (vertices 32..63) at y -5, and 62 triangles between
-  // them. False when the model is null or out of memory.
-  static bool BuildRibbonStrip(Model* model);
 };
 
 // q = (x, y, z, w) of the rotation that applies roll about z, then pitch

@@ -20,13 +20,13 @@
 
 namespace {
 
-using testing_support::FillThemeAudio;
-using testing_support::RunThemeSmoke;
-using testing_support::SetThemeMidi;
+using testing_support::FillAudio;
+using testing_support::RunSmoke;
+using testing_support::ScratchResourcesTest;
+using testing_support::SetMidi;
 using testing_support::StartTheme;
 using testing_support::ThemeTest;
-using testing_support::ThemeWithoutResourcesTest;
-using testing_support::TickTheme;
+using testing_support::Tick;
 
 enum { kLaserShow = 1, kLightSabers = 2, kWaveRibbons = 3, kPsyEchoes = 18, kNeonTubes = 48, kPulpComputer = 49 };
 const int kLaserThemes[] = {kLaserShow, kLightSabers, kWaveRibbons, kPsyEchoes, kNeonTubes, kPulpComputer};
@@ -40,7 +40,7 @@ bool HasCombine(Engine* e) {
   return e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
 }
 
-float* GroupColour(Engine* e, int k) { return FindGroupColor(e->GetModel(k)); }
+float* GroupColour(Engine* e, int k) { return FindGroupColour(e->GetModel(k)); }
 
 class LaserThemes : public ThemeTest {};
 
@@ -84,9 +84,9 @@ TEST_F(LaserThemes, LaserShowSpinsAndLightsEachBeamByItsBandPower) {
         {255, true, 1.4176f, 2.3626f, 9.4506f},
     };
     for (const Case& c : cases) {
-      SetThemeMidi(c.midi);
-      FillThemeAudio(c.sample, c.sample, 255);
-      TickTheme(theme);
+      SetMidi(c.midi);
+      FillAudio(c.sample, c.sample, 255);
+      Tick(theme);
       for (int j = 0; j < 32; ++j) {
         for (float s : e->GetAnimator(j)->spin) ASSERT_NEAR(s, c.spin, 2e-4) << theme << " " << c.sample;
         ASSERT_NEAR(GroupColour(e, j)[3], c.alpha, 2e-4) << theme << " " << c.sample;
@@ -95,17 +95,17 @@ TEST_F(LaserThemes, LaserShowSpinsAndLightsEachBeamByItsBandPower) {
         ASSERT_EQ(flare->color[3], 1);
       }
     }
-    SetThemeMidi(false);
+    SetMidi(false);
   }
 }
 
 TEST_F(LaserThemes, EachStrandReadsItsOwnBandAndBand16TheRightChannel) {
   for (int theme : kLaserThemes) {
     StartTheme(e, theme);
-    TickTheme(theme, true);
-    FillThemeAudio(128, 128, 0);
+    Tick(theme, true);
+    FillAudio(128, 128, 0);
     for (int i = 512; i < 544; ++i) waveform[i] = 255;
-    TickTheme(theme);
+    Tick(theme);
     for (int j = 0; j < 32; ++j) {
       float alpha = GroupColour(e, j)[3];
       if (theme == kWaveRibbons) {
@@ -131,7 +131,7 @@ TEST_F(LaserThemes, TheBackdropDriftsInHundredthsAndChangesCourseOnChangeTicks) 
     EXPECT_EQ(scroll->scrollInterval, 30);
     int moving = 0;
     for (int n = 0; n < 20; ++n) {
-      TickTheme(theme, true);
+      Tick(theme, true);
       for (float step : scroll->scrollStep) {
         ASSERT_LE(std::fabs(step), 0.0100001f);
         ASSERT_NEAR(step * 1000, std::round(step * 1000), 1e-3);
@@ -163,9 +163,9 @@ TEST_F(LaserThemes, WaveRibbonsOutlineTheirBandAndMidiScalesAndBlendsThem) {
     float d;
   } cases[] = {{128, false, 0}, {255, false, 31.75f}, {0, false, 32}, {255, true, 31.75f * 0.3f}};
   for (const Case& c : cases) {
-    SetThemeMidi(c.midi);
-    FillThemeAudio(c.sample, c.sample, 255);
-    TickTheme(kWaveRibbons);
+    SetMidi(c.midi);
+    FillAudio(c.sample, c.sample, 255);
+    Tick(kWaveRibbons);
     for (int j = 0; j < 32; ++j) {
       const float* v = e->GetModel(j)->parts[0].vertices;
       for (int b = 0; b < 32; ++b) {
@@ -175,13 +175,13 @@ TEST_F(LaserThemes, WaveRibbonsOutlineTheirBandAndMidiScalesAndBlendsThem) {
       }
     }
   }
-  SetThemeMidi(false);
+  SetMidi(false);
 
   // Each change tick sets every ribbon alike: laid over (0.4, mode 4) or
   // solid (1, mode 0); the drift takes hundredths in [-1, 1].
   int overlays = 0, solids = 0, wide = 0;
   for (int n = 0; n < 20; ++n) {
-    TickTheme(kWaveRibbons, true);
+    Tick(kWaveRibbons, true);
     float alpha = GroupColour(e, 0)[3];
     int mode = e->GetModel(0)->parts[0].blendMode;
     ASSERT_TRUE((alpha == 0.4f && mode == 4) || (alpha == 1 && mode == 0)) << alpha << " " << mode;
@@ -207,19 +207,19 @@ TEST_F(LaserThemes, WaveRibbonsOutlineTheirBandAndMidiScalesAndBlendsThem) {
 
   // With MIDI every tick forces the plain blend back, sets the alpha and
   // fades the spins: with 0.3 they are all but gone within a few ticks.
-  for (int n = 0; n < 100 && e->GetModel(0)->parts[0].blendMode != 4; ++n) TickTheme(kWaveRibbons, true);
+  for (int n = 0; n < 100 && e->GetModel(0)->parts[0].blendMode != 4; ++n) Tick(kWaveRibbons, true);
   ASSERT_EQ(e->GetModel(0)->parts[0].blendMode, 4);
   float spin = e->GetAnimator(3)->spin[1];
-  SetThemeMidi(true);
-  TickTheme(kWaveRibbons);
+  SetMidi(true);
+  Tick(kWaveRibbons);
   for (int j = 0; j < 32; ++j) {
     ASSERT_EQ(e->GetModel(j)->parts[0].blendMode, 0);
     ASSERT_FLOAT_EQ(GroupColour(e, j)[3], 0.15f);
   }
   EXPECT_FLOAT_EQ(e->GetAnimator(3)->spin[1], spin * 0.3f);
-  for (int n = 0; n < 9; ++n) TickTheme(kWaveRibbons);
+  for (int n = 0; n < 9; ++n) Tick(kWaveRibbons);
   EXPECT_LT(std::fabs(e->GetAnimator(3)->spin[1]), 1e-5f);
-  SetThemeMidi(false);
+  SetMidi(false);
 }
 
 TEST_F(LaserThemes, PsyEchoesLightsItsSlabsAndRedrawsTheGlowThreshold) {
@@ -250,26 +250,26 @@ TEST_F(LaserThemes, PsyEchoesLightsItsSlabsAndRedrawsTheGlowThreshold) {
       {0, true, 0.3f * 0.16f * kLowPower, 0.4f * 0.16f * kLowPower},
   };
   for (const Case& c : cases) {
-    SetThemeMidi(c.midi);
-    FillThemeAudio(c.sample, c.sample, 255);
-    TickTheme(kPsyEchoes);
+    SetMidi(c.midi);
+    FillAudio(c.sample, c.sample, 255);
+    Tick(kPsyEchoes);
     for (int j = 0; j < 32; ++j) {
       for (float s : e->GetAnimator(j)->spin) ASSERT_NEAR(s, c.spin, 2e-4) << c.sample << " " << c.midi;
       ASSERT_NEAR(GroupColour(e, j)[3], c.alpha, 2e-4) << c.sample << " " << c.midi;
     }
   }
-  SetThemeMidi(false);
+  SetMidi(false);
 
   GlowEffect* glow = e->GetGlowEffect();
   if (!glow) {
-    TickTheme(kPsyEchoes, true);
+    Tick(kPsyEchoes, true);
     return;
   }
   // Hundredths in [0, 0.6]: a threshold of 0 everywhere would glow the
   // whole frame.
   int raised = 0;
   for (int n = 0; n < 10; ++n) {
-    TickTheme(kPsyEchoes, true);
+    Tick(kPsyEchoes, true);
     for (float t : glow->threshold) {
       ASSERT_GE(t, 0);
       ASSERT_LE(t, 0.6f);
@@ -326,9 +326,9 @@ TEST_F(LaserThemes, NeonTubesStretchByTheLevelAndTheFeedbackZoomFollowsMidi) {
         {255, true, 0.3f * 3.96875f, 0.3f * 3.96875f},
     };
     for (const Case& c : cases) {
-      SetThemeMidi(c.midi);
-      FillThemeAudio(c.sample, c.sample, 255);
-      TickTheme(theme);
+      SetMidi(c.midi);
+      FillAudio(c.sample, c.sample, 255);
+      Tick(theme);
       for (int j = 0; j < 32; ++j) {
         Model* tube = e->GetModel(j);
         ASSERT_NEAR(GroupColour(e, j)[3], c.alpha, 1e-5);
@@ -339,13 +339,13 @@ TEST_F(LaserThemes, NeonTubesStretchByTheLevelAndTheFeedbackZoomFollowsMidi) {
       }
     }
     EXPECT_NEAR(e->GetFeedbackEffect()->scale[0], 0.318f, 1e-6);
-    SetThemeMidi(false);
+    SetMidi(false);
 
     // Change ticks: colours in hundredths over [0.3, 1.0]; PulpComputer's
     // bars also jump, upright or lying.
     int fractional = 0;
     for (int n = 0; n < 5; ++n) {
-      TickTheme(theme, true);
+      Tick(theme, true);
       for (int j = 0; j < 32; ++j) {
         const float* colour = GroupColour(e, j);
         for (int k = 0; k < 3; ++k) {
@@ -378,8 +378,8 @@ TEST_F(LaserThemes, UnsupportedGlowsAreDroppedAndTheUpdatesDoWithout) {
     }
     // Now take it away whatever the driver: the Updates must not need it.
     e->DestroyGlowEffect();
-    TickTheme(theme, true);
-    TickTheme(theme);
+    Tick(theme, true);
+    Tick(theme);
   }
   const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
   if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
@@ -392,16 +392,23 @@ TEST_F(LaserThemes, UpdatesSkipObjectsTheSceneLacks) {
   for (int theme : kLaserThemes) {
     StartTheme(e, theme);
     e->ClearScene();
-    FillThemeAudio(255, 0, 255);
-    TickTheme(theme, true);
-    SetThemeMidi(true);
-    TickTheme(theme);
-    SetThemeMidi(false);
-    FillThemeAudio(128, 128, 0);
+    FillAudio(255, 0, 255);
+    Tick(theme, true);
+    SetMidi(true);
+    Tick(theme);
+    SetMidi(false);
+    FillAudio(128, 128, 0);
   }
 }
 
-class LaserThemesWithoutResources : public ThemeWithoutResourcesTest {};
+class LaserThemesWithoutResources : public ScratchResourcesTest {
+ protected:
+  void TearDown() override {
+    SetMidi(false);
+    FillAudio(128, 128, 0);
+    ScratchResourcesTest::TearDown();
+  }
+};
 
 TEST_F(LaserThemesWithoutResources, EmptyModelsGetNoFlaresNoScrollsAndNoWrites) {
   for (int theme : {kLaserShow, kPsyEchoes, kNeonTubes}) {
@@ -413,15 +420,15 @@ TEST_F(LaserThemesWithoutResources, EmptyModelsGetNoFlaresNoScrollsAndNoWrites) 
     for (int k = 0; k < e->objectCounts[kLensFlareCount]; ++k) {
       EXPECT_EQ(e->GetLensFlare(k)->attachmentCount, 0) << theme;
     }
-    FillThemeAudio(255, 255, 255);
-    TickTheme(theme, true);
-    SetThemeMidi(true);
-    TickTheme(theme);
-    SetThemeMidi(false);
+    FillAudio(255, 255, 255);
+    Tick(theme, true);
+    SetMidi(true);
+    Tick(theme);
+    SetMidi(false);
   }
   // The ribbons build their own strip and need no file.
   StartTheme(e, kWaveRibbons);
-  TickTheme(kWaveRibbons);
+  Tick(kWaveRibbons);
   EXPECT_EQ(e->GetModel(31)->parts[0].vertices[3 * 33 + 1], -31.75f);
 }
 
@@ -444,22 +451,22 @@ TEST_F(LaserThemesWithoutResources, ACursorOfTwoVerticesCarriesTwoFlares) {
     EXPECT_EQ(flare->attachments[1].vertex, 1);
   }
   EXPECT_EQ(e->GetDynamicTexture(0)->enabled, 1);
-  FillThemeAudio(255, 255, 0);
-  TickTheme(kLaserShow, true);
-  TickTheme(kLaserShow);
+  FillAudio(255, 255, 0);
+  Tick(kLaserShow, true);
+  Tick(kLaserShow);
   EXPECT_NEAR(GroupColour(e, 4)[3], kFullPower, 1e-4);
 }
 
 class LaserThemesSmoke : public LaserThemes, public testing::WithParamInterface<int> {};
 
-TEST_P(LaserThemesSmoke, WithTheResourceFolder) { RunThemeSmoke(e, GetParam(), "resources"); }
+TEST_P(LaserThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
 
 INSTANTIATE_TEST_SUITE_P(EveryTheme, LaserThemesSmoke, testing::ValuesIn(kLaserThemes));
 
-class LaserThemesEmptyFolder : public ThemeWithoutResourcesTest, public testing::WithParamInterface<int> {};
+class LaserThemesEmptySmoke : public LaserThemesWithoutResources, public testing::WithParamInterface<int> {};
 
-TEST_P(LaserThemesEmptyFolder, SmokeRunWithoutAnyResource) { RunThemeSmoke(e, GetParam(), "empty folder"); }
+TEST_P(LaserThemesEmptySmoke, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
 
-INSTANTIATE_TEST_SUITE_P(EveryTheme, LaserThemesEmptyFolder, testing::ValuesIn(kLaserThemes));
+INSTANTIATE_TEST_SUITE_P(EveryTheme, LaserThemesEmptySmoke, testing::ValuesIn(kLaserThemes));
 
 }  // namespace

@@ -22,17 +22,17 @@
 
 namespace {
 
-using testing_support::FillThemeAudio;
-using testing_support::RunThemeSmoke;
-using testing_support::SetThemeMidi;
+using testing_support::FakeClock;
+using testing_support::ScratchResourcesTest;
+using testing_support::FillAudio;
+using testing_support::RunSmoke;
+using testing_support::SetMidi;
 using testing_support::StartTheme;
-using testing_support::ThemeTest;
-using testing_support::ThemeWithoutResourcesTest;
-using testing_support::TickTheme;
+using testing_support::Tick;
 
 const int kStarThemes[] = {25, 31, 32, 33, 34, 35, 36, 75, 76, 78, 79, 80};
 
-class StarThemes : public ThemeTest {
+class StarThemes : public testing_support::ThemeTest {
  protected:
   ParticleSystem* System(int k) { return e->GetParticleSystem(k); }
 };
@@ -50,7 +50,7 @@ TEST_F(StarThemes, OrbitalMessLightsBubblesWithTheSquareAndTurnsRingsByTheSum) {
     if (std::fabs(radius - std::round(radius)) > 0.004f) ++fractional;
   }
   EXPECT_GT(fractional, 8);
-  TickTheme(25, true);
+  Tick(25, true);
   bool wide = false;
   for (float d : themeDrift) {
     EXPECT_LE(std::fabs(d), 1.0f);
@@ -69,9 +69,9 @@ TEST_F(StarThemes, OrbitalMessLightsBubblesWithTheSquareAndTurnsRingsByTheSum) {
       {0, false, 16, -8192},
   };
   for (const Case& c : cases) {
-    SetThemeMidi(c.midi);
-    FillThemeAudio(c.sample, c.sample, 0);
-    TickTheme(25);
+    SetMidi(c.midi);
+    FillAudio(c.sample, c.sample, 0);
+    Tick(25);
     for (int j = 0; j < 16; ++j) {
       ParticleSystem* ring = System(j);
       for (int i = 0; i < 64; ++i) ASSERT_NEAR(ring->particles[i].color[3], c.alpha, 1e-3) << j;
@@ -99,8 +99,8 @@ TEST_F(StarThemes, OrbitalMessDropsItsGlowWhereItCannotShow) {
     EXPECT_EQ(glow, nullptr);
   }
   // The change tick and the ticks after it run with or without it.
-  TickTheme(25, true);
-  TickTheme(25);
+  Tick(25, true);
+  Tick(25);
 }
 
 TEST_F(StarThemes, EnergyStreamsBendEachStreamByItsQuarterOfTheWaveform) {
@@ -108,7 +108,7 @@ TEST_F(StarThemes, EnergyStreamsBendEachStreamByItsQuarterOfTheWaveform) {
     StartTheme(e, 31 + v);
     ASSERT_EQ(e->objectCounts[kParticleSystemCount], 4);
     for (int i = 0; i < kAudioEntries; ++i) waveform[i] = i / 4 % 256;
-    TickTheme(31 + v);
+    Tick(31 + v);
     for (int s = 0; s < 4; ++s) {
       ParticleSystem* stream = System(s);
       for (int i = 0; i < 256; i += 17) {
@@ -120,24 +120,24 @@ TEST_F(StarThemes, EnergyStreamsBendEachStreamByItsQuarterOfTheWaveform) {
         }
       }
     }
-    FillThemeAudio(255, 255, 0);
-    TickTheme(31 + v);
+    FillAudio(255, 255, 0);
+    Tick(31 + v);
     ParticleSystem* stream = System(2);
     if (v == 0) {
       EXPECT_FLOAT_EQ(stream->particles[5].position[1], stream->position[1] + 127);
     } else {
       EXPECT_FLOAT_EQ(stream->particles[5].position[2], stream->position[2] - 63.5f);
     }
-    SetThemeMidi(true);
-    TickTheme(31 + v);
+    SetMidi(true);
+    Tick(31 + v);
     EXPECT_FLOAT_EQ(stream->particles[5].color[3], 0.3f);
-    SetThemeMidi(false);
+    SetMidi(false);
 
     // Change ticks: the plain streams get new heights in [-100, 120); the
     // force field keeps the heights its Init gave them.
     const float fieldHeights[4] = {-120, 40, -40, 120};
     for (int n = 0; n < 20; ++n) {
-      TickTheme(31 + v, true);
+      Tick(31 + v, true);
       for (int s = 0; s < 4; ++s) {
         float y = System(s)->position[1];
         if (v == 0) {
@@ -173,8 +173,8 @@ TEST_F(StarThemes, FountainsRiseWithTheirBandsAndLightFlowerHoldsItsCamera) {
     for (int i = 0; i < kAudioEntries; ++i) spectrum[i] = i < kChannelEntries ? 64 : 0;
     float camera[3] = {e->cameraPosition[0], e->cameraPosition[1], e->cameraPosition[2]};
     float rotation[3] = {e->cameraRotation[0], e->cameraRotation[1], e->cameraRotation[2]};
-    TickTheme(c.theme, true);
-    for (int n = 0; n < 5; ++n) TickTheme(c.theme);
+    Tick(c.theme, true);
+    for (int n = 0; n < 5; ++n) Tick(c.theme);
     for (int i = 0; i < 8; ++i) {
       ASSERT_NEAR(e->GetLensFlare(i)->size, c.flare, 1e-6) << c.theme;
       ASSERT_FLOAT_EQ(System(i)->drift[1], c.drift) << c.theme;
@@ -187,11 +187,11 @@ TEST_F(StarThemes, FountainsRiseWithTheirBandsAndLightFlowerHoldsItsCamera) {
         EXPECT_EQ(e->cameraRotation[k], rotation[k]);
       }
     }
-    SetThemeMidi(true);
-    TickTheme(c.theme);
+    SetMidi(true);
+    Tick(c.theme);
     EXPECT_NEAR(System(3)->drift[1], c.drift * 0.3f, 1e-6);
     EXPECT_NEAR(e->GetLensFlare(3)->size, (c.theme == 35 ? 20 : 9) * 0.2f * 0.3f, 1e-5);
-    SetThemeMidi(false);
+    SetMidi(false);
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(StarThemes, SixtyFourKStarsKeepAFloorLevelAndReadTheFountainColours) {
   StartTheme(e, 33);
   float colours[16][3];
   for (int n = 0; n < 300; ++n) {
-    TickTheme(33, true);
+    Tick(33, true);
     for (int k = 0; k < 16; ++k) {
       for (int c = 0; c < 3; ++c) colours[k][c] = System(k)->startColor[c];
     }
@@ -208,13 +208,13 @@ TEST_F(StarThemes, SixtyFourKStarsKeepAFloorLevelAndReadTheFountainColours) {
   StartTheme(e, 78);
   ASSERT_EQ(e->objectCounts[kParticleSystemCount], 16);
   EXPECT_EQ(System(15)->count, 4000);
-  TickTheme(78);
+  Tick(78);
   for (int k = 0; k < 16; ++k) {
     ASSERT_FLOAT_EQ(System(k)->size, 0.003f);
     ASSERT_FLOAT_EQ(System(k)->drift[2], 0.02f);
   }
-  SetThemeMidi(true);
-  TickTheme(78);
+  SetMidi(true);
+  Tick(78);
   for (int k = 0; k < 16; ++k) {
     ASSERT_FLOAT_EQ(System(k)->size, 0.409f);
     ASSERT_FLOAT_EQ(System(k)->drift[2], 0.006f);
@@ -224,9 +224,9 @@ TEST_F(StarThemes, SixtyFourKStarsKeepAFloorLevelAndReadTheFountainColours) {
     for (int c = 0; c < 3; ++c) ASSERT_FLOAT_EQ(System(k)->endColor[c], colours[k][c] * 0.5f) << k;
   }
   // A full band: 255 gives the level 3.984375.
-  SetThemeMidi(false);
-  FillThemeAudio(128, 128, 255);
-  TickTheme(78);
+  SetMidi(false);
+  FillAudio(128, 128, 255);
+  Tick(78);
   EXPECT_FLOAT_EQ(System(0)->size, 3.984375f * 0.015f);
   EXPECT_FLOAT_EQ(System(9)->drift[2], 0.3984375f);
 }
@@ -244,9 +244,9 @@ TEST_F(StarThemes, StarDustLightsItsCloudsFromTheSpectrumAndTheWaveformWithMidi)
       {128, 0, true, 0.2008f, 8.4016f, 4.4016f},
   };
   for (const Case& c : cases) {
-    SetThemeMidi(c.midi);
-    FillThemeAudio(c.sample, c.sample, c.level);
-    TickTheme(75);
+    SetMidi(c.midi);
+    FillAudio(c.sample, c.sample, c.level);
+    Tick(75);
     for (int s = 0; s < 2; ++s) {
       for (int i = 0; i < 512; ++i) {
         ASSERT_NEAR(System(s)->particles[i].color[3], c.alpha, 1e-4);
@@ -257,43 +257,43 @@ TEST_F(StarThemes, StarDustLightsItsCloudsFromTheSpectrumAndTheWaveformWithMidi)
     EXPECT_NEAR(System(1)->size, c.size1, 1e-3);
   }
   // A spectrum of 100 lights at 100/255, not 0 as a whole-number quotient would.
-  SetThemeMidi(false);
-  FillThemeAudio(128, 128, 100);
-  TickTheme(75);
+  SetMidi(false);
+  FillAudio(128, 128, 100);
+  Tick(75);
   EXPECT_FLOAT_EQ(System(0)->particles[7].color[3], 100 / 255.0f);
 
   // The turn is kept within one revolution.
   themeDrift[2] = 0.5f;
   System(0)->rotation[1] = 359.8f;
-  TickTheme(75);
+  Tick(75);
   EXPECT_NEAR(System(0)->rotation[1], 0.3f, 1e-3);
-  for (int n = 0; n < 2000; ++n) TickTheme(75);
+  for (int n = 0; n < 2000; ++n) Tick(75);
   EXPECT_LT(std::fabs(System(1)->rotation[1]), 360);
 }
 
 TEST_F(StarThemes, EyeSpaceLightsFromTheWaveformAndWithMidiFromTheLeftOnly) {
   StartTheme(e, 76);
   ASSERT_EQ(e->objectCounts[kParticleSystemCount], 2);
-  TickTheme(76, true);
+  Tick(76, true);
   for (float d : themeDrift) {
     EXPECT_GE(d, -0.5f);
     EXPECT_LT(d, 0.6f);
   }
-  TickTheme(76);
+  Tick(76);
   EXPECT_EQ(System(0)->particles[3].color[3], 0);
   EXPECT_EQ(System(1)->particles[3].color[3], 0);
-  FillThemeAudio(255, 0, 0);
-  TickTheme(76);
+  FillAudio(255, 0, 0);
+  Tick(76);
   EXPECT_FLOAT_EQ(System(0)->particles[3].color[3], 3.96875f);
   EXPECT_FLOAT_EQ(System(1)->particles[3].color[3], -4);
-  SetThemeMidi(true);
-  TickTheme(76);
+  SetMidi(true);
+  Tick(76);
   for (int s = 0; s < 2; ++s) {
     EXPECT_NEAR(System(s)->particles[3].color[3], 3.96875f * 0.3f + 0.1f, 1e-6);
     EXPECT_FLOAT_EQ(System(s)->size, 0.65f);
   }
-  FillThemeAudio(128, 128, 0);
-  TickTheme(76);
+  FillAudio(128, 128, 0);
+  Tick(76);
   EXPECT_FLOAT_EQ(System(1)->particles[100].color[3], 0.1f);
 }
 
@@ -309,8 +309,8 @@ TEST_F(StarThemes, XGalaxyFollowsTheLevelAndKeepsItsTubeColoursInRange) {
       float alpha, size, drift;
     } cases[] = {{128, 0.4f, 0.8f, 0.05f}, {255, 2.78125f, 8.7375f, 29.765625f}, {0, -2.0f, -7.2f, 0.05f}};
     for (const Case& c : cases) {
-      FillThemeAudio(c.sample, c.sample, 0);
-      TickTheme(theme);
+      FillAudio(c.sample, c.sample, 0);
+      Tick(theme);
       ParticleSystem* sparks = System(3);
       for (int i = 0; i < 1024; ++i) {
         ASSERT_FLOAT_EQ(sparks->particles[i].color[3], c.alpha);
@@ -321,8 +321,8 @@ TEST_F(StarThemes, XGalaxyFollowsTheLevelAndKeepsItsTubeColoursInRange) {
     }
     // Once chosen, a tube's colour stays in range whatever the level.
     for (int n = 0; n < 300; ++n) {
-      FillThemeAudio(n % 3 ? 255 : 0, n % 2 ? 255 : 0, 0);
-      TickTheme(theme);
+      FillAudio(n % 3 ? 255 : 0, n % 2 ? 255 : 0, 0);
+      Tick(theme);
     }
     for (int t = 2; t < 8; ++t) {
       const float* d = e->GetModel(t)->parts[0].groups[0].diffuse;
@@ -341,15 +341,15 @@ TEST_F(StarThemes, XGalaxyFollowsTheLevelAndKeepsItsTubeColoursInRange) {
       EXPECT_GE(std::fabs(s), 0.01f);
       EXPECT_LT(std::fabs(s), 0.0421f);
     }
-    SetThemeMidi(true, 0.5f);
-    TickTheme(theme);
+    SetMidi(true, 0.5f);
+    Tick(theme);
     EXPECT_FLOAT_EQ(e->GetAnimator(0)->spin[1], spins[0] * 0.5f);
     EXPECT_FLOAT_EQ(e->GetAnimator(1)->spin[1], spins[1] * 0.5f);
     EXPECT_FLOAT_EQ(e->GetDynamicTexture(3)->scrollStep[1], scroll * 0.5f);
     if (theme == 79) {
       EXPECT_FLOAT_EQ(scroll, 0.003f - 0.0004f * 3);
     }
-    SetThemeMidi(false);
+    SetMidi(false);
   }
 }
 
@@ -359,16 +359,16 @@ TEST_F(StarThemes, UpdatesSkipObjectsTheSceneLacks) {
   for (int theme : kStarThemes) {
     StartTheme(e, theme);
     e->ClearScene();
-    TickTheme(theme, true);
-    TickTheme(theme);
+    Tick(theme, true);
+    Tick(theme);
     StartTheme(e, theme);
     for (int k = 0; k < e->objectCounts[kParticleSystemCount]; ++k) System(k)->SetCount(3);
-    FillThemeAudio(255, 0, 255);
-    TickTheme(theme, true);
-    SetThemeMidi(true);
-    TickTheme(theme);
-    SetThemeMidi(false);
-    FillThemeAudio(128, 128, 0);
+    FillAudio(255, 0, 255);
+    Tick(theme, true);
+    SetMidi(true);
+    Tick(theme);
+    SetMidi(false);
+    FillAudio(128, 128, 0);
   }
 }
 
@@ -378,25 +378,32 @@ TEST_F(StarThemes, CameraTurnsStayWithinOneRevolution) {
   } cases[] = {{31, 2}, {78, 2}, {35, 1}, {36, 1}};
   for (const Case& c : cases) {
     StartTheme(e, c.theme);
-    TickTheme(c.theme, true);
+    Tick(c.theme, true);
     themeDrift[1] = themeDrift[2] = 0.75f;
     e->cameraRotation[c.axis] = 359.5f;
-    TickTheme(c.theme);
+    Tick(c.theme);
     EXPECT_NEAR(e->cameraRotation[c.axis], 0.25f, 1e-3) << c.theme;
-    for (int n = 0; n < 3000; ++n) TickTheme(c.theme);
+    for (int n = 0; n < 3000; ++n) Tick(c.theme);
     EXPECT_LT(std::fabs(e->cameraRotation[c.axis]), 360) << c.theme;
   }
 }
 
 class StarThemesSmoke : public StarThemes, public testing::WithParamInterface<int> {};
 
-TEST_P(StarThemesSmoke, WithTheResourceFolder) { RunThemeSmoke(e, GetParam(), "resources"); }
+TEST_P(StarThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
 
 INSTANTIATE_TEST_SUITE_P(EveryTheme, StarThemesSmoke, testing::ValuesIn(kStarThemes));
 
-class StarThemesEmptyFolder : public ThemeWithoutResourcesTest, public testing::WithParamInterface<int> {};
+class StarThemesEmptyFolder : public ScratchResourcesTest, public testing::WithParamInterface<int> {
+ protected:
+  void TearDown() override {
+    SetMidi(false);
+    FillAudio(128, 128, 0);
+    ScratchResourcesTest::TearDown();
+  }
+};
 
-TEST_P(StarThemesEmptyFolder, SmokeRunWithoutAnyResource) { RunThemeSmoke(e, GetParam(), "empty folder"); }
+TEST_P(StarThemesEmptyFolder, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
 
 INSTANTIATE_TEST_SUITE_P(EveryTheme, StarThemesEmptyFolder, testing::ValuesIn(kStarThemes));
 
@@ -407,8 +414,8 @@ TEST_F(StarThemes, XGalaxyWithoutItsModelsStillRuns) {
   EXPECT_EQ(e->objectCounts[kModelCount], 8);
   EXPECT_EQ(e->GetModel(2)->partCount, 0);
   EXPECT_EQ(e->GetDynamicTexture(0)->enabled, 0);
-  FillThemeAudio(255, 255, 0);
-  TickTheme(79);
+  FillAudio(255, 255, 0);
+  Tick(79);
   EXPECT_FLOAT_EQ(e->GetParticleSystem(4)->size, 8.7375f);
 }
 

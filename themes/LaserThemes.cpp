@@ -63,7 +63,7 @@ float StrandLevel(int j) { return BandLevel(BandSum(waveform, j, kBandSize, kLef
 // the scene stay as they are.
 void AddScroll(int model, int intervalMs, float du, float dv) {
   DynamicTexture* scroll = engine->GetDynamicTexture(engine->AddDynamicTextureFor(model));
-  if (!scroll || !FindGroupColor(engine->GetModel(model))) return;
+  if (!scroll || !FindGroupColour(engine->GetModel(model))) return;
   scroll->SetTarget(model, 0, 0);
   scroll->SetScroll(intervalMs, du, dv);
   scroll->SetEnabled(1);
@@ -123,13 +123,13 @@ void RedirectBackdrop() {
 }
 
 void SetSpin(int j, float s) {
-  if (Animator* animator = engine->GetAnimator(j)) {
+  if (Animator* animator = FindAnimator(j)) {
     for (float& c : animator->spin) c = s;
   }
 }
 
 void SetGroupAlpha(int j, float alpha) {
-  if (float* colour = FindGroupColor(engine->GetModel(j))) colour[3] = alpha;
+  if (float* colour = FindGroupColour(engine->GetModel(j))) colour[3] = alpha;
 }
 
 }  // namespace
@@ -211,7 +211,7 @@ float UpdateLaserShowWaveRibbons(int) {
     }
     if (!m.on) continue;
     ribbon->SetBlendMode(-1, 0);
-    if (Animator* animator = engine->GetAnimator(j)) {
+    if (Animator* animator = FindAnimator(j)) {
       for (float& c : animator->spin) c *= m.c2;
     }
     SetGroupAlpha(j, m.c0 * 0.5f);
@@ -275,7 +275,7 @@ float UpdateLaserShow() {
     float p = BandPower(BandSum(waveform, j, kBandSize, kLeftFirst));
     SetSpin(j, m.on ? m.c2 * p * m.c2 : 2 * p);
     SetGroupAlpha(j, m.on ? p * 0.5f * m.c1 : p);
-    if (LensFlare* flare = engine->GetLensFlare(j)) {
+    if (LensFlare* flare = FindLensFlare(j)) {
       float light = m.on ? p * 2 * m.c0 : p;
       for (int c = 0; c < 3; ++c) flare->color[c] = light;
     }

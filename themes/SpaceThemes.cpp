@@ -255,7 +255,7 @@ void AddTube(int t, int variant, int16_t band) {
   themeVectors[kFirstTube + t][1] = dv;
   themeVectors[kFirstTube + t][2] = 0;
   // A tube without a first part and group has nothing to scroll.
-  if (!scroll || !FindGroupColor(tube)) return;
+  if (!scroll || !FindGroupColour(tube)) return;
   scroll->SetTarget(index, 0, 0);
   scroll->SetScroll(variant == 0 ? 1 : 0, 0, dv);
   scroll->SetEnabled(1);
@@ -326,7 +326,7 @@ float UpdateXGalaxy(int) {
   }
 
   if (!m.on) {
-    float* colour = FindGroupColor(engine->GetModel(kFirstTube + rand() % kTubes));
+    float* colour = FindGroupColour(engine->GetModel(kFirstTube + rand() % kTubes));
     if (colour) {
       float x = level * 0.6f;
       for (int c = 0; c < 3; ++c) colour[c] = ClampTubeChannel(colour[c] + x, c);
@@ -348,7 +348,7 @@ float UpdateXGalaxy(int) {
         scroll->scrollStep[1] = themeVectors[kFirstTube + k][1] * m.c2;
       }
     }
-    float* colour = FindGroupColor(engine->GetModel(kFirstTube + k));
+    float* colour = FindGroupColour(engine->GetModel(kFirstTube + k));
     if (!colour) continue;
     for (int c = 0; c < 3; ++c) colour[c] = ClampTubeChannel(colour[c] + x, c) * m.c0;
   }

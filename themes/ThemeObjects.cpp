@@ -42,7 +42,17 @@ ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_
   return system;
 }
 
-float* FindGroupColor(Model* model) {
+LensFlare* FindLensFlare(int k) {
+  if (!engine || k < 0 || k >= engine->objectCounts[kLensFlareCount]) return nullptr;
+  return engine->GetLensFlare(k);
+}
+
+Animator* FindAnimator(int k) {
+  if (!engine || k < 0 || k >= engine->objectCounts[kAnimatorCount]) return nullptr;
+  return engine->GetAnimator(k);
+}
+
+float* FindGroupColour(Model* model) {
   if (!model || model->partCount < 1 || !model->parts) return nullptr;
   ModelPart& part = model->parts[0];
   if (part.groupCount < 1 || !part.groups) return nullptr;

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 #include <cstdlib>
 
-#include <GL/gl.h>
-
 #include "app/ThemeDispatch.h"
-#include "engine/Engine.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "support/EngineTestContext.h"
@@ -16,14 +15,14 @@
 
 namespace testing_support {
 
-void FillThemeAudio(int left, int right, int level) {
+void FillAudio(int left, int right, int level) {
   for (int i = 0; i < kAudioEntries; ++i) {
     waveform[i] = i < kChannelEntries ? left : right;
     spectrum[i] = level;
   }
 }
 
-void SetThemeMidi(bool on, float value) {
+void SetMidi(bool on, float value) {
   useMidi.store(on ? 1 : 0);
   for (auto& c : midiControlValue) c.store(value);
 }
@@ -34,7 +33,7 @@ void StartTheme(Engine* e, int index) {
   InitTheme(index);
 }
 
-void TickTheme(int index, bool changeTick) {
+void Tick(int index, bool changeTick) {
   mediaRefresh = changeTick ? 1 : 0;
   UpdateTheme(index);
   mediaRefresh = 0;
@@ -43,16 +42,6 @@ void TickTheme(int index, bool changeTick) {
 namespace {
 
 void ExpectFiniteScene(Engine* e, int theme, const char* signal, const char* folderKind) {
-  for (int k = 0; k < e->objectCounts[kModelCount]; ++k) {
-    Model* model = e->GetModel(k);
-    if (!model) continue;
-    for (int p = 0; p < model->partCount && model->parts; ++p) {
-      const ModelPart& part = model->parts[p];
-      for (int i = 0; part.vertices && i < 3 * part.vertexCount; ++i) {
-        ASSERT_TRUE(std::isfinite(part.vertices[i])) << theme << " " << signal << " model " << k << " " << folderKind;
-      }
-    }
-  }
   for (int k = 0; k < e->objectCounts[kParticleSystemCount]; ++k) {
     ParticleSystem* p = e->GetParticleSystem(k);
     for (int i = 0; i < p->count; ++i) {
@@ -64,7 +53,20 @@ void ExpectFiniteScene(Engine* e, int theme, const char* signal, const char* fol
   for (int k = 0; k < e->objectCounts[kLensFlareCount]; ++k) {
     LensFlare* flare = e->GetLensFlare(k);
     for (float x : flare->position) ASSERT_TRUE(std::isfinite(x)) << theme << " " << signal << " flare " << k;
-    for (float x : flare->color) ASSERT_TRUE(std::isfinite(x)) << theme << " " << signal << " flare " << k;
+    ASSERT_TRUE(std::isfinite(flare->size)) << theme << " " << signal << " flare " << k;
+  }
+  for (int k = 0; k < e->objectCounts[kModelCount]; ++k) {
+    Model* model = e->GetModel(k);
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_TRUE(std::isfinite(model->rotation[c]) && std::isfinite(model->scale[c]))
+          << theme << " " << signal << " model " << k << " " << folderKind;
+    }
+    for (int p = 0; p < model->partCount; ++p) {
+      const ModelPart& part = model->parts[p];
+      for (int v = 0; v < 3 * part.vertexCount; ++v) {
+        ASSERT_TRUE(std::isfinite(part.vertices[v])) << theme << " " << signal << " model " << k << " " << folderKind;
+      }
+    }
   }
   for (int k = 0; k < 3; ++k) {
     ASSERT_TRUE(std::isfinite(e->cameraPosition[k])) << theme << " " << signal;
@@ -74,7 +76,7 @@ void ExpectFiniteScene(Engine* e, int theme, const char* signal, const char* fol
 
 }  // namespace
 
-void RunThemeSmoke(Engine* e, int theme, const char* folderKind) {
+void RunSmoke(Engine* e, int theme, const char* folderKind) {
   struct Signal {
     const char* name;
     int kind;
@@ -90,51 +92,32 @@ void RunThemeSmoke(Engine* e, int theme, const char* folderKind) {
         waveform[i] = v;
         spectrum[i] = s.kind == 0 ? 0 : s.kind == 1 ? rand() % 256 : 255;
       }
-      SetThemeMidi(n >= 150, 0.7f);
-      TickTheme(theme, n % 50 == 0);
+      SetMidi(n >= 150, 0.7f);
+      Tick(theme, n % 50 == 0);
       FakeClock::now += 20;
       e->RenderFrame();
     }
-    SetThemeMidi(false);
+    SetMidi(false);
     GLenum error = glGetError();
     ASSERT_EQ(error, (GLenum)GL_NO_ERROR) << theme << " " << s.name << " " << folderKind;
     ExpectFiniteScene(e, theme, s.name, folderKind);
     if (testing::Test::HasFatalFailure()) return;
   }
-  FillThemeAudio(128, 128, 0);
+  FillAudio(128, 128, 0);
 }
-
-namespace {
-
-void QuietThemeInput() {
-  SetThemeMidi(false);
-  FillThemeAudio(128, 128, 0);
-}
-
-}  // namespace
 
 void ThemeTest::SetUp() {
   EngineTest::SetUp();
   if (HasFatalFailure()) return;
   srand(11);
-  QuietThemeInput();
+  SetMidi(false);
+  FillAudio(128, 128, 0);
 }
 
 void ThemeTest::TearDown() {
-  QuietThemeInput();
+  SetMidi(false);
+  FillAudio(128, 128, 0);
   EngineTest::TearDown();
-}
-
-void ThemeWithoutResourcesTest::SetUp() {
-  ScratchResourcesTest::SetUp();
-  if (HasFatalFailure()) return;
-  srand(11);
-  QuietThemeInput();
-}
-
-void ThemeWithoutResourcesTest::TearDown() {
-  QuietThemeInput();
-  ScratchResourcesTest::TearDown();
 }
 
 }  // namespace testing_support
