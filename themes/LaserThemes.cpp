@@ -76,8 +76,10 @@ void AddStillAnimator(int model) {
   }
 }
 
-// A loaded beam: the model stretched twelvefold along y and shifted so one
-// end sits at the origin, turned at random and placed at `position`.
+// A loaded beam: the model, centred, stretched twelvefold along y and moved
+// 30 down, turned to `angles` and placed at (x, y, z). A centred pointer of
+// 5 ends up spanning 0 to -60 with its tip (vertex 0) at the origin, so
+// beams placed at one point radiate from it.
 Model* AddBeam(const char* name, int16_t texture, float x, float y, float z, const float angles[3]) {
   Model* beam = engine->GetModel(engine->AddModel(name, true));
   if (!beam) return nullptr;
