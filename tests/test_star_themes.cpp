@@ -15,6 +15,7 @@
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "support/EngineTestContext.h"
+#include "support/ThemeRuns.h"
 #include "themes/ThemeFramework.h"
 
 #include <GL/gl.h>
@@ -24,33 +25,13 @@ namespace {
 using testing_support::EngineTest;
 using testing_support::FakeClock;
 using testing_support::ScratchResourcesTest;
+using testing_support::FillAudio;
+using testing_support::RunSmoke;
+using testing_support::SetMidi;
+using testing_support::StartTheme;
+using testing_support::Tick;
 
 const int kStarThemes[] = {25, 31, 32, 33, 34, 35, 36, 75, 76, 78, 79, 80};
-
-void FillAudio(int left, int right, int level) {
-  for (int i = 0; i < kAudioEntries; ++i) {
-    waveform[i] = i < kChannelEntries ? left : right;
-    spectrum[i] = level;
-  }
-}
-
-void SetMidi(bool on, float value = 0.3f) {
-  useMidi.store(on ? 1 : 0);
-  for (auto& c : midiControlValue) c.store(value);
-}
-
-// What the theme switch does before every Init, then the Init.
-void StartTheme(Engine* e, int index) {
-  e->ClearScene();
-  e->SetCameraOrbit(0, 0);
-  InitTheme(index);
-}
-
-void Tick(int index, bool changeTick = false) {
-  mediaRefresh = changeTick ? 1 : 0;
-  UpdateTheme(index);
-  mediaRefresh = 0;
-}
 
 class StarThemes : public EngineTest {
  protected:
@@ -418,53 +399,6 @@ TEST_F(StarThemes, CameraTurnsStayWithinOneRevolution) {
     for (int n = 0; n < 3000; ++n) Tick(c.theme);
     EXPECT_LT(std::fabs(e->cameraRotation[c.axis]), 360) << c.theme;
   }
-}
-
-// Init, then 200 Updates and frames, under three signals: no GL error, and
-// no particle, flare or camera position that is not a number.
-void RunSmoke(Engine* e, int theme, const char* folderKind) {
-  struct Signal {
-    const char* name;
-    int kind;
-  } signals[] = {{"silence", 0}, {"noise", 1}, {"full scale", 2}};
-  {
-    for (const Signal& s : signals) {
-      srand(3);
-      StartTheme(e, theme);
-      while (glGetError() != GL_NO_ERROR) {
-      }
-      for (int n = 0; n < 200; ++n) {
-        for (int i = 0; i < kAudioEntries; ++i) {
-          int v = s.kind == 0 ? 128 : s.kind == 1 ? rand() % 256 : (n % 2 ? 255 : 0);
-          waveform[i] = v;
-          spectrum[i] = s.kind == 0 ? 0 : s.kind == 1 ? rand() % 256 : 255;
-        }
-        SetMidi(n >= 150, 0.7f);
-        Tick(theme, n % 50 == 0);
-        FakeClock::now += 20;
-        e->RenderFrame();
-      }
-      SetMidi(false);
-      GLenum error = glGetError();
-      ASSERT_EQ(error, (GLenum)GL_NO_ERROR) << theme << " " << s.name << " " << folderKind;
-      for (int k = 0; k < e->objectCounts[kParticleSystemCount]; ++k) {
-        ParticleSystem* p = e->GetParticleSystem(k);
-        for (int i = 0; i < p->count; ++i) {
-          for (float x : p->particles[i].position) {
-            ASSERT_TRUE(std::isfinite(x)) << theme << " " << s.name << " system " << k << " " << folderKind;
-          }
-        }
-      }
-      for (int k = 0; k < e->objectCounts[kLensFlareCount]; ++k) {
-        for (float x : e->GetLensFlare(k)->position) ASSERT_TRUE(std::isfinite(x)) << theme;
-      }
-      for (int k = 0; k < 3; ++k) {
-        ASSERT_TRUE(std::isfinite(e->cameraPosition[k])) << theme << " " << s.name;
-        ASSERT_TRUE(std::isfinite(e->cameraRotation[k])) << theme << " " << s.name;
-      }
-    }
-  }
-  FillAudio(128, 128, 0);
 }
 
 class StarThemesSmoke : public StarThemes, public testing::WithParamInterface<int> {};

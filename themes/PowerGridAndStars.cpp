@@ -30,11 +30,6 @@ void DrawThemeDrift(float divisor = 200.0f) {
   themeDrift[2] = DrawDrift(divisor);
 }
 
-LensFlare* FindLensFlare(int k) {
-  if (k < 0 || k >= engine->objectCounts[kLensFlareCount]) return nullptr;
-  return engine->GetLensFlare(k);
-}
-
 void EnableFeedback(float tint, float scale, int interval) {
   engine->CreateFeedbackEffect();
   if (FeedbackEffect* feedback = engine->GetFeedbackEffect()) {

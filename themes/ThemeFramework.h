@@ -136,3 +136,14 @@ void DrawColor(float rgb[3], float range, float floor);
 void SetUpParticleSystem(ParticleSystem* system, int count, float size, int maxLife, int16_t texture, float speed);
 // A new particle system set up as above, or null when the pool is full.
 ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_t texture, float speed);
+// The lens flare k of the current scene, or null when the scene has fewer.
+LensFlare* FindLensFlare(int k);
+// The animator k of the current scene, or null when the scene has fewer.
+Animator* FindAnimator(int k);
+// The group colour of a model: the diffuse RGBA of the first material group
+// of its first part, which SetColor and SetAlpha write. Null for no model or
+// a model without parts or groups (a model file that failed to load).
+float* FindGroupColour(Model* model);
+// The change tick's transition: a dark or a white fade as `transition`
+// chooses, or none. A fade already running is left to finish.
+void StartTransitionFade();

@@ -41,3 +41,25 @@ ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_
   SetUpParticleSystem(system, count, size, maxLife, texture, speed);
   return system;
 }
+
+LensFlare* FindLensFlare(int k) {
+  if (!engine || k < 0 || k >= engine->objectCounts[kLensFlareCount]) return nullptr;
+  return engine->GetLensFlare(k);
+}
+
+Animator* FindAnimator(int k) {
+  if (!engine || k < 0 || k >= engine->objectCounts[kAnimatorCount]) return nullptr;
+  return engine->GetAnimator(k);
+}
+
+float* FindGroupColour(Model* model) {
+  if (!model || model->partCount < 1 || !model->parts) return nullptr;
+  ModelPart& part = model->parts[0];
+  if (part.groupCount < 1 || !part.groups) return nullptr;
+  return part.groups[0].diffuse;
+}
+
+void StartTransitionFade() {
+  if (transition == 2) engine->Fade(0, 0, 0, 1, -0.05f);
+  if (transition == 1) engine->Fade(1, 1, 1, 1, -0.05f);
+}

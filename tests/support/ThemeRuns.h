@@ -1,0 +1,24 @@
+// The steps the theme tests drive a theme with: the audio arrays and MIDI
+// controls set by hand, the switch's clearing before an Init, one Update with
+// or without the change tick, and a smoke run through real frames.
+#pragma once
+#include "engine/Engine.h"
+
+namespace testing_support {
+
+// Every left-channel waveform entry := left, every right one := right, every
+// spectrum entry := level.
+void FillAudio(int left, int right, int level);
+// The MIDI switch and all control values.
+void SetMidi(bool on, float value = 0.3f);
+// What the theme switch does before every Init, then the Init.
+void StartTheme(Engine* e, int index);
+// One Update of the theme, on a change tick when asked.
+void Tick(int index, bool changeTick = false);
+// Init, then 200 Updates and frames, under silence, noise and full scale
+// (MIDI on for the last 50, a change tick every 50): no GL error, and no
+// particle, flare, model vertex or camera value that is not a number.
+// Failures name the theme, the signal and the folder kind.
+void RunSmoke(Engine* e, int theme, const char* folderKind);
+
+}  // namespace testing_support
