@@ -18,7 +18,6 @@
 
 namespace {
 
-using testing_support::EngineTest;
 using testing_support::FillAudio;
 using testing_support::RunSmoke;
 using testing_support::ScratchResourcesTest;
@@ -28,20 +27,11 @@ using testing_support::Tick;
 
 const int kGaugeThemes[] = {50, 51, 52, 53, 54, 55, 64, 65, 66, 67};
 
-class GaugeThemes : public EngineTest {
+class GaugeThemes : public testing_support::ThemeTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
-    if (HasFatalFailure()) return;
-    srand(11);
-    SetMidi(false);
-    FillAudio(128, 128, 0);
+    ThemeTest::SetUp();
     transition = 0;
-  }
-  void TearDown() override {
-    SetMidi(false);
-    FillAudio(128, 128, 0);
-    EngineTest::TearDown();
   }
   Model* M(int k) { return e->GetModel(k); }
   // The angle a needle shows: the rotation setter stores z negated.

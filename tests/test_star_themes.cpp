@@ -22,7 +22,6 @@
 
 namespace {
 
-using testing_support::EngineTest;
 using testing_support::FakeClock;
 using testing_support::ScratchResourcesTest;
 using testing_support::FillAudio;
@@ -33,20 +32,8 @@ using testing_support::Tick;
 
 const int kStarThemes[] = {25, 31, 32, 33, 34, 35, 36, 75, 76, 78, 79, 80};
 
-class StarThemes : public EngineTest {
+class StarThemes : public testing_support::ThemeTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    if (HasFatalFailure()) return;
-    srand(11);
-    SetMidi(false);
-    FillAudio(128, 128, 0);
-  }
-  void TearDown() override {
-    SetMidi(false);
-    FillAudio(128, 128, 0);
-    EngineTest::TearDown();
-  }
   ParticleSystem* System(int k) { return e->GetParticleSystem(k); }
 };
 

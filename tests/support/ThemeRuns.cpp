@@ -106,4 +106,18 @@ void RunSmoke(Engine* e, int theme, const char* folderKind) {
   FillAudio(128, 128, 0);
 }
 
+void ThemeTest::SetUp() {
+  EngineTest::SetUp();
+  if (HasFatalFailure()) return;
+  srand(11);
+  SetMidi(false);
+  FillAudio(128, 128, 0);
+}
+
+void ThemeTest::TearDown() {
+  SetMidi(false);
+  FillAudio(128, 128, 0);
+  EngineTest::TearDown();
+}
+
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 // or without the change tick, and a smoke run through real frames.
 #pragma once
 #include "engine/Engine.h"
+#include "support/EngineTestContext.h"
 
 namespace testing_support {
 
@@ -20,5 +21,13 @@ void Tick(int index, bool changeTick = false);
 // particle, flare, model vertex or camera value that is not a number.
 // Failures name the theme, the signal and the folder kind.
 void RunSmoke(Engine* e, int theme, const char* folderKind);
+
+// An engine test that starts every case from silence, MIDI off and one
+// fixed random sequence, and leaves silence and MIDI off behind.
+class ThemeTest : public EngineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
 
 }  // namespace testing_support

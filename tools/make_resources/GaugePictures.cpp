@@ -122,7 +122,7 @@ Image MeterImage() {
 // The vintage needle filling its quad: u runs along it with the tip at u 0,
 // v across it. A black blade with a lighter spine and a red tip.
 Image MeterNeedleImage() {
-  const int width = 128, height = 16;
+  const int width = 256, height = 64;
   Image image = MakeImage(width, height, 3);
   for (int y = 0; y < height; ++y) {
     float across = std::fabs((y + 0.5f) / height * 2 - 1);
@@ -161,24 +161,13 @@ Image GridImage() {
 }  // namespace
 
 bool WriteGaugePictures(const std::string& folder) {
-  struct Entry {
-    const char* file;
-    Image image;
-  };
-  Entry entries[] = {
+  const NamedImage entries[] = {
       {"gauge.png", GaugeImage()},
       {"meter.png", MeterImage()},
       {"metera.png", MeterNeedleImage()},
       {"gridt.png", GridImage()},
   };
-  bool ok = true;
-  for (const Entry& e : entries) {
-    if (!SavePng(folder, e.file, e.image)) {
-      std::fprintf(stderr, "make_resources: cannot write %s\n", e.file);
-      ok = false;
-    }
-  }
-  return ok;
+  return SaveNamedImages(folder, entries, (int)(sizeof entries / sizeof entries[0]));
 }
 
 }  // namespace resources
