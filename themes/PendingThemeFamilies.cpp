@@ -63,22 +63,6 @@ float UpdateRocknRoll(int) { return 0; }
 float InitMessierAlbum(int) { return 0; }
 float UpdateMessierAlbum(int) { return 0; }
 
-// NGaugeSpectrum
-float InitNGaugeSpectrum(int) { return 0; }
-float UpdateNGaugeSpectrum(int) { return 0; }
-
-// ElectroGauges
-float InitElectroGauges(int) { return 0; }
-float UpdateElectroGauges(int) { return 0; }
-
-// Pulse
-float InitPulse() { return 0; }
-float UpdatePulse() { return 0; }
-
-// ZySpectrum
-float InitZySpectrum(int) { return 0; }
-float UpdateZySpectrum(int) { return 0; }
-
 // CubesInChaos
 float InitCubesInChaos(int) { return 0; }
 float UpdateCubesInChaos(int) { return 0; }
