@@ -232,6 +232,12 @@ struct Model {
   void SetCubeMap(const char* cubeMapName);
   void LoadDefaultCubeMap();
 
+  // Replaces the model's parts with one ribbon strip (RibbonStrip.cpp): 64
+  // vertices in two rows of 32, 5 apart along x from 0, the top row at y 5
+  // and the bottom row (vertices 32..63) at y -5, and 62 triangles between
+  // them. False when the model is null or out of memory.
+  static bool BuildRibbonStrip(Model* model);
+
   void DrawDebugBoxes();
   void DrawVertexLabels();
   void DrawTriangleLabels();
@@ -240,6 +246,16 @@ struct Model {
   // and one material group of faceCount zero triangles, white, for the theme
   // mesh builders to fill.
   static bool CreateProceduralPart(Model* model, int vertexCount, int faceCount);
+
+  // The gauge themes' procedural quads, each filling the model's one part
+  // (defined with those themes): a 50 x 50 dial with its corner at the
+  // origin; a gauge needle pivoting near its base (variants 0 and 1 thin,
+  // others broad); a needle of length 15 pivoting at its end; one of length
+  // 30 pivoting at its middle. False when the part could not be made.
+  bool BuildGaugeDialMesh();
+  bool BuildGaugeNeedleMesh(int variant);
+  bool BuildNeedleMesh();
+  bool BuildCentredNeedleMesh();
 };
 
 // q = (x, y, z, w) of the rotation that applies roll about z, then pitch

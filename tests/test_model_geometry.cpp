@@ -191,4 +191,38 @@ TEST(ModelGeometry, CullingTestsTheModelBoxThenEachPart) {
   free(e);
 }
 
+TEST(ModelGeometry, ARibbonStripIsTwoRowsOf32WithTheBandBetweenThem) {
+  // Built over a model that already has parts: they go, the strip is all.
+  Model* model = NewModel(nullptr, {Part({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}), Part({0, 0, 0})});
+  ASSERT_TRUE(Model::BuildRibbonStrip(model));
+  ASSERT_EQ(model->partCount, 1);
+  const ModelPart& part = model->parts[0];
+  ASSERT_EQ(part.vertexCount, 64);
+  ASSERT_EQ(part.groupCount, 1);
+  ASSERT_EQ(part.groups[0].triangleCount, 62);
+  for (int i = 0; i < 32; ++i) {
+    const float* top = part.vertices + 3 * i;
+    const float* bottom = part.vertices + 3 * (32 + i);
+    EXPECT_EQ(top[0], 5.0f * i);
+    EXPECT_EQ(top[1], 5);
+    EXPECT_EQ(bottom[0], 5.0f * i);
+    EXPECT_EQ(bottom[1], -5);
+    EXPECT_EQ(top[2], 0);
+    EXPECT_EQ(bottom[2], 0);
+  }
+  const uint16_t* t = part.groups[0].indices;
+  const uint16_t first[6] = {0, 1, 32, 1, 33, 32};
+  const uint16_t last[6] = {30, 31, 62, 31, 63, 62};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(t[k], first[k]);
+    EXPECT_EQ(t[6 * 30 + k], last[k]);
+  }
+  // Every triangle winds the same way, so the whole band faces one side,
+  // and every vertex gets that normal.
+  for (int f = 0; f < 62; ++f) ASSERT_FLOAT_EQ(part.groups[0].faceNormals[3 * f + 2], -1) << f;
+  for (int v = 0; v < 64; ++v) ASSERT_FLOAT_EQ(part.normals[3 * v + 2], -1) << v;
+  FreeModel(model);
+  EXPECT_FALSE(Model::BuildRibbonStrip(nullptr));
+}
+
 }  // namespace

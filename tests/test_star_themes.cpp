@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/ThemeDispatch.h"
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
@@ -17,20 +18,23 @@
 #include "support/ThemeRuns.h"
 #include "themes/ThemeFramework.h"
 
+#include <GL/gl.h>
+
 namespace {
 
 using testing_support::FillAudio;
+using testing_support::RunSmoke;
 using testing_support::RunThemeOnMissingObjects;
-using testing_support::RunThemeSmoke;
 using testing_support::SetMidi;
 using testing_support::StartTheme;
-using testing_support::ThemeScratchTest;
-using testing_support::ThemeTest;
 using testing_support::Tick;
 
 const int kStarThemes[] = {25, 31, 32, 33, 34, 35, 36, 75, 76, 78, 79, 80};
 
-class StarThemes : public ThemeTest {};
+class StarThemes : public testing_support::ThemeTest {
+ protected:
+  ParticleSystem* System(int k) { return e->GetParticleSystem(k); }
+};
 
 TEST_F(StarThemes, OrbitalMessLightsBubblesWithTheSquareAndTurnsRingsByTheSum) {
   StartTheme(e, 25);
@@ -372,13 +376,13 @@ TEST_F(StarThemes, CameraTurnsStayWithinOneRevolution) {
 
 class StarThemesSmoke : public StarThemes, public testing::WithParamInterface<int> {};
 
-TEST_P(StarThemesSmoke, WithTheResourceFolder) { RunThemeSmoke(e, GetParam(), "resources"); }
+TEST_P(StarThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
 
 INSTANTIATE_TEST_SUITE_P(EveryTheme, StarThemesSmoke, testing::ValuesIn(kStarThemes));
 
-class StarThemesEmptyFolder : public ThemeScratchTest, public testing::WithParamInterface<int> {};
+class StarThemesEmptyFolder : public testing_support::ThemeScratchTest, public testing::WithParamInterface<int> {};
 
-TEST_P(StarThemesEmptyFolder, SmokeRunWithoutAnyResource) { RunThemeSmoke(e, GetParam(), "empty folder"); }
+TEST_P(StarThemesEmptyFolder, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
 
 INSTANTIATE_TEST_SUITE_P(EveryTheme, StarThemesEmptyFolder, testing::ValuesIn(kStarThemes));
 

@@ -28,7 +28,7 @@ using testing_support::FakeClock;
 using testing_support::FinishedFrame;
 using testing_support::FillAudio;
 using testing_support::RunThemeOnMissingObjects;
-using testing_support::RunThemeSmoke;
+using testing_support::RunSmoke;
 using testing_support::SetMidi;
 using testing_support::StartTheme;
 using testing_support::ThemeScratchTest;
@@ -54,6 +54,7 @@ const int kTrailThemes[] = {kHyperspace, kCarnival,     kSaturnWave, kSaturnSpec
 
 class TrailThemes : public ThemeTest {
  protected:
+  ParticleSystem* System(int k) { return e->GetParticleSystem(k); }
   LensFlare* Flare(int k) { return e->GetLensFlare(k); }
   Animator* Spinner(int k) { return e->GetAnimator(k); }
 };
@@ -502,7 +503,10 @@ TEST_F(TrailThemes, UpdatesSkipObjectsTheSceneLacks) {
   for (int theme : kTrailThemes) RunThemeOnMissingObjects(e, theme);
 }
 
-class TrailThemesEmptyFolder : public ThemeScratchTest {};
+class TrailThemesEmptyFolder : public ThemeScratchTest {
+ protected:
+  ParticleSystem* System(int k) { return e->GetParticleSystem(k); }
+};
 
 TEST_F(TrailThemesEmptyFolder, CarriersWithoutTheirModelEmitNothingAndDrawNothing) {
   for (int theme : {kHyperspace, kSonar, kComets}) {
@@ -544,13 +548,13 @@ TEST_F(TrailThemesEmptyFolder, CarriersWithoutTheirModelEmitNothingAndDrawNothin
 
 class TrailThemesSmoke : public TrailThemes, public testing::WithParamInterface<int> {};
 
-TEST_P(TrailThemesSmoke, WithTheResourceFolder) { RunThemeSmoke(e, GetParam(), "resources"); }
+TEST_P(TrailThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
 
 INSTANTIATE_TEST_SUITE_P(EveryTheme, TrailThemesSmoke, testing::ValuesIn(kTrailThemes));
 
 class TrailThemesEmptyFolderSmoke : public TrailThemesEmptyFolder, public testing::WithParamInterface<int> {};
 
-TEST_P(TrailThemesEmptyFolderSmoke, SmokeRunWithoutAnyResource) { RunThemeSmoke(e, GetParam(), "empty folder"); }
+TEST_P(TrailThemesEmptyFolderSmoke, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
 
 INSTANTIATE_TEST_SUITE_P(EveryTheme, TrailThemesEmptyFolderSmoke, testing::ValuesIn(kTrailThemes));
 

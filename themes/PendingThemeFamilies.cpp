@@ -63,22 +63,6 @@ float UpdateRocknRoll(int) { return 0; }
 float InitMessierAlbum(int) { return 0; }
 float UpdateMessierAlbum(int) { return 0; }
 
-// NGaugeSpectrum
-float InitNGaugeSpectrum(int) { return 0; }
-float UpdateNGaugeSpectrum(int) { return 0; }
-
-// ElectroGauges
-float InitElectroGauges(int) { return 0; }
-float UpdateElectroGauges(int) { return 0; }
-
-// Pulse
-float InitPulse() { return 0; }
-float UpdatePulse() { return 0; }
-
-// ZySpectrum
-float InitZySpectrum(int) { return 0; }
-float UpdateZySpectrum(int) { return 0; }
-
 // CubesInChaos
 float InitCubesInChaos(int) { return 0; }
 float UpdateCubesInChaos(int) { return 0; }
@@ -118,20 +102,4 @@ float UpdateExpander(int) { return 0; }
 // LiveTrip
 float InitLiveTrip(int) { return 0; }
 float UpdateLiveTrip(int) { return 0; }
-
-// LaserShowWaveRibbons
-float InitLaserShowWaveRibbons(int) { return 0; }
-float UpdateLaserShowWaveRibbons(int) { return 0; }
-
-// LaserShow
-float InitLaserShow(int) { return 0; }
-float UpdateLaserShow() { return 0; }
-
-// PsyEchoes
-float InitPsyEchoes(int) { return 0; }
-float UpdatePsyEchoes(int) { return 0; }
-
-// NeonTubes
-float InitNeonTubes(int) { return 0; }
-float UpdateNeonTubes(int) { return 0; }
 

@@ -174,15 +174,6 @@ namespace {
 
 enum { kFloors = 2, kTubes = 6, kGalaxyLayers = 5, kFirstTube = kFloors };
 
-// The diffuse colour the tube colour steps read and write: the first
-// material group of the first part, when the model has one.
-float* GroupColourOf(Model* model) {
-  if (!model || model->partCount < 1 || !model->parts) return nullptr;
-  ModelPart& part = model->parts[0];
-  if (part.groupCount < 1 || !part.groups) return nullptr;
-  return part.groups[0].diffuse;
-}
-
 // Red and blue stay in [0.2, 0.45], green in [0.2, 0.4].
 float ClampTubeChannel(float v, int channel) {
   double high = channel == 1 ? 0.4 : 0.45;
@@ -264,7 +255,7 @@ void AddTube(int t, int variant, int16_t band) {
   themeVectors[kFirstTube + t][1] = dv;
   themeVectors[kFirstTube + t][2] = 0;
   // A tube without a first part and group has nothing to scroll.
-  if (!scroll || !GroupColourOf(tube)) return;
+  if (!scroll || !FindGroupColour(tube)) return;
   scroll->SetTarget(index, 0, 0);
   scroll->SetScroll(variant == 0 ? 1 : 0, 0, dv);
   scroll->SetEnabled(1);
@@ -335,7 +326,7 @@ float UpdateXGalaxy(int) {
   }
 
   if (!m.on) {
-    float* colour = GroupColourOf(engine->GetModel(kFirstTube + rand() % kTubes));
+    float* colour = FindGroupColour(engine->GetModel(kFirstTube + rand() % kTubes));
     if (colour) {
       float x = level * 0.6f;
       for (int c = 0; c < 3; ++c) colour[c] = ClampTubeChannel(colour[c] + x, c);
@@ -357,7 +348,7 @@ float UpdateXGalaxy(int) {
         scroll->scrollStep[1] = themeVectors[kFirstTube + k][1] * m.c2;
       }
     }
-    float* colour = GroupColourOf(engine->GetModel(kFirstTube + k));
+    float* colour = FindGroupColour(engine->GetModel(kFirstTube + k));
     if (!colour) continue;
     for (int c = 0; c < 3; ++c) colour[c] = ClampTubeChannel(colour[c] + x, c) * m.c0;
   }

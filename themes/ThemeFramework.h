@@ -136,11 +136,17 @@ void DrawColor(float rgb[3], float range, float floor);
 void SetUpParticleSystem(ParticleSystem* system, int count, float size, int maxLife, int16_t texture, float speed);
 // A new particle system set up as above, or null when the pool is full.
 ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_t texture, float speed);
-
-// Lens flare k or animator k of the current scene, or null when the scene
-// has none, so an Update skips what its scene lacks.
+// The lens flare k of the current scene, or null when the scene has fewer.
 LensFlare* FindLensFlare(int k);
+// The animator k of the current scene, or null when the scene has fewer.
 Animator* FindAnimator(int k);
+// The group colour of a model: the diffuse RGBA of the first material group
+// of its first part, which SetColor and SetAlpha write. Null for no model or
+// a model without parts or groups (a model file that failed to load).
+float* FindGroupColour(Model* model);
+// The change tick's transition: a dark or a white fade as `transition`
+// chooses, or none. A fade already running is left to finish.
+void StartTransitionFade();
 // The feedback effect created (when missing) and enabled with a grey tint,
 // zoom and capture interval; null when it could not be made.
 FeedbackEffect* EnableFeedback(float tint, float scale, int interval);
@@ -151,9 +157,6 @@ GlowEffect* EnableGlow(int taps, int spread, const float threshold[4]);
 // Where the combine modes are missing the glow can never show: dropping it
 // spares every frame its scene re-render.
 void DropUnsupportedGlow();
-// The change tick's transition: a fade from black (Dark) or white (Flash),
-// none otherwise.
-void StartTransitionFade();
 
 // The mirrored walks of the trail and sprite families (StreamThemes.cpp):
 // 1,024 positions k, read so that the bands run out from the middle of the

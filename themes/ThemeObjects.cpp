@@ -52,6 +52,18 @@ Animator* FindAnimator(int k) {
   return engine->GetAnimator(k);
 }
 
+float* FindGroupColour(Model* model) {
+  if (!model || model->partCount < 1 || !model->parts) return nullptr;
+  ModelPart& part = model->parts[0];
+  if (part.groupCount < 1 || !part.groups) return nullptr;
+  return part.groups[0].diffuse;
+}
+
+void StartTransitionFade() {
+  if (transition == 2) engine->Fade(0, 0, 0, 1, -0.05f);
+  if (transition == 1) engine->Fade(1, 1, 1, 1, -0.05f);
+}
+
 FeedbackEffect* EnableFeedback(float tint, float scale, int interval) {
   engine->CreateFeedbackEffect();
   FeedbackEffect* feedback = engine->GetFeedbackEffect();
@@ -78,13 +90,4 @@ GlowEffect* EnableGlow(int taps, int spread, const float threshold[4]) {
 void DropUnsupportedGlow() {
   GlowEffect* glow = engine->GetGlowEffect();
   if (glow && !glow->enabled) engine->DestroyGlowEffect();
-}
-
-void StartTransitionFade() {
-  // Fade starts nothing while one runs, so the switch's own fade goes on.
-  if (transition == 2) {
-    engine->Fade(0, 0, 0, 1, -0.05f);
-  } else if (transition == 1) {
-    engine->Fade(1, 1, 1, 1, -0.05f);
-  }
 }

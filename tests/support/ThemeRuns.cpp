@@ -1,13 +1,13 @@
 #include "support/ThemeRuns.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include <GL/gl.h>
 
 #include <cmath>
 #include <cstdlib>
 
 #include "app/ThemeDispatch.h"
-#include "engine/Engine.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "support/EngineTestContext.h"
@@ -39,7 +39,44 @@ void Tick(int index, bool changeTick) {
   mediaRefresh = 0;
 }
 
-void RunThemeSmoke(Engine* e, int theme, const char* folderKind) {
+namespace {
+
+void ExpectFiniteScene(Engine* e, int theme, const char* signal, const char* folderKind) {
+  for (int k = 0; k < e->objectCounts[kParticleSystemCount]; ++k) {
+    ParticleSystem* p = e->GetParticleSystem(k);
+    for (int i = 0; i < p->count; ++i) {
+      for (float x : p->particles[i].position) {
+        ASSERT_TRUE(std::isfinite(x)) << theme << " " << signal << " system " << k << " " << folderKind;
+      }
+    }
+  }
+  for (int k = 0; k < e->objectCounts[kLensFlareCount]; ++k) {
+    LensFlare* flare = e->GetLensFlare(k);
+    for (float x : flare->position) ASSERT_TRUE(std::isfinite(x)) << theme << " " << signal << " flare " << k;
+    ASSERT_TRUE(std::isfinite(flare->size)) << theme << " " << signal << " flare " << k;
+  }
+  for (int k = 0; k < e->objectCounts[kModelCount]; ++k) {
+    Model* model = e->GetModel(k);
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_TRUE(std::isfinite(model->rotation[c]) && std::isfinite(model->scale[c]))
+          << theme << " " << signal << " model " << k << " " << folderKind;
+    }
+    for (int p = 0; p < model->partCount; ++p) {
+      const ModelPart& part = model->parts[p];
+      for (int v = 0; v < 3 * part.vertexCount; ++v) {
+        ASSERT_TRUE(std::isfinite(part.vertices[v])) << theme << " " << signal << " model " << k << " " << folderKind;
+      }
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE(std::isfinite(e->cameraPosition[k])) << theme << " " << signal;
+    ASSERT_TRUE(std::isfinite(e->cameraRotation[k])) << theme << " " << signal;
+  }
+}
+
+}  // namespace
+
+void RunSmoke(Engine* e, int theme, const char* folderKind) {
   struct Signal {
     const char* name;
     int kind;
@@ -63,21 +100,8 @@ void RunThemeSmoke(Engine* e, int theme, const char* folderKind) {
     SetMidi(false);
     GLenum error = glGetError();
     ASSERT_EQ(error, (GLenum)GL_NO_ERROR) << theme << " " << s.name << " " << folderKind;
-    for (int k = 0; k < e->objectCounts[kParticleSystemCount]; ++k) {
-      ParticleSystem* p = e->GetParticleSystem(k);
-      for (int i = 0; i < p->count; ++i) {
-        for (float x : p->particles[i].position) {
-          ASSERT_TRUE(std::isfinite(x)) << theme << " " << s.name << " system " << k << " " << folderKind;
-        }
-      }
-    }
-    for (int k = 0; k < e->objectCounts[kLensFlareCount]; ++k) {
-      for (float x : e->GetLensFlare(k)->position) ASSERT_TRUE(std::isfinite(x)) << theme << " " << folderKind;
-    }
-    for (int k = 0; k < 3; ++k) {
-      ASSERT_TRUE(std::isfinite(e->cameraPosition[k])) << theme << " " << s.name;
-      ASSERT_TRUE(std::isfinite(e->cameraRotation[k])) << theme << " " << s.name;
-    }
+    ExpectFiniteScene(e, theme, s.name, folderKind);
+    if (testing::Test::HasFatalFailure()) return;
   }
   FillAudio(128, 128, 0);
 }
@@ -101,13 +125,13 @@ void RunThemeOnMissingObjects(Engine* e, int theme) {
 
 namespace {
 
-void QuietStart() {
+void StartQuiet() {
   srand(11);
   SetMidi(false);
   FillAudio(128, 128, 0);
 }
 
-void QuietEnd() {
+void EndQuiet() {
   SetMidi(false);
   FillAudio(128, 128, 0);
 }
@@ -116,26 +140,22 @@ void QuietEnd() {
 
 void ThemeTest::SetUp() {
   EngineTest::SetUp();
-  if (!HasFatalFailure()) QuietStart();
+  if (!HasFatalFailure()) StartQuiet();
 }
 
 void ThemeTest::TearDown() {
-  QuietEnd();
+  EndQuiet();
   EngineTest::TearDown();
 }
 
-ParticleSystem* ThemeTest::System(int k) { return e->GetParticleSystem(k); }
-
 void ThemeScratchTest::SetUp() {
   ScratchResourcesTest::SetUp();
-  if (!HasFatalFailure()) QuietStart();
+  if (!HasFatalFailure()) StartQuiet();
 }
 
 void ThemeScratchTest::TearDown() {
-  QuietEnd();
+  EndQuiet();
   ScratchResourcesTest::TearDown();
 }
-
-ParticleSystem* ThemeScratchTest::System(int k) { return e->GetParticleSystem(k); }
 
 }  // namespace testing_support

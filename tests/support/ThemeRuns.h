@@ -1,28 +1,26 @@
-// Running themes in tests the way the program does: the audio arrays and
-// MIDI controls set by hand, the switch's steps before an Init, one Update as
-// a timer tick (a change tick or not), and the smoke run every theme family
-// goes through.
+// The steps the theme tests drive a theme with: the audio arrays and MIDI
+// controls set by hand, the switch's clearing before an Init, one Update with
+// or without the change tick, and a smoke run through real frames.
 #pragma once
+#include "engine/Engine.h"
 #include "support/EngineTestContext.h"
-
-struct Engine;
-struct ParticleSystem;
 
 namespace testing_support {
 
-// Both channels of the waveform (left, right) and the whole spectrum.
+// Every left-channel waveform entry := left, every right one := right, every
+// spectrum entry := level.
 void FillAudio(int left, int right, int level);
-// The MIDI switch and all three control values.
+// The MIDI switch and all control values.
 void SetMidi(bool on, float value = 0.3f);
 // What the theme switch does before every Init, then the Init.
 void StartTheme(Engine* e, int index);
-// One Update of the theme, with the change tick raised or not.
+// One Update of the theme, on a change tick when asked.
 void Tick(int index, bool changeTick = false);
-// Init, then 200 Updates and frames under silence, noise and full scale,
-// with a change tick every 50 and MIDI on for the last 50: no GL error, and
-// no particle, flare or camera position that is not a number. The folder
-// kind names the run in the failure messages. Leaves silence and MIDI off.
-void RunThemeSmoke(Engine* e, int theme, const char* folderKind);
+// Init, then 200 Updates and frames, under silence, noise and full scale
+// (MIDI on for the last 50, a change tick every 50): no GL error, and no
+// particle, flare, model vertex or camera value that is not a number.
+// Failures name the theme, the signal and the folder kind.
+void RunSmoke(Engine* e, int theme, const char* folderKind);
 
 // The theme's Updates on a scene cleared under it, then on one whose particle
 // systems were cut to 3 particles, with a change tick, full-scale audio and
@@ -30,13 +28,12 @@ void RunThemeSmoke(Engine* e, int theme, const char* folderKind);
 // write past an end). Leaves silence and MIDI off.
 void RunThemeOnMissingObjects(Engine* e, int theme);
 
-// An engine for theme tests: the random draws seeded alike, MIDI off and
-// silence before every test and after it, so no test leaves audio behind.
+// An engine test that starts every case from silence, MIDI off and one
+// fixed random sequence, and leaves silence and MIDI off behind.
 class ThemeTest : public EngineTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  ParticleSystem* System(int k);
 };
 
 // The same on an empty resource folder.
@@ -44,7 +41,6 @@ class ThemeScratchTest : public ScratchResourcesTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  ParticleSystem* System(int k);
 };
 
 }  // namespace testing_support

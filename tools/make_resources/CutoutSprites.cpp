@@ -9,7 +9,6 @@
 // the alpha is 0 well inside the border. They show about 160 px wide on a
 // 720-line screen, so the shapes stay bold: thin strokes would shimmer.
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -109,24 +108,14 @@ bool WriteCutoutSprites(const std::string& folder) {
   const std::vector<Point> fivePoints = StarPolygon(5, 0.82f, 0.82f, 0.34f);
   // A compass star: four long points and four short ones between them.
   const std::vector<Point> compass = StarPolygon(8, 0.82f, 0.55f, 0.24f);
-  struct Cutout {
-    const char* name;
-    std::function<bool(float, float)> inside;
-  } cutouts[] = {
-      {"twheel", InWheel},
-      {"tstar2", [&fivePoints](float x, float y) { return InsidePolygon(fivePoints, x, y); }},
-      {"tstar", [&compass](float x, float y) { return InsidePolygon(compass, x, y); }},
-      {"tcory", InRosette},
-      {"tcircle", InRing},
+  const NamedImage cutouts[] = {
+      {"twheel.png", RenderCutout(InWheel)},
+      {"tstar2.png", RenderCutout([&fivePoints](float x, float y) { return InsidePolygon(fivePoints, x, y); })},
+      {"tstar.png", RenderCutout([&compass](float x, float y) { return InsidePolygon(compass, x, y); })},
+      {"tcory.png", RenderCutout(InRosette)},
+      {"tcircle.png", RenderCutout(InRing)},
   };
-  bool ok = true;
-  for (const Cutout& c : cutouts) {
-    if (!SavePng(folder, std::string(c.name) + ".png", RenderCutout(c.inside))) {
-      std::fprintf(stderr, "make_resources: cannot write %s\n", c.name);
-      ok = false;
-    }
-  }
-  return ok;
+  return SaveNamedImages(folder, cutouts, (int)(sizeof cutouts / sizeof cutouts[0]));
 }
 
 }  // namespace resources

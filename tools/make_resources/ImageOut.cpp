@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace resources {
@@ -103,6 +104,17 @@ float ValueNoise::Fractal(float x, float y, int octaves) const {
     scale *= 2;
   }
   return sum / total;
+}
+
+bool SaveNamedImages(const std::string& folder, const NamedImage* images, int count) {
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    if (!SavePng(folder, images[i].file, images[i].image)) {
+      std::fprintf(stderr, "make_resources: cannot write %s\n", images[i].file);
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 }  // namespace resources

@@ -21,6 +21,15 @@ uint8_t* PixelAt(Image& image, int x, int y);
 // Writes <folder>/<fileName> as a PNG (8 bits per channel, never palettised).
 bool SavePng(const std::string& folder, const std::string& fileName, const Image& image);
 
+// A picture and the file it goes to.
+struct NamedImage {
+  const char* file;
+  Image image;
+};
+// Writes every picture, saying on standard error which could not be
+// written; false when any could not.
+bool SaveNamedImages(const std::string& folder, const NamedImage* images, int count);
+
 // A small deterministic generator, so every build writes the same files.
 struct Random {
   uint64_t state;

@@ -178,24 +178,13 @@ Image CornerImage() {
 bool WriteMediaPictures(const std::string& folder) {
   const float blue[3] = {0.35f, 0.45f, 0.95f};
   const float violet[3] = {0.85f, 0.35f, 0.75f};
-  struct Entry {
-    const char* file;
-    Image image;
-  };
-  Entry entries[] = {
+  const NamedImage entries[] = {
       {"rgb.png", RgbImage()},          {"cdcover.png", CoverImage()},
       {"hexapicture.png", HexaImage()}, {"sala2.png", HallImage()},
       {"space.png", SpaceImage(21, blue)}, {"space2.png", SpaceImage(22, violet)},
       {"terrain1.png", TerrainImage()}, {"cornert.png", CornerImage()},
   };
-  bool ok = true;
-  for (const Entry& e : entries) {
-    if (!SavePng(folder, e.file, e.image)) {
-      std::fprintf(stderr, "make_resources: cannot write %s\n", e.file);
-      ok = false;
-    }
-  }
-  return ok;
+  return SaveNamedImages(folder, entries, (int)(sizeof entries / sizeof entries[0]));
 }
 
 }  // namespace resources

@@ -86,24 +86,14 @@ Image LiveImage() {
 }  // namespace
 
 bool WritePlainTextures(const std::string& folder) {
-  struct Entry {
-    const char* file;
-    Image image;
-  };
-  Entry entries[] = {
+  const NamedImage entries[] = {
       {"white.png", SolidImage(64, 255)},
       {"black.png", SolidImage(64, 0)},
       {"plain.png", PlainImage()},
       {"spot.png", SpotImage()},
       {"livehigh.png", LiveImage()},
   };
-  bool ok = true;
-  for (const Entry& e : entries) {
-    if (!SavePng(folder, e.file, e.image)) {
-      std::fprintf(stderr, "make_resources: cannot write %s\n", e.file);
-      ok = false;
-    }
-  }
+  bool ok = SaveNamedImages(folder, entries, (int)(sizeof entries / sizeof entries[0]));
   // The cube map "black": six faces of one size and one channel count.
   const char* faces[] = {"_right", "_left", "_top", "_bottom", "_back", "_front"};
   Image face = SolidImage(256, 0);

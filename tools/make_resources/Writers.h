@@ -19,6 +19,7 @@ bool WriteModelTextures(const std::string& folder);
 bool WriteImportSamples(const std::string& folder);
 bool WriteMediaPictures(const std::string& folder);
 bool WriteGalaxyPictures(const std::string& folder);
+bool WriteGaugePictures(const std::string& folder);
 
 // Draws text centred on (centerX, baselineY) into an RGB or RGBA image,
 // blending `color` by the glyph coverage; for pictures that carry a caption.

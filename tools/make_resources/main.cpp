@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
       {"import samples", resources::WriteImportSamples},
       {"media pictures", resources::WriteMediaPictures},
       {"galaxy pictures", resources::WriteGalaxyPictures},
+      {"gauge pictures", resources::WriteGaugePictures},
   };
   int status = 0;
   for (const Writer& w : writers) {
