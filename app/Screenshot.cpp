@@ -16,8 +16,15 @@ uint8_t screenshotRequested = 0;
 
 namespace {
 
+// Whoever follows the program's lines (a script that took the shot) reads
+// them while it runs.
+void ReportScreenshot(const char* format, const char* detail) {
+  LogMessage(format, detail);
+  std::fflush(stdout);
+}
+
 void RefuseScreenshot(const std::string& why) {
-  LogMessage("Screenshot not saved: %s", why.c_str());
+  ReportScreenshot("Screenshot not saved: %s", why.c_str());
   ShowMessage("Screenshot not saved", why.c_str());
 }
 
@@ -67,7 +74,7 @@ void TakeRequestedScreenshot(Engine* e) {
   std::filesystem::create_directories(folder, error);
   if (error) return RefuseScreenshot("the desktop folder cannot be created (" + error.message() + ")");
   if (e->SaveScreenshot(path) != 1) return RefuseScreenshot(std::string("cannot write ") + path);
-  LogMessage("Screenshot saved: %s", path);
+  ReportScreenshot("Screenshot saved: %s", path);
   PlayShutter(e);
   e->Fade(1, 1, 1, 1, -0.08f);
 }

@@ -32,7 +32,7 @@ bool PipeWireSession::Start(std::string* why) {
   setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   unsetenv("PIPEWIRE_REMOTE");
   unsetenv("PIPEWIRE_RUNTIME_DIR");
-  group = StartProcessGroup({"dbus-run-session", "--", "sh", "-c", "pipewire & wireplumber & wait"},
+  group = StartProcessGroup({"dbus-run-session", "--", "sh", LUMIVEX_SOURCE_DIR "/tests/support/pipewire_session.sh"},
                             folder + "/session.log");
   if (group < 0) {
     *why = "dbus-run-session could not be started";
