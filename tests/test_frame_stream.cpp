@@ -64,6 +64,10 @@ class FrameStreamTest : public testing_support::EngineTest {
     const char* const gst[] = {"gst-launch-1.0"};
     if (found) found = testing_support::FindPrograms(gst, 1, &missing);
     LUMIVEX_NEED_TOOL(found, missing + " is not installed");
+    // The software rasteriser draws on the calling thread: its own worker
+    // threads sync in ways ThreadSanitizer cannot see into, and the threads
+    // this test is about are the program's and the stream's.
+    setenv("LP_NUM_THREADS", "0", 1);
     EngineTest::SetUp();
     if (HasFatalFailure()) return;
     std::string why;
