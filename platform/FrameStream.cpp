@@ -36,6 +36,9 @@ struct FrameStream {
   bool streaming = false;
   bool failed = false;
   pw_buffer* filling = nullptr;  // between begin and finish
+  // A buffer handed back unfilled: it is handed out again first, since a
+  // queued one would go out to the consumer empty.
+  pw_buffer* spare = nullptr;
   uint64_t frames = 0;
 };
 
@@ -83,6 +86,11 @@ void OnParamChanged(void* data, uint32_t id, const spa_pod* param) {
   pw_stream_update_params(s->stream, params, 2);
 }
 
+void OnRemoveBuffer(void* data, pw_buffer* buffer) {
+  FrameStream* s = (FrameStream*)data;
+  if (s->spare == buffer) s->spare = nullptr;
+}
+
 void OnStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error) {
   FrameStream* s = (FrameStream*)data;
   s->streaming = state == PW_STREAM_STATE_STREAMING;
@@ -108,6 +116,7 @@ pw_stream_events MakeStreamEvents() {
   events.version = PW_VERSION_STREAM_EVENTS;
   events.state_changed = OnStateChanged;
   events.param_changed = OnParamChanged;
+  events.remove_buffer = OnRemoveBuffer;
   return events;
 }
 
@@ -200,11 +209,6 @@ void ResizeFrameStream(FrameStream* s, int width, int height) {
   pw_thread_loop_unlock(s->loop);
 }
 
-void GetFrameStreamSize(const FrameStream* s, int* width, int* height) {
-  if (width) *width = s ? s->width : 0;
-  if (height) *height = s ? s->height : 0;
-}
-
 uint8_t* BeginStreamFrame(FrameStream* s, int* stride) {
   if (!s) return nullptr;
   pw_thread_loop_lock(s->loop);
@@ -212,11 +216,13 @@ uint8_t* BeginStreamFrame(FrameStream* s, int* stride) {
     pw_thread_loop_unlock(s->loop);
     return nullptr;
   }
-  pw_buffer* buffer = pw_stream_dequeue_buffer(s->stream);
+  pw_buffer* buffer = s->spare ? s->spare : pw_stream_dequeue_buffer(s->stream);
+  s->spare = nullptr;
   size_t bytes = (size_t)s->width * 4 * (size_t)s->height;
   spa_data* d = buffer && buffer->buffer->n_datas > 0 ? &buffer->buffer->datas[0] : nullptr;
   if (!d || !d->data || d->maxsize < bytes) {
-    if (buffer) pw_stream_queue_buffer(s->stream, buffer);
+    // Too small for the size agreed: kept until the buffers are renewed.
+    s->spare = buffer;
     pw_thread_loop_unlock(s->loop);
     return nullptr;
   }
@@ -230,12 +236,18 @@ void FinishStreamFrame(FrameStream* s, bool filled) {
   if (!s || !s->filling) return;
   pw_buffer* buffer = s->filling;
   s->filling = nullptr;
+  if (!filled) {
+    s->spare = buffer;
+    pw_thread_loop_unlock(s->loop);
+    return;
+  }
   spa_data* d = &buffer->buffer->datas[0];
   d->chunk->offset = 0;
   d->chunk->stride = s->width * 4;
-  d->chunk->size = filled ? (uint32_t)(s->width * 4 * s->height) : 0;
-  d->chunk->flags = filled ? SPA_CHUNK_FLAG_NONE : SPA_CHUNK_FLAG_CORRUPTED;
-  if (auto* header = (spa_meta_header*)spa_buffer_find_meta_data(buffer->buffer, SPA_META_Header, sizeof(spa_meta_header))) {
+  d->chunk->size = (uint32_t)(s->width * 4 * s->height);
+  d->chunk->flags = SPA_CHUNK_FLAG_NONE;
+  auto* header = (spa_meta_header*)spa_buffer_find_meta_data(buffer->buffer, SPA_META_Header, sizeof(spa_meta_header));
+  if (header) {
     header->flags = 0;
     header->offset = 0;
     header->pts = (int64_t)GetMonotonicNs();
@@ -243,11 +255,9 @@ void FinishStreamFrame(FrameStream* s, bool filled) {
     header->seq = s->frames;
   }
   pw_stream_queue_buffer(s->stream, buffer);
-  if (filled) {
-    s->frames++;
-    // A driving stream's graph runs only when told to: once per frame.
-    if (pw_stream_is_driving(s->stream)) pw_stream_trigger_process(s->stream);
-  }
+  s->frames++;
+  // A driving stream's graph runs only when told to: once per frame.
+  if (pw_stream_is_driving(s->stream)) pw_stream_trigger_process(s->stream);
   pw_thread_loop_unlock(s->loop);
 }
 

@@ -30,15 +30,13 @@ void CloseFrameStream(FrameStream* stream);
 // Announces a new size; consumers renegotiate, and begin hands out no
 // buffer until a buffer of the new size exists.
 void ResizeFrameStream(FrameStream* stream, int width, int height);
-// The announced size.
-void GetFrameStreamSize(const FrameStream* stream, int* width, int* height);
 
 // A buffer to fill with width x height BGRx pixels, top row first, rows of
 // *stride bytes; null when no consumer wants a frame now. A non-null result
 // must be followed by FinishStreamFrame.
 uint8_t* BeginStreamFrame(FrameStream* stream, int* stride);
-// Queues the buffer (or, when filled is false, hands it back empty) and
-// triggers the graph cycle that delivers it.
+// Queues the filled buffer and triggers the graph cycle that delivers it;
+// a buffer not filled is kept back for the next frame instead.
 void FinishStreamFrame(FrameStream* stream, bool filled);
 
 // Frames queued since the stream was opened.

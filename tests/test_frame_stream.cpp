@@ -4,6 +4,7 @@
 // GStreamer's pipewiresrc into PNG files: the viewport's size, upright, in
 // exact colours, every frame a new one; a resize renegotiates the link.
 // Without a daemon, turning frame sharing on fails at once and says so.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -180,6 +181,28 @@ TEST_F(FrameStreamTest, AConsumerGetsUprightFramesOfTheViewportSizeInExactColour
   std::vector<std::string> files = FrameFiles();
   ASSERT_EQ(files.size(), 30u);
   for (const std::string& file : {files.front(), files.back()}) {
+    SCOPED_TRACE(file);
+    testing_support::ExpectTestPattern(file, width, height);
+  }
+}
+
+// Every other frame cannot be read back (the hook narrows the viewport
+// first): its buffer is kept for the next frame, never sent empty.
+void PublishEveryOtherFrame(Engine* e) {
+  if (drawnFrames % 2 == 1) glViewport(0, 0, 1, 1);
+  PublishSyphonFrame(e);
+}
+
+TEST_F(FrameStreamTest, AFrameThatCannotBeReadIsNotSent) {
+  e->presentHook = PublishEveryOtherFrame;
+  ASSERT_EQ(SetSyphonOutput(1), 1);
+  StartConsumer(10);
+  ASSERT_EQ(DrawUntilConsumerEnds(), 0) << "see " << frames << "consumer.log";
+  std::vector<uint8_t> log = testing_support::ReadBytes(frames + "consumer.log");
+  EXPECT_EQ(std::string(log.begin(), log.end()), "");
+  std::vector<std::string> files = FrameFiles();
+  ASSERT_EQ(files.size(), 10u);
+  for (const std::string& file : files) {
     SCOPED_TRACE(file);
     testing_support::ExpectTestPattern(file, width, height);
   }

@@ -183,7 +183,8 @@ TEST_F(GrabSceneTest, AShotThatCannotBeSavedHasNoSoundNoFlashAndSaysWhy) {
   } cases[] = {
       // Root may write anywhere but here.
       {"unwritable", "XDG_DESKTOP_DIR=\"/proc\"\n", "cannot write /proc/Lumivex1.png"},
-      {"too long", "XDG_DESKTOP_DIR=\"" + folder + std::string(300, 'x') + "\"\n", "the desktop folder's path is too long"},
+      {"too long", "XDG_DESKTOP_DIR=\"" + folder + std::string(300, 'x') + "\"\n",
+       "the desktop folder's path is too long"},
       {"a file", "XDG_DESKTOP_DIR=\"$HOME/plain\"\n", "the desktop folder cannot be created"},
   };
   std::filesystem::create_directories(folder + "home");
