@@ -35,7 +35,7 @@ server_pid=$!
 # The PipeWire session, in a process group of its own so it ends whole.
 runtime="$work/run"
 mkdir -m 700 "$runtime"
-XDG_RUNTIME_DIR="$runtime" setsid dbus-run-session -- sh "$here/support/pipewire_session.sh" \
+XDG_RUNTIME_DIR="$runtime" setsid dbus-run-session -- sh "$here/support/pipewire_session.sh" "$$" \
   > "$work/session.log" 2>&1 &
 session_pid=$!
 deadline=$((SECONDS + 60))

@@ -100,8 +100,9 @@ class FrameStreamTest : public testing_support::EngineTest {
   void StartConsumer(int count) {
     ASSERT_TRUE(testing_support::WaitFor([&] { return NodeListed(); })) << "the node never appeared";
     consumer = testing_support::StartProcessGroup(
-        {"gst-launch-1.0", "-q", "pipewiresrc", "target-object=Lumivex", "num-buffers=" + std::to_string(count),
-         "!", "videoconvert", "!", "pngenc", "compression-level=1", "!", "multifilesink",
+        // The time limit ends a consumer whose test died before its clean-up.
+        {"timeout", "300", "gst-launch-1.0", "-q", "pipewiresrc", "target-object=Lumivex",
+         "num-buffers=" + std::to_string(count), "!", "videoconvert", "!", "pngenc", "compression-level=1", "!", "multifilesink",
          "location=" + frames + "%05d.png"},
         frames + "consumer.log");
     ASSERT_GT(consumer, 0);

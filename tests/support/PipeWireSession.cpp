@@ -1,6 +1,7 @@
 #include "support/PipeWireSession.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +33,8 @@ bool PipeWireSession::Start(std::string* why) {
   setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   unsetenv("PIPEWIRE_REMOTE");
   unsetenv("PIPEWIRE_RUNTIME_DIR");
-  group = StartProcessGroup({"dbus-run-session", "--", "sh", LUMIVEX_SOURCE_DIR "/tests/support/pipewire_session.sh"},
+  group = StartProcessGroup({"dbus-run-session", "--", "sh", LUMIVEX_SOURCE_DIR "/tests/support/pipewire_session.sh",
+                             std::to_string(getpid())},
                             folder + "/session.log");
   if (group < 0) {
     *why = "dbus-run-session could not be started";
