@@ -11,8 +11,10 @@
 #include "app/PlaybackSetters.h"
 #include "app/RemoteControls.h"
 #include "app/RemotePanel.h"
+#include "app/Screenshot.h"
 #include "app/Settings.h"
 #include "app/SyphonOutput.h"
+#include "app/UpdateCheck.h"
 #include "engine/Engine.h"
 #include "platform/AppLoop.h"
 #include "platform/Window.h"
@@ -228,5 +230,8 @@ void WindowWillClose(bool closingMainWindow) {
   SavePanelOrigin(themesPanel, &themesPosX, &themesPosY);
   if (!fullscreen && !desktopMode) SaveMainFrame();
   SaveSettings();
-  if (closingMainWindow) StopSyphonOutput();
+  if (!closingMainWindow) return;
+  StopSyphonOutput();
+  StopUpdateCheck();
+  FreeScreenshotSound();
 }

@@ -12,6 +12,7 @@
 #include "app/OnScreenMenu.h"
 #include "app/Screenshot.h"
 #include "app/StartController.h"
+#include "app/SyphonOutput.h"
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -90,6 +91,13 @@ void ReportMenuState() {
   std::fflush(stdout);
 }
 
+// The finished frame, just before it is shown: the screenshot and the
+// shared frames are read from it, so both are what the user sees.
+void OnFramePresenting(Engine* e) {
+  TakeRequestedScreenshot(e);
+  PublishSyphonFrame(e);
+}
+
 void OnFrameTick(void* user) { RenderTimer((LumivexView*)user); }
 
 void OnResized(void* user, int width, int height) { ResizeView((LumivexView*)user, (float)width, (float)height); }
@@ -138,6 +146,7 @@ void InitOpenGL(LumivexView* view) {
   created->Init(view->glContext, bundlePath.c_str());
   engine = created;
   engine->overlayHook = DrawOverlay;
+  engine->presentHook = OnFramePresenting;
   engine->videoCapture = CameraVideoHooks();
   engine->SetClearColor(0, 0, 0, 0);
   engine->InitGLState();

@@ -5,6 +5,7 @@
 #include "app/LumivexView.h"
 #include "app/Settings.h"
 #include "app/SyphonOutput.h"
+#include "app/UpdateCheck.h"
 #include "platform/AppLoop.h"
 #include "platform/KeyCodes.h"
 
@@ -37,6 +38,8 @@ const MenuItem menuBarItems[] = {
     {"Window", "Reset Windows", kKey0, [] { ResetWindows(); }, nullptr, nullptr},
     {"Window", "Remote", kKeyR, [] { ViewRemote(); }, nullptr, HasRemotePanel},
     {"Window", "Themes", kKeyT, [] { ViewThemes(); }, nullptr, HasThemesPanel},
+    {"Help", "Check for Update", kKeyU, [] { CheckForUpdate(); }, nullptr, [] { return !IsUpdateCheckRunning(); }},
+    {"Help", "Support", -1, [] { OpenSupport(); }, nullptr, nullptr},
 };
 
 const int menuBarItemCount = (int)(sizeof menuBarItems / sizeof menuBarItems[0]);

@@ -7,6 +7,7 @@
 //   Ctrl+R remote panel       Ctrl+T themes panel         Ctrl+M on-screen menu
 //   Ctrl+P pause              Ctrl+O pictures             Ctrl+E frame sharing
 //   Ctrl+Q quit (the program's one close path)
+//   Ctrl+U check for update
 //
 // Main thread only. Depends on the delegate and its actions.
 #pragma once

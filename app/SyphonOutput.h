@@ -1,16 +1,33 @@
-// Frame sharing: publishing the program's frames to other applications.
-// The publishing server is not part of this build yet, so no server ever
-// exists; the request flag is kept so the controls and the settings behave.
-// Main thread only.
+// Frame sharing: the program's frames published to other applications as a
+// live video source.
+//
+// The server record holds the platform's frame stream. Frames are published
+// from the engine's present hook, so each drawn frame is read back once, as
+// shown, and only while a consumer has a buffer to fill; the frame timer
+// renders nothing extra for it. The stream takes the viewport's size and is
+// announced again when the viewport changes.
+//
+// Main thread only. Depends on platform/FrameStream and the engine.
 #pragma once
 #include <cstdint>
 
-struct SyphonServer;
+struct Engine;
+
+namespace platform {
+struct FrameStream;
+}
+
+struct SyphonServer {
+  platform::FrameStream* stream;
+};
 
 extern uint8_t syphonEnabled;        // output requested; never saved
 extern SyphonServer* syphonServer;   // null while output is off
 
-// 1 on, 0 off, -1 query; returns syphonEnabled.
+// 1 on, 0 off, -1 query; returns syphonEnabled. A server that cannot be
+// created leaves output off (0 returned) and prints why.
 int32_t SetSyphonOutput(int32_t on);
 // Stops and releases the server, for good, when the main window closes.
 void StopSyphonOutput();
+// The present hook's part: the finished frame to the server's consumers.
+void PublishSyphonFrame(Engine* engine);

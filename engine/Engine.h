@@ -19,7 +19,8 @@
 //   Frustum.cpp         the six view-frustum planes and the tests against them
 //   PhysicsWorld.cpp    the rigid-body world and its step
 // Textures (Texture.cpp, with image decoding in ImageFile.cpp, the
-// screenshot in Screenshot.cpp and model texture names in ModelTextures.cpp),
+// screenshot in Screenshot.cpp, the shared frame's read-back in
+// FrameReadback.cpp and model texture names in ModelTextures.cpp),
 // fonts (Font.cpp, with the file's blocks in FontFile.cpp and the layout in
 // TextLayout.cpp) and the vertex programs (VertexPrograms.cpp) add their own
 // members, declared here.
@@ -220,6 +221,10 @@ struct Engine {
   int64_t (*readClock)();
   void (*sleepFor)(int ms);
   void (*overlayHook)(Engine* engine);
+  // Called on every drawn frame with the finished back buffer, fade and all,
+  // just before it is presented: the one place a picture of exactly what is
+  // shown can be read (the screenshot, frame sharing). Null: nothing.
+  void (*presentHook)(Engine* engine);
   // Whether a flare's point shows in front of the depth buffer; null reads
   // it (IsPointVisible). Tests put their own in to drive the flares' fade.
   bool (*pointVisibility)(Engine* engine, const float point[3]);
@@ -378,6 +383,10 @@ struct Engine {
   bool BuildResourcePath(char path[], const char* name, const char* suffix);
   uint8_t* LoadImageWithFallback(char* path, int* width, int* height, int* bytesPerPixel);
   int SaveScreenshot(const char* path);
+  // The back buffer's width x height pixels from the lower left corner as
+  // BGRx (BGRA with undefined alpha), top row first, rows of width * 4 bytes.
+  // 1 done, 0 for a size outside the viewport or no buffer.
+  int ReadBackBufferBgrx(uint8_t* pixels, int width, int height);
 
   // Fonts (Font.cpp).
   void LoadFont(const char* name);

@@ -210,6 +210,7 @@ void Engine::EndFrame() {
   glViewport(0, 0, viewportWidth, viewportHeight);
   if (fadeActive) Fade(0, 0, 0, 0, 0);
   if (overlayCount != 0 || showInfo) Draw2DLayer();
+  if (presentHook) presentHook(this);
 
   if (glContext) platform::PresentContext(glContext);
   // Mode 1 builds the glow from the finished frame, shown on the next one.

@@ -136,4 +136,11 @@ int CountLaunchedPrograms() {
   return n;
 }
 
+bool OpenUrl(const char* url) {
+  if (!url || !*url) return false;
+  const char* const opener[] = {"xdg-open", url, nullptr};
+  const char* const gio[] = {"gio", "open", url, nullptr};
+  return LaunchProgram(opener, nullptr, nullptr) >= 0 || LaunchProgram(gio, nullptr, nullptr) >= 0;
+}
+
 }  // namespace platform

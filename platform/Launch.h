@@ -31,4 +31,8 @@ void PollLaunchedPrograms();
 // Children started and not yet reaped.
 int CountLaunchedPrograms();
 
+// Opens the address in the user's default browser through xdg-open, else
+// `gio open`. False when neither could be started.
+bool OpenUrl(const char* url);
+
 }  // namespace platform

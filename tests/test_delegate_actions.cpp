@@ -3,6 +3,7 @@
 // afterwards; Ctrl-keys reaching the shortcut table and never the plain keys.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -16,6 +17,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Window.h"
 #include "support/EngineTestContext.h"
+#include "support/ImageFixtures.h"
 #include "support/OverlayState.h"
 
 namespace {
@@ -28,12 +30,28 @@ class ActionsTest : public testing_support::EngineTest {
     InitRemoteControls(&c);
     paused = 0;
     syphonEnabled = 0;
+    // No frame-sharing daemon in an empty runtime folder: turning sharing on
+    // fails, whatever the machine runs.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    savedRuntime = runtime ? runtime : "";
+    hadRuntime = runtime != nullptr;
+    emptyRuntime = testing_support::MakeScratchFolder();
+    setenv("XDG_RUNTIME_DIR", emptyRuntime.c_str(), 1);
   }
   void TearDown() override {
     paused = 0;
+    StopSyphonOutput();
+    if (hadRuntime) {
+      setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    testing_support::RemoveFolder(emptyRuntime);
     EngineTest::TearDown();
   }
   RemoteControls c;
+  std::string savedRuntime, emptyRuntime;
+  bool hadRuntime = false;
 };
 
 TEST_F(ActionsTest, TheMediaSourceEnablesItsSpeedAndThePictureButton) {
@@ -112,10 +130,10 @@ TEST_F(ActionsTest, TogglesShowTheirState) {
   EXPECT_EQ(paused, 0);
   EXPECT_EQ(c.PausedButton.state, 0);
 
+  // Sharing that cannot start leaves its check mark clear.
+  c.SyphonMenu.state = 1;
   SyphonEnabler(&c);
-  EXPECT_EQ(syphonEnabled, 1);
-  EXPECT_EQ(c.SyphonMenu.state, 1);
-  SyphonEnabler(&c);
+  EXPECT_EQ(syphonEnabled, 0);
   EXPECT_EQ(c.SyphonMenu.state, 0);
 }
 
@@ -132,9 +150,9 @@ TEST_F(ActionsTest, EveryShortcutIsInTheTableOnce) {
   std::multiset<int> keys;
   for (int i = 0; i < menuBarItemCount; i++)
     if (menuBarItems[i].shortcutKey >= 0) keys.insert(menuBarItems[i].shortcutKey);
-  for (int key : {kKeyF, kKeyD, kKey0, kKeyR, kKeyT, kKeyM, kKeyP, kKeyO, kKeyE, kKeyQ})
+  for (int key : {kKeyF, kKeyD, kKey0, kKeyR, kKeyT, kKeyM, kKeyP, kKeyO, kKeyE, kKeyQ, kKeyU})
     EXPECT_EQ(keys.count(key), 1u) << key;
-  EXPECT_EQ(keys.size(), 10u);
+  EXPECT_EQ(keys.size(), 11u);
 }
 
 TEST_F(ActionsTest, CtrlKeysRunTheShortcutsAndNeverThePlainKeys) {
@@ -160,8 +178,9 @@ TEST_F(ActionsTest, CtrlKeysRunTheShortcutsAndNeverThePlainKeys) {
   HandleKeyDown(nullptr, kKeySpace, 0, true);  // plain keys repeat
   EXPECT_EQ(menuVisible, 0);
 
+  testing::internal::CaptureStdout();
   EXPECT_TRUE(DispatchMenuShortcut(kKeyE));
-  EXPECT_EQ(syphonEnabled, 1);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Frame sharing is off"), std::string::npos);
   EXPECT_FALSE(DispatchMenuShortcut(kKeyS));
   // The remote panel does not exist: its item cannot be chosen.
   for (int i = 0; i < menuBarItemCount; i++) {

@@ -1,8 +1,8 @@
 // The view and the start-up on a real window: the start theme from a stored
 // order, the engine's state after start-up, the key table with the on-screen
-// menu hidden and shown, resizing, the paused tick, a MIDI program change
-// through the frame tick, the close path's save, and the media threads
-// ended before the engine.
+// menu hidden and shown, resizing, the paused tick and a screenshot asked for
+// while paused, a MIDI program change through the frame tick, the close
+// path's save, and the media threads ended before the engine.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Clock.h"
+#include "engine/FilePaths.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "input/VideoCapture.h"
@@ -96,6 +97,7 @@ TEST_F(ViewTest, FirstLaunchStartsOnTheFirstThemeReadyAndTicking) {
   EXPECT_EQ(engine->wantedFps, 60);
   EXPECT_EQ(engine->verticalSync, 1);
   EXPECT_EQ(engine->overlayHook, DrawOverlay);
+  EXPECT_NE(engine->presentHook, nullptr);
   EXPECT_NE(audioFeed, nullptr);
   EXPECT_STREQ(messageTitle, "Welcome to Lumivex PRO v221");
   EXPECT_STREQ(messageText, "      In Fullscreen press SPACE for menu");
@@ -246,6 +248,30 @@ TEST_F(ViewTest, APausedTickRunsNothing) {
   RenderTimer(view);
   EXPECT_EQ(nextTheme, -1);
   EXPECT_EQ(currentTheme, 5);
+}
+
+TEST_F(ViewTest, TheScreenshotKeyWhilePausedIsTakenByTheNextDrawnFrame) {
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string savedHome = home ? home : "", savedConfig = config ? config : "";
+  setenv("HOME", folder.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+  Launch();
+  std::string shot = folder + "/Desktop/Lumivex1.png";
+  paused = 1;
+  HandleKeyDown(view, kKeyS);
+  RenderTimer(view);
+  EXPECT_FALSE(FileExists(shot.c_str()));
+  paused = 0;
+  // The governor may refuse a tick or two; the request waits for a drawn one.
+  int64_t deadline = GetTimeMs() + 60000;
+  while (!FileExists(shot.c_str()) && GetTimeMs() < deadline) RenderTimer(view);
+  EXPECT_TRUE(FileExists(shot.c_str()));
+  EXPECT_EQ(engine->fadeActive, 1);
+  if (home) setenv("HOME", savedHome.c_str(), 1);
+  if (!home) unsetenv("HOME");
+  if (config) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  if (!config) unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(ViewTest, AProgramChangeIsServedByTheNextTick) {

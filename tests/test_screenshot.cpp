@@ -1,15 +1,24 @@
 // Screenshots: the frame just drawn, from the back buffer, as a PNG that
-// decodes to what was drawn, for any viewport width.
+// decodes to what was drawn, for any viewport width; and the screenshot key's
+// road: the desktop folder, the file's number, the sound and the flash, and
+// the shots that are refused.
 #include <FreeImage.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/OnScreenMenu.h"
+#include "app/Screenshot.h"
 #include "engine/Engine.h"
+#include "engine/FilePaths.h"
 #include "support/EngineTestContext.h"
 #include "support/ImageFixtures.h"
+#include "support/TestPattern.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -25,37 +34,7 @@ class ScreenshotTest : public testing_support::EngineTest {
     testing_support::RemoveFolder(folder);
     EngineTest::TearDown();
   }
-  // Red left of x = 50, green right of it, a blue bottom row, in a viewport
-  // of w x h pixels.
-  void DrawPattern(int w, int h) {
-    glViewport(0, 0, w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_FOG);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    auto rect = [](float x0, float y0, float x1, float y1, float r, float g, float b) {
-      glColor3f(r, g, b);
-      glBegin(GL_QUADS);
-      glVertex2f(x0, y0);
-      glVertex2f(x1, y0);
-      glVertex2f(x1, y1);
-      glVertex2f(x0, y1);
-      glEnd();
-    };
-    rect(0, 0, 50, (float)h, 1, 0, 0);
-    rect(50, 0, (float)w, (float)h, 0, 1, 0);
-    rect(0, 0, (float)w, 1, 0, 0, 1);
-  }
+  void DrawPattern(int w, int h) { testing_support::DrawTestPattern(w, h); }
   std::string folder;
 };
 
@@ -67,22 +46,7 @@ TEST_F(ScreenshotTest, AnOddWidthViewportDecodesToThePatternDrawn) {
     // Saved before the frame is presented, as the controller does.
     std::string path = folder + "shot" + std::to_string(w) + ".png";
     ASSERT_EQ(e->SaveScreenshot(path.c_str()), 1);
-    FIBITMAP* b = FreeImage_Load(FIF_PNG, path.c_str(), 0);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ((int)FreeImage_GetWidth(b), w);
-    EXPECT_EQ((int)FreeImage_GetHeight(b), h);
-    struct Probe {
-      int x, yFromBottom, r, g, b;
-    } probes[] = {{10, 30, 255, 0, 0}, {49, h - 1, 255, 0, 0}, {50, 30, 0, 255, 0},
-                  {w - 1, h - 1, 0, 255, 0}, {w - 1, 0, 0, 0, 255}, {0, 0, 0, 0, 255}};
-    for (const Probe& p : probes) {
-      RGBQUAD c;
-      ASSERT_TRUE(FreeImage_GetPixelColor(b, p.x, p.yFromBottom, &c));  // FreeImage's rows count from the bottom
-      EXPECT_EQ(c.rgbRed, p.r) << p.x << "," << p.yFromBottom;
-      EXPECT_EQ(c.rgbGreen, p.g) << p.x << "," << p.yFromBottom;
-      EXPECT_EQ(c.rgbBlue, p.b) << p.x << "," << p.yFromBottom;
-    }
-    FreeImage_Unload(b);
+    testing_support::ExpectTestPattern(path, w, h);
   }
 }
 
@@ -101,6 +65,180 @@ TEST_F(ScreenshotTest, WithoutAPathTheFirstFreeNumberInTheResourceFolder) {
   ASSERT_TRUE(testing_support::WriteBytes(bundle + "/Contents/Resources/screen1.png", "x", 1));
   EXPECT_EQ(e->SaveScreenshot(nullptr), 1);
   EXPECT_TRUE(std::filesystem::exists(bundle + "/Contents/Resources/screen2.png"));
+}
+
+// The key's road: GrabScene asks, the next drawn frame is saved by the
+// present hook. HOME and the configuration folder are the test's own.
+class GrabSceneTest : public ScreenshotTest {
+ protected:
+  void SetUp() override {
+    ScreenshotTest::SetUp();
+    if (HasFatalFailure()) return;
+    SaveVariable("HOME");
+    SaveVariable("XDG_CONFIG_HOME");
+    setenv("HOME", (folder + "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder + "config").c_str(), 1);
+    desktop = folder + "home/Desktop/";
+    e->overlayHook = [](Engine* engine) {
+      testing_support::DrawTestPattern(engine->viewportWidth, engine->viewportHeight);
+    };
+    e->presentHook = TakeRequestedScreenshot;
+    screenshotRequested = 0;
+    messageTitle[0] = 0;
+  }
+  void TearDown() override {
+    FreeScreenshotSound();
+    for (auto& [name, value] : saved) {
+      if (value.first) {
+        setenv(name.c_str(), value.second.c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    ScreenshotTest::TearDown();
+  }
+  void SaveVariable(const char* name) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, {value != nullptr, value ? value : ""}});
+  }
+  void NameDesktop(const std::string& line) {
+    std::filesystem::create_directories(folder + "config");
+    ASSERT_TRUE(testing_support::WriteBytes(folder + "config/user-dirs.dirs", line.data(), line.size()));
+  }
+  void Shoot() {
+    GrabScene();
+    testing_support::FakeClock::now += 30;
+    e->RenderFrame();
+  }
+  bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+  std::string desktop;
+  std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved;
+};
+
+TEST_F(GrabSceneTest, TakesTheFirstFreeNumber) {
+  struct Case {
+    std::vector<int> present;
+    int next;
+  } cases[] = {{{1, 2, 3}, 4}, {{2}, 1}, {{}, 1}};
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(desktop);
+    std::filesystem::create_directories(desktop);
+    for (int n : c.present)
+      ASSERT_TRUE(testing_support::WriteBytes(desktop + "Lumivex" + std::to_string(n) + ".png", "x", 1));
+    char path[kPathFieldSize];
+    ASSERT_EQ(ChooseScreenshotPath(desktop, path, nullptr), 1);
+    EXPECT_EQ(std::string(path), desktop + "Lumivex" + std::to_string(c.next) + ".png");
+  }
+}
+
+TEST_F(GrabSceneTest, TheNextDrawnFrameIsSavedThenFlashed) {
+  GrabScene();
+  // Nothing is taken until a frame is drawn.
+  EXPECT_FALSE(Exists(desktop + "Lumivex1.png"));
+  testing::internal::CaptureStdout();
+  testing_support::FakeClock::now += 30;
+  e->RenderFrame();
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Screenshot saved: " + desktop + "Lumivex1.png"), std::string::npos) << printed;
+  // The missing folder was made; the file holds the frame before the flash.
+  testing_support::ExpectTestPattern(desktop + "Lumivex1.png", width, height);
+  EXPECT_EQ(e->fadeActive, 1);
+  EXPECT_EQ(e->fadeColor[3], 1.0f);
+  EXPECT_EQ(e->fadeStep, -0.08f);
+  // The flash's first frame steps it; a second shot while it runs gives a
+  // second file and leaves the running flash alone.
+  testing_support::FakeClock::now += 30;
+  e->RenderFrame();
+  float alpha = e->fadeColor[3];
+  EXPECT_LT(alpha, 1.0f);
+  Shoot();
+  EXPECT_TRUE(Exists(desktop + "Lumivex2.png"));
+  EXPECT_LT(e->fadeColor[3], 1.0f);
+  EXPECT_EQ(screenshotRequested, 0);
+}
+
+TEST_F(GrabSceneTest, NothingIsAskedWithoutAReadyEngine) {
+  e->ready = 0;
+  GrabScene();
+  EXPECT_EQ(screenshotRequested, 0);
+  e->ready = 1;
+  engine = nullptr;
+  GrabScene();
+  EXPECT_EQ(screenshotRequested, 0);
+  engine = e;
+}
+
+TEST_F(GrabSceneTest, TheUserDirsListNamesTheDesktop) {
+  NameDesktop("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+  Shoot();
+  EXPECT_TRUE(Exists(folder + "home/Schreibtisch/Lumivex1.png"));
+  EXPECT_FALSE(Exists(desktop));
+}
+
+TEST_F(GrabSceneTest, AShotThatCannotBeSavedHasNoSoundNoFlashAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::string desktopLine;
+    std::string reason;
+  } cases[] = {
+      // Root may write anywhere but here.
+      {"unwritable", "XDG_DESKTOP_DIR=\"/proc\"\n", "cannot write /proc/Lumivex1.png"},
+      {"too long", "XDG_DESKTOP_DIR=\"" + folder + std::string(300, 'x') + "\"\n",
+       "the desktop folder's path is too long"},
+      {"a file", "XDG_DESKTOP_DIR=\"$HOME/plain\"\n", "the desktop folder cannot be created"},
+  };
+  std::filesystem::create_directories(folder + "home");
+  ASSERT_TRUE(testing_support::WriteBytes(folder + "home/plain", "x", 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NameDesktop(c.desktopLine);
+    messageTitle[0] = 0;
+    testing::internal::CaptureStdout();
+    Shoot();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Screenshot not saved: " + c.reason), std::string::npos) << printed;
+    EXPECT_EQ(std::string(messageTitle), "Screenshot not saved");
+    EXPECT_EQ(e->fadeActive, 0);
+    EXPECT_EQ(screenshotSound, nullptr);
+  }
+}
+
+TEST_F(GrabSceneTest, ANumberPastTheFieldRefusesInsteadOfLooping) {
+  // Room in the 254 characters for "Lumivex9.png" but not "Lumivex10.png".
+  std::string field = folder + std::string(254 - folder.size() - 13, 'f') + "/";
+  ASSERT_EQ(field.size() + 12, 254u);
+  std::filesystem::create_directories(field);
+  for (int n = 1; n <= 9; n++)
+    ASSERT_TRUE(testing_support::WriteBytes(field + "Lumivex" + std::to_string(n) + ".png", "x", 1));
+  char path[kPathFieldSize];
+  std::string why;
+  EXPECT_EQ(ChooseScreenshotPath(field, path, &why), 0);
+  EXPECT_EQ(why, "the file's path is too long");
+  EXPECT_EQ(ChooseScreenshotPath(std::string(kPathFieldSize, 'x'), path, &why), 0);
+  EXPECT_EQ(why, "the desktop folder's path is too long");
+}
+
+// SDL's disk driver writes what the output plays into a file.
+TEST_F(GrabSceneTest, TheShutterSoundsOnTheFirstSavedShot) {
+  std::string output = folder + "played.raw";
+  SaveVariable("SDL_AUDIODRIVER");
+  SaveVariable("SDL_DISKAUDIOFILE");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+  auto sounding = [&] {
+    std::vector<uint8_t> bytes = testing_support::ReadBytes(output);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      if (bytes[i] != 0 || bytes[i + 1] != 0) return true;
+    return false;
+  };
+  NameDesktop("XDG_DESKTOP_DIR=\"/proc\"\n");
+  Shoot();
+  EXPECT_EQ(screenshotSound, nullptr);
+  EXPECT_FALSE(sounding());
+  NameDesktop("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
+  Shoot();
+  ASSERT_NE(screenshotSound, nullptr);
+  EXPECT_TRUE(testing_support::WaitFor(sounding)) << "nothing was played into " << output;
 }
 
 }  // namespace

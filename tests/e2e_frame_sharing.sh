@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Screenshots, the update check and frame sharing in the real program, with
+# HOME in a temporary folder:
+#   1. S twice saves Desktop/Lumivex1.png and Desktop/Lumivex2.png, each a
+#      PNG of the window's size;
+#   2. Ctrl+U against a local update server (127.0.0.1, a port it picks)
+#      answers "Update Available" (a headless alert, printed);
+#   3. Ctrl+E shares the frames: under a PipeWire daemon of the script's own
+#      (pipewire and wireplumber in a dbus-run-session, private
+#      XDG_RUNTIME_DIR) the graph lists the node, and GStreamer's
+#      pipewiresrc takes frames of the window's size from it.
+#
+#   e2e_frame_sharing.sh <bin folder>
+set -euo pipefail
+bin="$(cd "${1:?usage: e2e_frame_sharing.sh <bin folder>}" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/support/e2e_program.sh"
+require_tools Xvfb xdotool python3 identify pipewire wireplumber dbus-run-session pw-dump gst-launch-1.0
+e2e_begin frame-sharing
+server_pid=""
+session_pid=""
+finish() {
+  [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true
+  [[ -n "$session_pid" ]] && kill -TERM -- "-$session_pid" 2>/dev/null || true
+  e2e_cleanup
+}
+trap finish EXIT
+
+# The update server, on a free port it writes down once it listens.
+mkdir -p "$work/site/c222/rss_lumivex"
+printf '222\n' > "$work/site/c222/rss_lumivex/lumivex.txt"
+python3 "$here/support/update_server.py" "$work/site" "$work/port" > "$work/server.log" 2>&1 &
+server_pid=$!
+
+# The PipeWire session, in a process group of its own so it ends whole.
+runtime="$work/run"
+mkdir -m 700 "$runtime"
+XDG_RUNTIME_DIR="$runtime" setsid dbus-run-session -- sh "$here/support/pipewire_session.sh" "$$" \
+  > "$work/session.log" 2>&1 &
+session_pid=$!
+deadline=$((SECONDS + 60))
+until XDG_RUNTIME_DIR="$runtime" pw-dump 2>/dev/null | grep -q '"application.name": "WirePlumber \[export\]"'; do
+  ((SECONDS < deadline)) || fail "pipewire and wireplumber did not come up: $(cat "$work/session.log")"
+  sleep 0.1
+done
+deadline=$((SECONDS + 60))
+until [[ -s "$work/port" ]]; do
+  ((SECONDS < deadline)) || fail "the update server did not start: $(cat "$work/server.log")"
+  sleep 0.1
+done
+
+start_display
+start_program XDG_RUNTIME_DIR="$runtime" LUMIVEX_UPDATE_SERVER="http://127.0.0.1:$(cat "$work/port")/c222"
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true
+read -r width height < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')
+
+echo "== two screenshots"
+desktop="$work/home/Desktop"
+for n in 1 2; do
+  xdotool key --window "$window" s
+  wait_for_line "$work/out.txt" "^Screenshot saved: $desktop/Lumivex$n\.png$" 60 "$app_pid" ||
+    fail "screenshot $n was not saved"
+  [[ "$(identify -format '%m %w %h' "$desktop/Lumivex$n.png")" == "PNG $width $height" ]] ||
+    fail "Lumivex$n.png is not a PNG of ${width}x$height"
+done
+
+echo "== the update check"
+xdotool key --window "$window" ctrl+u
+wait_for_line "$work/out.txt" '^Update Available: An updated version of Lumivex is available!$' 60 "$app_pid" ||
+  fail "no update was reported"
+
+echo "== frame sharing"
+xdotool key --window "$window" ctrl+e
+deadline=$((SECONDS + 60))
+until XDG_RUNTIME_DIR="$runtime" pw-dump 2>/dev/null | grep -q '"node.name": "Lumivex"'; do
+  ((SECONDS < deadline)) || fail "the graph never listed the node"
+  sleep 0.1
+done
+mkdir "$work/frames"
+XDG_RUNTIME_DIR="$runtime" timeout 120 gst-launch-1.0 -q pipewiresrc target-object=Lumivex num-buffers=10 ! \
+  videoconvert ! pngenc compression-level=1 ! multifilesink location="$work/frames/%03d.png" \
+  > "$work/consumer.log" 2>&1 || fail "the consumer got no frames: $(cat "$work/consumer.log")"
+count="$(ls "$work/frames" | wc -l)"
+[[ "$count" == 10 ]] || fail "the consumer wrote $count frames, not 10"
+[[ "$(identify -format '%w %h' "$work/frames/009.png")" == "$width $height" ]] ||
+  fail "the shared frames are not ${width}x$height"
+
+stop_program "$app_pid" "$work/out.txt" || fail "the program did not end cleanly"
+app_pid=""
+echo "PASS"

@@ -1,0 +1,89 @@
+#include "support/TestPattern.h"
+
+#include <FreeImage.h>
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+namespace testing_support {
+namespace {
+
+void EnterPlainDrawing(int w, int h) {
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, w, 0, h, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_FOG);
+}
+
+void FillRect(float x0, float y0, float x1, float y1, float r, float g, float b) {
+  glColor3f(r, g, b);
+  glBegin(GL_QUADS);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x0, y1);
+  glEnd();
+}
+
+}  // namespace
+
+void DrawTestPattern(int w, int h) {
+  EnterPlainDrawing(w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  FillRect(0, 0, 50, (float)h, 1, 0, 0);
+  FillRect(50, 0, (float)w, (float)h, 0, 1, 0);
+  FillRect(0, 0, (float)w, 1, 0, 0, 1);
+}
+
+void DrawFlatColour(int w, int h, int r, int g, int b) {
+  EnterPlainDrawing(w, h);
+  glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void ExpectTestPattern(const std::string& pngPath, int w, int h) {
+  FIBITMAP* b = FreeImage_Load(FIF_PNG, pngPath.c_str(), 0);
+  ASSERT_NE(b, nullptr) << pngPath;
+  EXPECT_EQ((int)FreeImage_GetWidth(b), w);
+  EXPECT_EQ((int)FreeImage_GetHeight(b), h);
+  struct Probe {
+    int x, yFromBottom, r, g, b;
+  } probes[] = {{10, h / 2, 255, 0, 0}, {49, h - 1, 255, 0, 0}, {50, h / 2, 0, 255, 0},
+                {w - 1, h - 1, 0, 255, 0}, {w - 1, 0, 0, 0, 255}, {0, 0, 0, 0, 255}};
+  for (const Probe& p : probes) {
+    RGBQUAD c;
+    // FreeImage's rows count from the bottom.
+    ASSERT_TRUE(FreeImage_GetPixelColor(b, p.x, p.yFromBottom, &c)) << pngPath;
+    EXPECT_EQ(c.rgbRed, p.r) << p.x << "," << p.yFromBottom;
+    EXPECT_EQ(c.rgbGreen, p.g) << p.x << "," << p.yFromBottom;
+    EXPECT_EQ(c.rgbBlue, p.b) << p.x << "," << p.yFromBottom;
+  }
+  FreeImage_Unload(b);
+}
+
+bool ReadPngPixel(const std::string& pngPath, int x, int y, int* r, int* g, int* b, int* width, int* height) {
+  FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, pngPath.c_str(), 0);
+  if (!bitmap) return false;
+  int w = (int)FreeImage_GetWidth(bitmap), h = (int)FreeImage_GetHeight(bitmap);
+  if (width) *width = w;
+  if (height) *height = h;
+  RGBQUAD c;
+  bool inside = x >= 0 && y >= 0 && x < w && y < h && FreeImage_GetPixelColor(bitmap, x, h - 1 - y, &c);
+  FreeImage_Unload(bitmap);
+  if (!inside) return false;
+  *r = c.rgbRed;
+  *g = c.rgbGreen;
+  *b = c.rgbBlue;
+  return true;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,21 @@
+// Known pictures drawn straight into the current viewport, for tests that
+// read a frame back (a screenshot, a shared frame) and must find exactly
+// what was drawn, the right way up.
+#pragma once
+#include <string>
+
+namespace testing_support {
+
+// Red left of x = 50, green right of it, a blue bottom row, in a viewport of
+// w x h pixels at the origin.
+void DrawTestPattern(int w, int h);
+// The PNG file holds exactly the w x h test pattern (GoogleTest failures).
+void ExpectTestPattern(const std::string& pngPath, int w, int h);
+// The colour of the file's pixel (x, y), y = 0 at the top; false when the
+// file cannot be read or the pixel lies outside it.
+bool ReadPngPixel(const std::string& pngPath, int x, int y, int* r, int* g, int* b, int* width = nullptr,
+                  int* height = nullptr);
+// The whole w x h viewport in one colour of 8-bit channels.
+void DrawFlatColour(int w, int h, int r, int g, int b);
+
+}  // namespace testing_support
