@@ -207,6 +207,36 @@ TEST_F(ImageFileTest, UnreadableFilesGiveNull) {
   EXPECT_EQ(LoadImageFile(nullptr, nullptr, nullptr, nullptr, 0), nullptr);
 }
 
+// The any-map formats' headers are plain numbers; a damaged one (a width with
+// too many digits made the image library write past its bitmap) is refused,
+// while sound headers, comments included, still decode.
+TEST_F(ImageFileTest, AnyMapHeadersAreCheckedBeforeDecoding) {
+  const std::string body(64, '\x5a');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool decodes;
+  } cases[] = {
+      {"grey.pgm", "P5\n8 8\n255\n" + body, true},
+      {"comment.pgm", "P5\n# made by hand\n8 8\n255\n" + body, true},
+      {"bits.pbm", "P4\n8 8\n" + body.substr(0, 8), true},
+      {"wide.pgm", "P5\n6500000000000000000000000000000000000000 8\n255\n" + body, false},
+      // A file the image library crashed on: its width wraps.
+      {"noise.pbm", std::string("P4\n( $\n6500000000000000000000000000000P5\n8 8\n6553.5\n\xff""\xdb""\xb6""\x00""\x00""\x08""\xdb""\xb6""\xdb""\xb6""\xdb""\xb6""\xdb""\x92""I\x00""\x00""\x80""\x00""\x00""\x00""\x00""\x00""\x00""\x00""\x00""\x04""\x00""3.5\n\xff""\xff""\xff""E\xff""\xff""", 90), false},
+      {"zero.pgm", "P5\n0 8\n255\n" + body, false},
+      {"huge.ppm", "P6\n65535 65535\n255\n" + body, false},
+      {"depth.pgm", "P5\n8 8\n70000\n" + body, false},
+      {"short.pgm", "P5\n8", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(testing_support::WriteBytes(folder + c.name, c.bytes.data(), c.bytes.size()));
+    Decoded d;
+    Load(c.name, &d);
+    EXPECT_EQ(d.pixels != nullptr, c.decodes);
+  }
+}
+
 TEST(PackPixelRows, CopiesRowsWithTheirPitch) {
   // 5 pixels of 3 bytes in rows padded to 16 bytes.
   uint8_t rows[3 * 16];
