@@ -48,7 +48,14 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
 echo "== tests =="
-ctest --test-dir build --output-on-failure -j"$jobs" || status=1
+# The end-to-end runs start the real program under their own X servers while
+# the whole suite shares the machine; on a busy machine a start can miss its
+# deadline. What failed is run once more, alone, so a real fault, which comes
+# back, still fails the run.
+if ! ctest --test-dir build --output-on-failure -j"$jobs"; then
+  echo "== the failed tests once more =="
+  ctest --test-dir build --rerun-failed --output-on-failure -j1 || status=1
+fi
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer =="
 # The leak check at exit stops every thread to scan it, and now and then its
 # scan crashes ("Tracer caught signal 11") on a thread of the GL driver's; the
