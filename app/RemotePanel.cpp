@@ -114,7 +114,10 @@ void PlaceRemoteBesideMainWindow() {
     if (px < screen.x) px = screen.x + screen.width - panelWidth;
     if (px < screen.x) px = screen.x;
   }
-  platform::SetWindowFrame(remotePanel, px, y, panelWidth, panelHeight);
+  int py = y;
+  if (screen.height > 0 && py + panelHeight > screen.y + screen.height) py = screen.y + screen.height - panelHeight;
+  if (py < screen.y) py = screen.y;
+  platform::SetWindowFrame(remotePanel, px, py, panelWidth, panelHeight);
 }
 
 void PrepareRemoteMidiControls(MidiControls* controls) {

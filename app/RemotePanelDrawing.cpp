@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -59,13 +60,17 @@ void Queue(Action action) {
   if (frame.queuedCount < kMaxQueuedActions) frame.queued[frame.queuedCount++] = action;
 }
 
-void RecordRect(const char* name, int item) {
+void RecordRectAt(const char* name, int item, ImVec2 min, ImVec2 size) {
   if (frame.rectCount >= kMaxControlRects) return;
   RecordedRect& r = frame.rects[frame.rectCount++];
   std::snprintf(r.name, sizeof r.name, "%s", name);
   r.item = item;
+  r.rect = {min.x, min.y, size.x, size.y};
+}
+
+void RecordRect(const char* name, int item) {
   ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-  r.rect = {min.x, min.y, max.x - min.x, max.y - min.y};
+  RecordRectAt(name, item, min, ImVec2(max.x - min.x, max.y - min.y));
 }
 
 void Place(float x, float y) { ImGui::SetCursorPos(ImVec2(x, y)); }
@@ -136,17 +141,22 @@ void DrawPopup(const char* name, const char (*titles)[kPopupTitleSize], int titl
   ImGui::SetNextItemWidth(width);
   ImGui::PushID(name);
   const char* preview = *selected >= 0 && *selected < count ? (const char*)titles + (size_t)*selected * titleSize : "";
+  // An open combo's last item is its pop-up, not the button: the button's
+  // rectangle is taken from where it is drawn.
+  ImVec2 at = ImGui::GetCursorScreenPos();
   bool open = ImGui::BeginCombo("##popup", preview);
-  RecordRect(name, -1);
+  RecordRectAt(name, -1, at, ImVec2(width, ImGui::GetFrameHeight()));
   if (open) {
     for (int i = 0; i < count; i++) {
       ImGui::PushID(i);
+      ImVec2 itemAt = ImGui::GetCursorScreenPos();
+      float itemWidth = ImGui::GetContentRegionAvail().x;
       if (ImGui::Selectable((const char*)titles + (size_t)i * titleSize, *selected == i)) {
         *selected = i;
         Queue(action);
       }
       ImGui::PopID();
-      RecordRect(name, i);
+      RecordRectAt(name, i, itemAt, ImVec2(itemWidth, ImGui::GetTextLineHeight()));
     }
     ImGui::EndCombo();
   }
@@ -172,8 +182,12 @@ bool DrawImageBox(const char* name, const platform::PanelImage& image, bool enab
   ImVec2 min = ImGui::GetItemRectMin();
   list->AddRectFilled(min, ImVec2(min.x + width, min.y + height), IM_COL32(0, 0, 0, 160));
   if (image.texture) {
-    float ix = min.x + (width - image.width) / 2, iy = min.y + (height - image.height) / 2;
-    list->AddImage(GetTextureId(image), ImVec2(ix, iy), ImVec2(ix + image.width, iy + image.height));
+    // Pictures are scaled to the full size's boxes; the smaller sizes'
+    // boxes show them smaller still.
+    float scale = std::fmin(1.0f, std::fmin(width / image.width, height / image.height));
+    float iw = image.width * scale, ih = image.height * scale;
+    float ix = min.x + (width - iw) / 2, iy = min.y + (height - ih) / 2;
+    list->AddImage(GetTextureId(image), ImVec2(ix, iy), ImVec2(ix + iw, iy + ih));
   }
   list->AddRect(min, ImVec2(min.x + width, min.y + height), IM_COL32(140, 150, 170, 200));
   return clicked;

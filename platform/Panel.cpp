@@ -37,7 +37,10 @@ struct Panel {
   float mouseX = -FLT_MAX, mouseY = -FLT_MAX;
   bool mouseInside = false;
   bool buttonHeld[3] = {};
-  bool buttonPressed[3] = {};  // pressed since the last frame, released or not
+  // Frames still to show a press as held, however soon it was released: a
+  // click that falls between two frames would otherwise be down for one
+  // frame only, which the items of a pop-up menu do not take as a click.
+  int pressFrames[3] = {};
   float wheel = 0;
 };
 
@@ -98,7 +101,7 @@ void OnPanelEvent(void* user, const SDL_Event& event) {
       button = GetMouseButtonIndex(event.button.button);
       if (button < 0) return;
       panel->buttonHeld[button] = event.type == SDL_MOUSEBUTTONDOWN;
-      if (event.type == SDL_MOUSEBUTTONDOWN) panel->buttonPressed[button] = true;
+      if (event.type == SDL_MOUSEBUTTONDOWN) panel->pressFrames[button] = 2;
       return;
     case SDL_MOUSEWHEEL:
       panel->wheel += (float)event.wheel.y;
@@ -120,9 +123,9 @@ void FeedMouse(Panel* panel) {
   ImGuiIO& io = ImGui::GetIO();
   bool held = false;
   for (int i = 0; i < 3; i++) {
-    io.MouseDown[i] = panel->buttonPressed[i] || panel->buttonHeld[i];
+    io.MouseDown[i] = panel->pressFrames[i] > 0 || panel->buttonHeld[i];
     held = held || io.MouseDown[i];
-    panel->buttonPressed[i] = false;
+    if (panel->pressFrames[i] > 0) panel->pressFrames[i]--;
   }
   // A drag that leaves the window keeps its widget.
   if (panel->mouseInside || held) {

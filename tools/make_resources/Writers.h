@@ -20,6 +20,8 @@ bool WriteImportSamples(const std::string& folder);
 bool WriteMediaPictures(const std::string& folder);
 bool WriteGalaxyPictures(const std::string& folder);
 bool WriteGaugePictures(const std::string& folder);
+// The remote panel's eleven skins.
+bool WriteRemoteSkins(const std::string& folder);
 
 // Draws text centred on (centerX, baselineY) into an RGB or RGBA image,
 // blending `color` by the glyph coverage; for pictures that carry a caption.

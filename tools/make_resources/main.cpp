@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
       {"media pictures", resources::WriteMediaPictures},
       {"galaxy pictures", resources::WriteGalaxyPictures},
       {"gauge pictures", resources::WriteGaugePictures},
+      {"remote-panel skins", resources::WriteRemoteSkins},
   };
   int status = 0;
   for (const Writer& w : writers) {
