@@ -74,9 +74,9 @@ void OnSkinChooserEnded(void*, int exitStatus, const std::string& output) {
 bool CreateRemotePanel() {
   if (remoteOutlets.panel) return true;
   platform::PanelSpec spec;
-  spec.title = "Lumivex Remote";
-  spec.width = remoteSizes[0].width;
-  spec.height = remoteSizes[0].height;
+  spec.window.title = "Lumivex Remote";
+  spec.window.width = remoteSizes[0].width;
+  spec.window.height = remoteSizes[0].height;
   spec.draw = DrawRemotePanel;
   spec.afterFrame = RunRemotePanelActions;
   platform::Panel* panel = platform::CreatePanel(spec);

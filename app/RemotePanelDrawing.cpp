@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/AppDelegate.h"
 #include "app/DelegateActions.h"
@@ -251,34 +252,33 @@ struct SettingsColumn {
   float width;
 };
 
-void DrawRate(const SettingsColumn& c, float y) {
-  if (c.labelX >= 0) Label(c.labelX, y, "Frame rate");
-  DrawSegments("FPSSelector", &remoteControls.FPSSelector, kFrameRates, 3, c.controlX, y, c.width,
-               [] { SetFPS(&remoteControls); });
-}
+// The segmented controls, each with its label, titles and action.
+struct SegmentRow {
+  const char* label;
+  const char* name;
+  SegmentedControl RemoteControls::*control;
+  const char* const* titles;
+  int count;
+  Action action;
+};
 
-void DrawInput(const SettingsColumn& c, float y) {
-  if (c.labelX >= 0) Label(c.labelX, y, "Audio input");
-  DrawSegments("InputSelector", &remoteControls.InputSelector, kInputs, 2, c.controlX, y, c.width,
-               [] { SetInput(&remoteControls); });
-}
+enum SegmentRowIndex { kRateRow, kInputRow, kMediaRow, kMediaSpeedRow, kSceneModeRow, kTransitionRow };
 
-void DrawMedia(const SettingsColumn& c, float y) {
-  if (c.labelX >= 0) Label(c.labelX, y, "Media");
-  DrawSegments("MediaSource", &remoteControls.MediaSource, kMediaSources, 3, c.controlX, y, c.width,
-               [] { SetMedia(&remoteControls); });
-}
+const SegmentRow kSegmentRows[] = {
+    {"Frame rate", "FPSSelector", &RemoteControls::FPSSelector, kFrameRates, 3, [] { SetFPS(&remoteControls); }},
+    {"Audio input", "InputSelector", &RemoteControls::InputSelector, kInputs, 2, [] { SetInput(&remoteControls); }},
+    {"Media", "MediaSource", &RemoteControls::MediaSource, kMediaSources, 3, [] { SetMedia(&remoteControls); }},
+    {"Media speed", "MediaSpeed", &RemoteControls::MediaSpeed, kMediaSpeeds, 3,
+     [] { SetMediaSpeed(&remoteControls); }},
+    {"Theme change", "SceneMode", &RemoteControls::SceneMode, kSceneModes, 3, [] { SetSceneMode(&remoteControls); }},
+    {"Transition", "Transition", &RemoteControls::Transition, kTransitions, 3,
+     [] { SetTransition(&remoteControls); }},
+};
 
-void DrawMediaSpeed(const SettingsColumn& c, float y) {
-  if (c.labelX >= 0) Label(c.labelX, y, "Media speed");
-  DrawSegments("MediaSpeed", &remoteControls.MediaSpeed, kMediaSpeeds, 3, c.controlX, y, c.width,
-               [] { SetMediaSpeed(&remoteControls); });
-}
-
-void DrawSceneMode(const SettingsColumn& c, float y) {
-  if (c.labelX >= 0) Label(c.labelX, y, "Theme change");
-  DrawSegments("SceneMode", &remoteControls.SceneMode, kSceneModes, 3, c.controlX, y, c.width,
-               [] { SetSceneMode(&remoteControls); });
+void DrawSegmentRow(const SettingsColumn& c, float y, SegmentRowIndex index) {
+  const SegmentRow& row = kSegmentRows[index];
+  if (c.labelX >= 0) Label(c.labelX, y, row.label);
+  DrawSegments(row.name, &(remoteControls.*row.control), row.titles, row.count, c.controlX, y, c.width, row.action);
 }
 
 void DrawSceneTimer(const SettingsColumn& c, float y) {
@@ -286,12 +286,6 @@ void DrawSceneTimer(const SettingsColumn& c, float y) {
   PopupButton& timer = remoteControls.SceneModeTimer;
   DrawPopup("SceneModeTimer", timer.titles, kPopupTitleSize, timer.count, &timer.selected, timer.enabled, c.controlX,
             y, c.width, [] { SceneTimer(&remoteControls); });
-}
-
-void DrawTransition(const SettingsColumn& c, float y) {
-  if (c.labelX >= 0) Label(c.labelX, y, "Transition");
-  DrawSegments("Transition", &remoteControls.Transition, kTransitions, 3, c.controlX, y, c.width,
-               [] { SetTransition(&remoteControls); });
 }
 
 void DrawAudioSensitivity(const SettingsColumn& c, float y) {
@@ -393,13 +387,12 @@ void DrawFullSize() {
 
   const SettingsColumn c = {352, 470, 274};
   float y = 32;
-  DrawRate(c, y);
-  DrawInput(c, y += row);
-  DrawMedia(c, y += row);
-  DrawMediaSpeed(c, y += row);
-  DrawSceneMode(c, y += row);
-  DrawSceneTimer(c, y += row);
-  DrawTransition(c, y += row);
+  for (SegmentRowIndex index : {kRateRow, kInputRow, kMediaRow, kMediaSpeedRow, kSceneModeRow}) {
+    DrawSegmentRow(c, y, index);
+    y += row;
+  }
+  DrawSceneTimer(c, y);
+  DrawSegmentRow(c, y += row, kTransitionRow);
   DrawAudioSensitivity(c, y += row);
   DrawStereo(c, y += row, row);
   y += 3 * row + 6;
@@ -423,13 +416,11 @@ void DrawMiniSize() {
   DrawButton("MiniPlayer", "Size", nullptr, bx + 4 * (bw + 4), 28, 84, MiniPlayer);
   const SettingsColumn left = {-1, bx, 232}, right = {-1, bx + 240, 232};
   float y = 56;
-  DrawRate(left, y);
-  DrawInput(left, y + row);
-  DrawMedia(left, y + 2 * row);
-  DrawMediaSpeed(left, y + 3 * row);
-  DrawSceneMode(left, y + 4 * row);
-  DrawSceneTimer(left, y + 5 * row);
-  DrawTransition(right, y);
+  int n = 0;
+  for (SegmentRowIndex index : {kRateRow, kInputRow, kMediaRow, kMediaSpeedRow, kSceneModeRow})
+    DrawSegmentRow(left, y + row * n++, index);
+  DrawSceneTimer(left, y + row * n);
+  DrawSegmentRow(right, y, kTransitionRow);
   DrawAudioSensitivity(right, y + row);
   DrawStereo(right, y + 2 * row, row);
 }

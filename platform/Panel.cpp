@@ -227,12 +227,7 @@ Panel* CreatePanel(const PanelSpec& spec) {
     return nullptr;
   }
   CurrentContext before;
-  WindowSpec windowSpec;
-  windowSpec.title = spec.title;
-  windowSpec.x = spec.x;
-  windowSpec.y = spec.y;
-  windowSpec.width = spec.width;
-  windowSpec.height = spec.height;
+  WindowSpec windowSpec = spec.window;
   windowSpec.flags = kWindowHidden;
   Window* window = CreateGLWindow(windowSpec);
   if (!window) {

@@ -21,9 +21,10 @@
 // Main thread only. Depends on platform/Window and platform/AppLoop.
 #pragma once
 
+#include "platform/Window.h"
+
 namespace platform {
 
-struct Window;
 struct Panel;
 
 constexpr double kPanelTickSeconds = 1.0 / 30.0;
@@ -31,11 +32,9 @@ constexpr double kPanelTickSeconds = 1.0 / 30.0;
 typedef void (*PanelDrawFn)(Panel* panel, void* user);
 
 struct PanelSpec {
-  const char* title = "Panel";
-  int x = -1;  // -1: centred
-  int y = -1;
-  int width = 400;
-  int height = 300;
+  // Title, origin and size; a panel is made hidden and its size is its
+  // owner's to set, never the user's (the flags are ignored).
+  WindowSpec window;
   PanelDrawFn draw = nullptr;
   // Called after each presented frame, with the context that was current
   // before the redraw current again: what the widgets chose runs here, so an

@@ -30,9 +30,9 @@ class PanelTest : public ::testing::Test {
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     folder = testing_support::MakeScratchFolder();
     platform::PanelSpec spec;
-    spec.title = "Test panel";
-    spec.width = 200;
-    spec.height = 150;
+    spec.window.title = "Test panel";
+    spec.window.width = 200;
+    spec.window.height = 150;
     spec.draw = CountFrame;
     spec.user = &draws;
     panel = platform::CreatePanel(spec);

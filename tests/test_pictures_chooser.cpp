@@ -127,7 +127,7 @@ TEST_F(ChooserTest, OneHundredAndFiftyPicturesKeepTheFirst99) {
   EXPECT_EQ(pictureIndex, -1);
   EXPECT_EQ(mediaRefresh, 1);  // the themes take the new pictures up
   EXPECT_EQ(lastMediaRefresh, 0);
-  EXPECT_EQ(currPicture, -1);
+  EXPECT_EQ(currPicture, 0);  // the remote panel took up the first new picture
   EXPECT_STREQ(userSkin, "/skins/mine.png");
 }
 

@@ -281,6 +281,10 @@ class RemotePanelTest : public testing_support::EngineTest {
     }
     return true;
   }
+  void PumpFor(int milliseconds) {
+    auto start = std::chrono::steady_clock::now();
+    PumpUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(milliseconds); });
+  }
   void PumpFrames(long frames) {
     long until = platform::CountPanelFrames(remoteOutlets.panel) + frames;
     ASSERT_TRUE(PumpUntil([&] { return platform::CountPanelFrames(remoteOutlets.panel) >= until; }));
@@ -395,7 +399,7 @@ TEST_F(RemotePanelTest, ThePanelRedrawsByItselfAtAboutThirtyFramesASecond) {
   PumpFrames(2);
   long first = platform::CountPanelFrames(remoteOutlets.panel);
   auto start = std::chrono::steady_clock::now();
-  PumpUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(1500); });
+  PumpFor(1500);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   double rate = (platform::CountPanelFrames(remoteOutlets.panel) - first) / seconds;
   // Never faster than its tick; slower only on a machine too loaded to keep
@@ -480,8 +484,7 @@ TEST_F(RemotePreviewTest, TheCurrentThemesPreviewShowsAndStandsStillInTheMiniSiz
   MiniPlayer();
   currentTheme = 1;
   // Two ticks pass without the mini panel taking up the new theme.
-  auto start = std::chrono::steady_clock::now();
-  PumpUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(2300); });
+  PumpFor(2300);
   EXPECT_EQ(currTheme, 0);
   EXPECT_TRUE(PreviewShows(200, 40, 40));
 
