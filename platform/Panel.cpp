@@ -184,8 +184,10 @@ void GetScaledSize(int width, int height, int boxWidth, int boxHeight, ImageFit 
 }
 
 // Uploads the bitmap top row first into a new texture; 0 when the context
-// refuses it.
-unsigned UploadBitmap(FIBITMAP* bitmap) {
+// refuses it. A picture stretched to its box is drawn pixel for pixel, so it
+// is sampled at its nearest texel: on a software renderer that is the
+// cheaper half of a redraw.
+unsigned UploadBitmap(FIBITMAP* bitmap, ImageFit fit) {
   int width = (int)FreeImage_GetWidth(bitmap), height = (int)FreeImage_GetHeight(bitmap);
   int pitch = (int)FreeImage_GetPitch(bitmap);
   const uint8_t* bits = FreeImage_GetBits(bitmap);
@@ -197,8 +199,9 @@ unsigned UploadBitmap(FIBITMAP* bitmap) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  GLint filter = fit == kImageFill ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -327,7 +330,7 @@ int LoadPanelImage(Panel* panel, const char* path, int boxWidth, int boxHeight, 
     FIBITMAP* scaled = bitmap;
     if (width != (int)FreeImage_GetWidth(bitmap) || height != (int)FreeImage_GetHeight(bitmap))
       scaled = FreeImage_Rescale(bitmap, width, height, FILTER_BICUBIC);
-    if (scaled) texture = UploadBitmap(scaled);
+    if (scaled) texture = UploadBitmap(scaled, fit);
     if (scaled && scaled != bitmap) FreeImage_Unload(scaled);
   }
   FreeImage_Unload(bitmap);
