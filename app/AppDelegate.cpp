@@ -133,7 +133,10 @@ void ApplicationDidFinishLaunching() {
   fullscreen = 0;
   platform::ShowWindow(mainWindow);
   platform::RaiseWindow(mainWindow);
+  PlaceRemoteBesideMainWindow();
+  if (miniRemote != 0) ResizeRemote();
   PrepareRemote();
+  ShowRemoteControlsForSize();
   // The remote panel's preview, which also takes Escape out of the modes.
   platform::AddRepeatingTick(1.0, OnPreviewTick, nullptr);
 }
@@ -195,10 +198,15 @@ void ViewRemote() {
     platform::SetWindowFloating(remotePanel, false);
     platform::RaiseWindow(remotePanel);
   } else {
-    SavePanelOrigin(remotePanel, &remotePosX, &remotePosY);
-    platform::HideWindow(remotePanel);
-    SetMenuLock(false);
+    HideRemotePanel();
   }
+}
+
+void HideRemotePanel() {
+  if (!remotePanel) return;
+  SavePanelOrigin(remotePanel, &remotePosX, &remotePosY);
+  platform::HideWindow(remotePanel);
+  SetMenuLock(false);
 }
 
 void ViewThemes() {
@@ -220,6 +228,12 @@ void ViewThemes() {
 
 bool WindowShouldClose(platform::Window* window) {
   if (!window || (window != remotePanel && window != themesPanel)) return true;
+  // Shown again, a panel goes back to its saved origin: the one it had now.
+  if (window == remotePanel) {
+    HideRemotePanel();
+    return false;
+  }
+  SavePanelOrigin(themesPanel, &themesPosX, &themesPosY);
   platform::HideWindow(window);
   SetMenuLock(false);
   return false;

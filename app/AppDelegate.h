@@ -30,7 +30,8 @@ extern platform::Window* themesPanel;  // null until the panel exists
 
 // After the view has started the engine: the saved frame (centred on the
 // first screen when it lies on none), the normal mode, the window shown,
-// and the one-second preview tick.
+// the remote panel at its stored size, prepared and shown, and the
+// one-second preview tick.
 void ApplicationDidFinishLaunching();
 // Enters full screen, or leaves it when it is on. Leaves desktop mode first.
 void SwitchFullscreen();
@@ -40,9 +41,11 @@ void SwitchDesktop();
 void ResetWindows();
 // Shows the panel when it is hidden, else stores its origin and hides it.
 void ViewRemote();
+// Stores the remote panel's origin, hides it and unlocks the on-screen menu.
+void HideRemotePanel();
 void ViewThemes();
-// False for a panel, which is hidden instead (and unlocks the on-screen
-// menu); true for the main window.
+// False for a panel, which is hidden instead (its origin stored, the
+// on-screen menu unlocked); true for the main window.
 bool WindowShouldClose(platform::Window* window);
 // Records the panels' origins, the main window's frame unless a mode is on,
 // then saves the settings. closingMainWindow also stops frame sharing and

@@ -80,7 +80,7 @@ void PausePlay(RemoteControls* c) {
 }
 
 void OnScreenMenu(RemoteControls*) {
-  if (remotePanel) platform::HideWindow(remotePanel);
+  HideRemotePanel();
   SetMenuLock(false);
   ToggleOnScreenMenu();
 }

@@ -18,9 +18,11 @@ void InitRemoteControls(RemoteControls* controls) {
                                   &controls->SceneMode,   &controls->Transition,  &controls->InputSelector,
                                   &controls->Charset};
   for (SegmentedControl* s : segments) *s = {-1, true};
-  Button* buttons[] = {&controls->OpenPictureButton, &controls->PausedButton, &controls->GoFullscreen,
-                       &controls->SBSStereoCheck, &controls->SyphonMenu};
-  for (Button* b : buttons) *b = {0, true};
+  Button* buttons[] = {&controls->OpenPictureButton, &controls->PausedButton,  &controls->GoFullscreen,
+                       &controls->SBSStereoCheck,    &controls->SyphonMenu,    &controls->Remote_Skin1,
+                       &controls->Remote_Menu1,      &controls->Remote_Next1,  &controls->Remote_Prev1,
+                       &controls->Remote_Themes1,    &controls->Remote_Next2,  &controls->Remote_Prev2};
+  for (Button* b : buttons) *b = {0, true, false};
   Slider* sliders[] = {&controls->SBSEyeAngle, &controls->SBSEyeSeparation, &controls->AudioSensitivity,
                        &controls->MIDISensitivity};
   for (Slider* s : sliders) *s = {0, true};

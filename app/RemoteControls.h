@@ -30,6 +30,7 @@ struct PopupButton {
 struct Button {
   int state;  // 0 off, 1 on
   bool enabled;
+  bool hidden;  // not drawn in the panel's present size
 };
 
 struct Slider {
@@ -56,6 +57,15 @@ struct RemoteControls {
   Slider AudioSensitivity;
   Slider MIDISensitivity;
   MidiControls midi;
+  // The buttons of the full and mini sizes, then the two of the smallest.
+  Button Remote_Skin1;
+  Button Remote_Menu1;
+  Button Remote_Next1;
+  Button Remote_Prev1;
+  Button Remote_Themes1;
+  Button Remote_Next2;
+  Button Remote_Prev2;
+  bool midiHidden;  // the MIDI controls show in the full size only
 };
 
 // The controls every action of the program works on.

@@ -4,11 +4,14 @@
 //
 // Every way the program ends runs the same close path, the quit handler:
 // the window's close button, SIGINT, SIGTERM and SIGHUP. It saves the
-// settings, then tears down in the view's order. The display going away
+// settings, closes the remote panel (its ImGui and GL contexts first, while
+// the view's context and the display are still there), then tears down in
+// the view's order. The display going away
 // takes only the first half: the settings are saved and the process ends,
 // since windows and GL contexts of a dead connection cannot be torn down.
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
+#include "app/RemotePanel.h"
 #include "app/Settings.h"
 #include "platform/AppLoop.h"
 #include "platform/Window.h"
@@ -29,6 +32,7 @@ void SaveOnClose() {
 
 void OnQuit(void*) {
   SaveOnClose();
+  DestroyRemotePanel();
   DestroyLumivexView(view);
   view = nullptr;
   mainWindow = nullptr;
@@ -55,6 +59,8 @@ int main(int, char**) {
     return 1;
   }
   mainWindow = view->window;
+  // The program runs on without its panel when none can be made.
+  CreateRemotePanel();
   platform::SetQuitHandler(OnQuit, nullptr);
   platform::SetDisplayLostHandler(OnDisplayLost, nullptr);
   ApplicationDidFinishLaunching();

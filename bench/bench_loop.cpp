@@ -5,7 +5,7 @@
 // the present and the one-second tick, for a fixed time on one theme.
 //
 //   bench_loop [--size WxH] [--seconds N] [--theme i] [--fps wanted]
-//              [--frames F] [--seed S] [--capture] [--welcome]
+//              [--frames F] [--seed S] [--capture] [--welcome] [--remote]
 //
 // It prints one line: the frames presented, their rate, the mean and 95th
 // percentile interval between presents, the main thread's CPU time per frame
@@ -21,7 +21,9 @@
 // the time a user comes to another theme; --welcome keeps it (it is shown for
 // about five seconds and costs light themes a good part of their rate). The
 // settings come from a store of the benchmark's own, so the user's are neither
-// read nor written.
+// read nor written. --remote makes the remote panel as the program does and
+// keeps it shown at its full size, redrawn on its own tick; run with and
+// without it, the difference is what the panel costs the animation.
 // Run it under Xvfb, with SDL_AUDIODRIVER=disk or dummy; bench/compare_frames.sh
 // runs it beside the frame benchmark.
 #include <unistd.h>
@@ -36,6 +38,7 @@
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
 #include "app/OnScreenMenu.h"
+#include "app/RemotePanel.h"
 #include "app/Settings.h"
 #include "app/ThemeRegistry.h"
 #include "bench/BenchSignal.h"
@@ -43,6 +46,7 @@
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
 #include "platform/AppLoop.h"
+#include "platform/Panel.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -59,6 +63,7 @@ struct Options {
   unsigned seed = kDefaultSeed;
   bool capture = false;  // the sound from the audio device instead of the benchmark's signal
   bool welcome = false;  // keep the start-up message on the overlay
+  bool remote = false;   // the remote panel shown beside the animation
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -70,6 +75,10 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     }
     if (arg == "--welcome") {
       o->welcome = true;
+      continue;
+    }
+    if (arg == "--remote") {
+      o->remote = true;
       continue;
     }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -154,7 +163,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     fprintf(stderr, "usage: %s [--size WxH] [--seconds N] [--theme i] [--fps wanted] [--frames F] [--seed S] "
-                    "[--capture] [--welcome]\n", argv[0]);
+                    "[--capture] [--welcome] [--remote]\n", argv[0]);
     return 2;
   }
   char folderTemplate[] = "/tmp/lumivex-bench-XXXXXX";
@@ -176,6 +185,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   mainWindow = view->window;
+  if (options.remote) CreateRemotePanel();
   ApplicationDidFinishLaunching();
   // The window takes the stored frame through the loop; the theme is built
   // once the engine has the size.
@@ -222,8 +232,17 @@ int main(int argc, char** argv) {
   printf("%-4d %-26s %7d %8.1f %8.3f %8.3f %8.3f %6.2f %8.2f %9.1f\n", options.theme,
          themeTable[options.theme].name, probe.frames, probe.frames * 1000.0 / elapsed, Mean(probe.intervals),
          Percentile95(probe.intervals), Mean(probe.mainCpu), cores, switchMs, PeakResidentMb());
+  if (options.remote && remoteOutlets.panel) {
+    // One redraw of the panel as its tick does it, timed alone.
+    const int redraws = 60;
+    double start = WallMs();
+    for (int i = 0; i < redraws; i++) platform::DrawPanels();
+    printf("# remote panel: %ld frames in the run, %.3f ms a redraw\n", platform::CountPanelFrames(remoteOutlets.panel),
+           (WallMs() - start) / redraws);
+  }
   fflush(stdout);
 
+  DestroyRemotePanel();
   DestroyLumivexView(view);
   mainWindow = nullptr;
   platform::ShutdownApplication();

@@ -17,4 +17,9 @@ SDL_Window* GetSdlWindow(Window* window);
 // window is not an X11 window.
 bool GetX11Handles(Window* window, _XDisplay** display, unsigned long* xwindow);
 
+// Sees every event of the window (window, key, text and mouse events) before
+// the window's own callbacks do; a panel feeds its widgets from it.
+typedef void (*WindowEventHook)(void* user, const SDL_Event& event);
+void SetWindowEventHook(Window* window, WindowEventHook hook, void* user);
+
 }  // namespace platform

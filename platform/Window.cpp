@@ -28,6 +28,8 @@ struct Window {
   GLContext context;
   WindowCallbacks callbacks;
   bool contentInPlace = false;  // static gravity: positions are the content's
+  WindowEventHook eventHook = nullptr;
+  void* eventHookUser = nullptr;
 };
 
 namespace {
@@ -59,6 +61,32 @@ Window* FindXFocusWindow() {
     return nullptr;
   }
   return nullptr;
+}
+
+// The window an input event belongs to, by SDL's window id; 0 for an event
+// that names none.
+uint32_t GetInputEventWindowId(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+      return event.wheel.windowID;
+    case SDL_TEXTINPUT:
+      return event.text.windowID;
+    case SDL_TEXTEDITING:
+      return event.edit.windowID;
+    case SDL_KEYUP:
+      return event.key.windowID;
+    default:
+      return 0;
+  }
+}
+
+void CallEventHook(Window* w, const SDL_Event& event) {
+  if (w && w->eventHook) w->eventHook(w->eventHookUser, event);
 }
 
 void NotifyResized(Window* w) {
@@ -159,6 +187,12 @@ void SetWindowCallbacks(Window* window, const WindowCallbacks& callbacks) {
   if (window) window->callbacks = callbacks;
 }
 
+void SetWindowEventHook(Window* window, WindowEventHook hook, void* user) {
+  if (!window) return;
+  window->eventHook = hook;
+  window->eventHookUser = user;
+}
+
 SDL_Window* GetSdlWindow(Window* window) { return window ? window->sdlWindow : nullptr; }
 
 GLContext* GetGLContext(Window* window) { return window ? &window->context : nullptr; }
@@ -242,6 +276,7 @@ bool DispatchWindowEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT) {
     Window* w = FindWindow(event.window.windowID);
     if (!w) return false;
+    CallEventHook(w, event);
     switch (event.window.event) {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
       case SDL_WINDOWEVENT_SHOWN:
@@ -261,12 +296,18 @@ bool DispatchWindowEvent(const SDL_Event& event) {
   if (event.type == SDL_KEYDOWN) {
     Window* w = event.key.windowID ? FindWindow(event.key.windowID) : FindXFocusWindow();
     if (!w) return false;
+    CallEventHook(w, event);
     int code = MapScancodeToKeyCode(event.key.keysym.scancode);
     Uint16 mod = event.key.keysym.mod;
     int modifiers = ((mod & KMOD_SHIFT) ? kModifierShift : 0) | ((mod & KMOD_CTRL) ? kModifierControl : 0) |
                     ((mod & KMOD_ALT) ? kModifierAlt : 0);
     if (code >= 0 && w->callbacks.keyDown) w->callbacks.keyDown(w->callbacks.user, code, modifiers, event.key.repeat != 0);
     return true;
+  }
+  if (uint32_t id = GetInputEventWindowId(event)) {
+    Window* w = FindWindow(id);
+    CallEventHook(w, event);
+    return w != nullptr;
   }
   return false;
 }

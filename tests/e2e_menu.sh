@@ -51,6 +51,8 @@ while ((SECONDS < deadline)); do
   sleep 0.2
 done
 [[ -n "$window" ]] || fail "no main window"
+# Space opens the menu only while the remote panel is closed.
+close_remote_panel "$pid" "$bin" || fail "the remote panel could not be closed"
 [[ -f "$settings" ]] || fail "the first launch wrote no settings"
 saved_rate() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1])).get("wantedFPS"))' "$settings"; }
 [[ "$(saved_rate)" == 60 ]] || fail "the first launch did not save 60 frames per second"

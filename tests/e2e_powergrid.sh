@@ -96,6 +96,9 @@ now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 # has just started: the signal file's clock and the colour period start there.
 wait_for_line "$log" '^Audio: silence$' 120 "$pid" || fail "the program never reported its audio state"
 start=$(now_ms)
+# The remote panel shows at launch; the shots are of the whole screen, so it
+# is closed while the first two seconds pass.
+DISPLAY="$display" close_remote_panel "$pid" "$bin" || fail "the remote panel could not be closed"
 [[ "$(grep -m1 '^Theme: ' "$log")" == "Theme: 0 PowerGrid" ]] || fail "the program did not start on PowerGrid"
 
 # Silent shots from 2 s in until the sound arrives; the last one is the

@@ -2,7 +2,8 @@
 // PATH: the chooser's arguments (types, message, the user's pictures folder),
 // 150 chosen files keeping the first 99, a cancel changing nothing, a path too
 // long for its slot skipped, the media refresh, the skin left alone, no
-// chooser at all; the sound settings' two programs and their alert.
+// chooser at all; the skin's own chooser; the sound settings' two programs
+// and their alert.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,8 +128,32 @@ TEST_F(ChooserTest, OneHundredAndFiftyPicturesKeepTheFirst99) {
   EXPECT_EQ(pictureIndex, -1);
   EXPECT_EQ(mediaRefresh, 1);  // the themes take the new pictures up
   EXPECT_EQ(lastMediaRefresh, 0);
-  EXPECT_EQ(currPicture, -1);
+  EXPECT_EQ(currPicture, 0);  // the remote panel took up the first new picture
   EXPECT_STREQ(userSkin, "/skins/mine.png");
+}
+
+// The skin's chooser: one picture of the skin types, in the same folder; the
+// answer becomes the user's skin, a cancel keeps the skin as it was.
+TEST_F(ChooserTest, TheSkinChooserTakesOnePictureAsTheUsersSkin) {
+  skin = 4;
+  WriteFile(folder + "/zenity-output", "/skins/new one.png\n");
+  WriteFile(folder + "/zenity-status", "1");
+  ASSERT_TRUE(OpenSkin());
+  WaitForChildren();
+  EXPECT_EQ(skin, 4);
+  EXPECT_STREQ(userSkin, "/skins/mine.png");
+
+  WriteFile(folder + "/zenity-status", "0");
+  ASSERT_TRUE(OpenSkin());
+  WaitForChildren();
+  EXPECT_EQ(skin, 11);
+  EXPECT_STREQ(userSkin, "/skins/new one.png");
+  std::string args = ReadFile(folder + "/zenity-args");
+  for (const std::string& expected :
+       {std::string("--file-selection\n"), std::string("--title=Select a picture as a skin\n"),
+        "--filename=" + folder + "/Bilder/\n", std::string("--file-filter=Pictures | *.jpg *.tif *.png *.jpeg\n")})
+    EXPECT_NE(args.find(expected), std::string::npos) << expected << " in\n" << args;
+  EXPECT_EQ(args.find("--multiple"), std::string::npos) << "a skin is one picture";
 }
 
 TEST_F(ChooserTest, ACancelChangesNothing) {

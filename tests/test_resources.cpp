@@ -38,6 +38,9 @@ TEST(ResourceFolder, EveryImageIsAPowerOfTwo8BitPictureThatLoads) {
     std::string file = entry.path().filename().string();
     std::string ext = entry.path().extension().string();
     if (ext != ".png" && ext != ".jpg") continue;
+    // The remote panel's skins are no textures: it shows them pixel for
+    // pixel at its own size (their test is below).
+    if (file.rfind("lumivex_surface", 0) == 0) continue;
     SCOPED_TRACE(file);
     ++images;
     FIBITMAP* b = FreeImage_Load(FreeImage_GetFileType(entry.path().c_str(), 0), entry.path().c_str(), 0);
@@ -57,6 +60,48 @@ TEST(ResourceFolder, EveryImageIsAPowerOfTwo8BitPictureThatLoads) {
     EXPECT_EQ(d.bpp * 8, (int)bpp);
   }
   EXPECT_GT(images, 0);
+}
+
+// Eleven skins of the full panel's size, each its own design, all dark
+// enough (mean luminance under 0.2 of full light) that the panel's light
+// text and widgets read on them.
+TEST(ResourceFolder, TheElevenRemoteSkinsAreDistinctDarkPanelSizedPictures) {
+  std::vector<std::vector<uint8_t>> skins;
+  for (int i = 0; i <= 10; i++) {
+    std::string path = kFolder + "lumivex_surface" + std::to_string(i) + ".png";
+    SCOPED_TRACE(path);
+    FIBITMAP* b = FreeImage_Load(FIF_PNG, path.c_str(), 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(b), 780u);
+    EXPECT_EQ(FreeImage_GetHeight(b), 600u);
+    EXPECT_EQ(FreeImage_GetBPP(b), 24u);
+    EXPECT_EQ(FreeImage_GetColorType(b), FIC_RGB);
+    std::vector<uint8_t> pixels;
+    double luminance = 0;
+    for (unsigned y = 0; y < FreeImage_GetHeight(b); y++) {
+      const uint8_t* row = FreeImage_GetScanLine(b, (int)y);
+      for (unsigned x = 0; x < FreeImage_GetWidth(b); x++) {
+        const uint8_t* p = row + 3 * x;
+        luminance += (0.2126 * p[FI_RGBA_RED] + 0.7152 * p[FI_RGBA_GREEN] + 0.0722 * p[FI_RGBA_BLUE]) / 255.0;
+        pixels.insert(pixels.end(), p, p + 3);
+      }
+    }
+    luminance /= 780.0 * 600.0;
+    EXPECT_LT(luminance, 0.2);
+    EXPECT_GT(luminance, 0.01) << "a skin that is all black shows no design";
+    FreeImage_Unload(b);
+    skins.push_back(pixels);
+  }
+  ASSERT_EQ(skins.size(), 11u);
+  for (size_t i = 0; i < skins.size(); i++)
+    for (size_t j = i + 1; j < skins.size(); j++) {
+      // Different designs differ over most of the picture, not in a few pixels.
+      size_t differing = 0;
+      for (size_t k = 0; k < skins[i].size(); k += 3)
+        differing += std::abs(skins[i][k] - skins[j][k]) + std::abs(skins[i][k + 1] - skins[j][k + 1]) +
+                         std::abs(skins[i][k + 2] - skins[j][k + 2]) > 12;
+      EXPECT_GT(differing, skins[i].size() / 3 / 4) << "skins " << i << " and " << j;
+    }
 }
 
 TEST(ResourceFolder, NoMaterialVariantsOrProceduralNames) {

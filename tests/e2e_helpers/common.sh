@@ -93,3 +93,35 @@ start_display() {
   read -r display_number <&3
   export DISPLAY=":$display_number"
 }
+
+# remote_panel <pid>: the id of the program's remote panel ("Lumivex
+# Remote"), empty while it has none.
+remote_panel() {
+  xdotool search --all --pid "$1" --name '^Lumivex Remote$' 2>/dev/null | head -1 || true
+}
+
+is_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# close_remote_panel <pid> <bin folder>: the remote panel shows beside the
+# animation at launch, and while it is shown it locks the on-screen menu
+# (Space does nothing) and covers part of the screen. A script that drives the
+# animation with keys or judges the screen closes it first with its close
+# button, as a user would; the program runs on without it. 1 with a reason
+# printed when the panel never showed or did not go.
+close_remote_panel() {
+  local pid="$1" bin="$2" panel="" deadline=$((SECONDS + 120))
+  while ((SECONDS < deadline)); do
+    panel="$(remote_panel "$pid")"
+    [[ -n "$panel" ]] && is_mapped "$panel" && break
+    kill -0 "$pid" 2>/dev/null || { echo "the program ended before its remote panel showed"; return 1; }
+    sleep 0.05
+  done
+  [[ -n "$panel" ]] && is_mapped "$panel" || { echo "the remote panel never showed"; return 1; }
+  "$bin/close_window" "$panel" || { echo "could not close the remote panel"; return 1; }
+  while ((SECONDS < deadline)); do
+    is_mapped "$panel" || return 0
+    sleep 0.05
+  done
+  echo "the remote panel's close button did not hide it"
+  return 1
+}

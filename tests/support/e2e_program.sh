@@ -30,7 +30,10 @@ declare -F fail >/dev/null || fail() {
 }
 
 # start_program [NAME=value ...]: the program with these added to its
-# environment, its output in $work/out.txt; waits for its window.
+# environment, its output in $work/out.txt; waits for its window (the
+# animation's, never the remote panel). Unless e2e_keep_remote is set, the
+# remote panel that shows at launch is then closed, so Space opens the
+# on-screen menu and the panel covers nothing.
 start_program() {
   : > "$work/out.txt"
   # With e2e_leak_check set, the leak check runs at exit in a sanitizer build
@@ -49,12 +52,18 @@ start_program() {
   local deadline=$((SECONDS + 120))
   while ((SECONDS < deadline)); do
     # By the program's own process: a window manager's frame may carry its title.
-    window="$(xdotool search --pid "$app_pid" --name '^Lumivex$' 2>/dev/null | head -1 || true)"
+    window="$(xdotool search --all --pid "$app_pid" --name '^Lumivex$' 2>/dev/null | head -1 || true)"
     [[ -n "$window" ]] && break
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
     sleep 0.05
   done
   [[ -n "$window" ]] || fail "no window appeared"
+  if [[ -z "${e2e_keep_remote:-}" ]]; then
+    close_remote_panel "$app_pid" "$bin" || fail "the remote panel could not be closed"
+    # The panel, shown last, had the keyboard; with no window manager to hand
+    # it on, it goes back to the animation as a user's click would give it.
+    xdotool windowfocus "$window" 2>/dev/null || true
+  fi
 }
 
 # wait_exit <what>: the program ends by itself, with status 0 and no

@@ -22,6 +22,8 @@ bool WriteGalaxyPictures(const std::string& folder);
 bool WriteGaugePictures(const std::string& folder);
 // The screenshot's sound, through sox and lame.
 bool WriteSounds(const std::string& folder);
+// The remote panel's eleven skins.
+bool WriteRemoteSkins(const std::string& folder);
 
 // Draws text centred on (centerX, baselineY) into an RGB or RGBA image,
 // blending `color` by the glyph coverage; for pictures that carry a caption.

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
       {"galaxy pictures", resources::WriteGalaxyPictures},
       {"gauge pictures", resources::WriteGaugePictures},
       {"sounds", resources::WriteSounds},
+      {"remote-panel skins", resources::WriteRemoteSkins},
   };
   int status = 0;
   for (const Writer& w : writers) {

@@ -1,0 +1,358 @@
+// The panel host on Dear ImGui's SDL2 and OpenGL2 back ends (Debian's
+// libimgui-dev). The SDL back end takes the keys, the text and the window's
+// size and clock; the mouse is fed from the panel's own events instead,
+// because the back end reads the pointer's global button state, which would
+// let a press in another window count as a press on the panel.
+#include "platform/Panel.h"
+
+#include <FreeImage.h>
+#include <GL/gl.h>
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <backends/imgui_impl_sdl.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/AppLoop.h"
+#include "platform/SdlEvents.h"
+#include "platform/Window.h"
+#include "platform/WindowModes.h"
+
+namespace platform {
+
+struct Panel {
+  Window* window = nullptr;
+  SDL_GLContext glContext = nullptr;
+  ImGuiContext* imgui = nullptr;
+  PanelDrawFn draw = nullptr;
+  PanelDrawFn afterFrame = nullptr;
+  void* user = nullptr;
+  long frames = 0;
+  // The mouse as the panel's own events left it, in window coordinates.
+  float mouseX = -FLT_MAX, mouseY = -FLT_MAX;
+  bool mouseInside = false;
+  bool buttonHeld[3] = {};
+  // Frames still to show a press as held, however soon it was released: a
+  // click that falls between two frames would otherwise be down for one
+  // frame only, which the items of a pop-up menu do not take as a click.
+  int pressFrames[3] = {};
+  float wheel = 0;
+};
+
+namespace {
+
+constexpr int kMaxPanels = 4;
+constexpr float kFontPixels = 15.0f;
+const char kFontPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+Panel* panels[kMaxPanels];
+int redrawTick = -1;
+
+void OnRedrawTick(void*) { DrawPanels(); }
+
+// Whatever context was current when a panel took over, given back after.
+struct CurrentContext {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  SDL_GLContext context = SDL_GL_GetCurrentContext();
+  ImGuiContext* imgui = ImGui::GetCurrentContext();
+  void Restore() const {
+    SDL_GL_MakeCurrent(window, context);
+    ImGui::SetCurrentContext(imgui);
+  }
+};
+
+void MakePanelCurrent(Panel* panel) {
+  SDL_GL_MakeCurrent(GetSdlWindow(panel->window), panel->glContext);
+  ImGui::SetCurrentContext(panel->imgui);
+}
+
+int GetMouseButtonIndex(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+void OnPanelEvent(void* user, const SDL_Event& event) {
+  Panel* panel = (Panel*)user;
+  int button = -1;
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      panel->mouseX = (float)event.motion.x;
+      panel->mouseY = (float)event.motion.y;
+      panel->mouseInside = true;
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      panel->mouseX = (float)event.button.x;
+      panel->mouseY = (float)event.button.y;
+      panel->mouseInside = true;
+      button = GetMouseButtonIndex(event.button.button);
+      if (button < 0) return;
+      panel->buttonHeld[button] = event.type == SDL_MOUSEBUTTONDOWN;
+      if (event.type == SDL_MOUSEBUTTONDOWN) panel->pressFrames[button] = 2;
+      return;
+    case SDL_MOUSEWHEEL:
+      panel->wheel += (float)event.wheel.y;
+      return;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_ENTER) panel->mouseInside = true;
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) panel->mouseInside = false;
+      break;
+    default:
+      break;
+  }
+  CurrentContext before;
+  ImGui::SetCurrentContext(panel->imgui);
+  ImGui_ImplSDL2_ProcessEvent(&event);
+  ImGui::SetCurrentContext(before.imgui);
+}
+
+void FeedMouse(Panel* panel) {
+  ImGuiIO& io = ImGui::GetIO();
+  bool held = false;
+  for (int i = 0; i < 3; i++) {
+    io.MouseDown[i] = panel->pressFrames[i] > 0 || panel->buttonHeld[i];
+    held = held || io.MouseDown[i];
+    if (panel->pressFrames[i] > 0) panel->pressFrames[i]--;
+  }
+  // A drag that leaves the window keeps its widget.
+  if (panel->mouseInside || held) {
+    io.MousePos = ImVec2(panel->mouseX, panel->mouseY);
+  } else {
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+  }
+  io.MouseWheel = panel->wheel;
+  panel->wheel = 0;
+}
+
+void DrawPanel(Panel* panel) {
+  MakePanelCurrent(panel);
+  ImGui_ImplOpenGL2_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  FeedMouse(panel);
+  ImGui::NewFrame();
+  if (panel->draw) panel->draw(panel, panel->user);
+  ImGui::Render();
+  int width = 0, height = 0;
+  GetDrawableSize(panel->window, &width, &height);
+  glViewport(0, 0, width, height);
+  glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+  SDL_GL_SwapWindow(GetSdlWindow(panel->window));
+  panel->frames++;
+}
+
+// Decoded into 32-bit BGRA (FreeImage's layout on this machine), bottom row
+// first; null when the file is no picture FreeImage reads.
+FIBITMAP* DecodePicture(const char* path) {
+  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
+  if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
+  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;
+  FIBITMAP* bitmap = FreeImage_Load(format, path, 0);
+  if (!bitmap) return nullptr;
+  FIBITMAP* converted = FreeImage_HasPixels(bitmap) ? FreeImage_ConvertTo32Bits(bitmap) : nullptr;
+  FreeImage_Unload(bitmap);
+  return converted;
+}
+
+void GetScaledSize(int width, int height, int boxWidth, int boxHeight, ImageFit fit, int* outWidth,
+                   int* outHeight) {
+  if (fit == kImageFill) {
+    *outWidth = boxWidth;
+    *outHeight = boxHeight;
+    return;
+  }
+  double sx = (double)boxWidth / width, sy = (double)boxHeight / height;
+  double s = sx < sy ? sx : sy;
+  *outWidth = (int)(width * s + 0.5);
+  *outHeight = (int)(height * s + 0.5);
+  if (*outWidth < 1) *outWidth = 1;
+  if (*outHeight < 1) *outHeight = 1;
+}
+
+// Uploads the bitmap top row first into a new texture; 0 when the context
+// refuses it. A picture stretched to its box is drawn pixel for pixel, so it
+// is sampled at its nearest texel: on a software renderer that is the
+// cheaper half of a redraw.
+unsigned UploadBitmap(FIBITMAP* bitmap, ImageFit fit) {
+  int width = (int)FreeImage_GetWidth(bitmap), height = (int)FreeImage_GetHeight(bitmap);
+  int pitch = (int)FreeImage_GetPitch(bitmap);
+  const uint8_t* bits = FreeImage_GetBits(bitmap);
+  std::vector<uint8_t> rows((size_t)width * height * 4);
+  for (int y = 0; y < height; y++)
+    std::memcpy(&rows[(size_t)y * width * 4], bits + (size_t)(height - 1 - y) * pitch, (size_t)width * 4);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  GLint filter = fit == kImageFill ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  GLenum layout = FI_RGBA_RED == 2 ? GL_BGRA : GL_RGBA;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, layout, GL_UNSIGNED_BYTE, rows.data());
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &texture);
+    texture = 0;
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+}  // namespace
+
+Panel* CreatePanel(const PanelSpec& spec) {
+  int slot = -1;
+  for (int i = 0; i < kMaxPanels; i++)
+    if (!panels[i]) {
+      slot = i;
+      break;
+    }
+  if (slot < 0) {
+    std::fprintf(stderr, "Lumivex: too many panels\n");
+    return nullptr;
+  }
+  CurrentContext before;
+  WindowSpec windowSpec = spec.window;
+  windowSpec.flags = kWindowHidden;
+  Window* window = CreateGLWindow(windowSpec);
+  if (!window) {
+    before.Restore();
+    return nullptr;
+  }
+  // Its origin is saved and restored; the window manager must not move it.
+  KeepContentInPlace(window);
+  Panel* panel = new Panel;
+  panel->window = window;
+  panel->glContext = SDL_GL_GetCurrentContext();
+  panel->draw = spec.draw;
+  panel->afterFrame = spec.afterFrame;
+  panel->user = spec.user;
+  // A panel's redraw must never wait for the display: the animation's tick
+  // runs on the same thread.
+  SDL_GL_SetSwapInterval(0);
+
+  IMGUI_CHECKVERSION();
+  panel->imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(panel->imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  // The cursor is the whole program's, not the panel's.
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  if (access(kFontPath, R_OK) == 0) io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels);
+  if (io.Fonts->Fonts.Size == 0) io.Fonts->AddFontDefault();
+  ImGui::StyleColorsDark();
+  ImGui_ImplSDL2_InitForOpenGL(GetSdlWindow(window), panel->glContext);
+  ImGui_ImplOpenGL2_Init();
+  SetWindowEventHook(window, OnPanelEvent, panel);
+  panels[slot] = panel;
+  if (redrawTick < 0) redrawTick = AddRepeatingTick(kPanelTickSeconds, OnRedrawTick, nullptr);
+  before.Restore();
+  return panel;
+}
+
+void DestroyPanel(Panel* panel) {
+  if (!panel) return;
+  CurrentContext before;
+  bool wasCurrent = before.context == panel->glContext;
+  MakePanelCurrent(panel);
+  ImGui_ImplOpenGL2_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext(panel->imgui);
+  if (before.imgui == panel->imgui) before.imgui = nullptr;
+  SetWindowEventHook(panel->window, nullptr, nullptr);
+  DestroyWindow(panel->window);
+  bool any = false;
+  for (Panel*& p : panels) {
+    if (p == panel) p = nullptr;
+    any = any || p;
+  }
+  delete panel;
+  if (!any && redrawTick >= 0) {
+    RemoveRepeatingTick(redrawTick);
+    redrawTick = -1;
+  }
+  if (wasCurrent) {
+    ImGui::SetCurrentContext(before.imgui);
+  } else {
+    before.Restore();
+  }
+}
+
+Window* GetPanelWindow(Panel* panel) { return panel ? panel->window : nullptr; }
+
+void DrawPanels() {
+  CurrentContext before;
+  for (int i = 0; i < kMaxPanels; i++) {
+    Panel* panel = panels[i];
+    if (!panel || !IsWindowVisible(panel->window)) continue;
+    DrawPanel(panel);
+    before.Restore();
+    // It may hide or resize the panel, but never destroy it.
+    if (panel->afterFrame) panel->afterFrame(panel, panel->user);
+  }
+}
+
+long CountPanelFrames(Panel* panel) { return panel ? panel->frames : 0; }
+
+int LoadPanelImage(Panel* panel, const char* path, int boxWidth, int boxHeight, ImageFit fit, PanelImage* image) {
+  if (!panel || !path || !image || boxWidth < 1 || boxHeight < 1) return 0;
+  FIBITMAP* bitmap = DecodePicture(path);
+  if (!bitmap) return 0;
+  CurrentContext before;
+  MakePanelCurrent(panel);
+  int width = 0, height = 0;
+  GetScaledSize((int)FreeImage_GetWidth(bitmap), (int)FreeImage_GetHeight(bitmap), boxWidth, boxHeight, fit, &width,
+                &height);
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  unsigned texture = 0;
+  // Checked before scaling, so a box the context cannot hold costs nothing.
+  if (width <= maxSize && height <= maxSize) {
+    FIBITMAP* scaled = bitmap;
+    if (width != (int)FreeImage_GetWidth(bitmap) || height != (int)FreeImage_GetHeight(bitmap))
+      scaled = FreeImage_Rescale(bitmap, width, height, FILTER_BICUBIC);
+    if (scaled) texture = UploadBitmap(scaled, fit);
+    if (scaled && scaled != bitmap) FreeImage_Unload(scaled);
+  }
+  FreeImage_Unload(bitmap);
+  if (texture) {
+    if (image->texture) glDeleteTextures(1, &image->texture);
+    image->texture = texture;
+    image->width = width;
+    image->height = height;
+  }
+  before.Restore();
+  return texture ? 1 : 0;
+}
+
+void ClearPanelImage(Panel* panel, PanelImage* image) {
+  if (!image) return;
+  if (panel && image->texture) {
+    CurrentContext before;
+    MakePanelCurrent(panel);
+    glDeleteTextures(1, &image->texture);
+    before.Restore();
+  }
+  *image = PanelImage();
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// Panels: control windows beside the animation, drawn with Dear ImGui.
+//
+// A panel is a platform window with a GL context and an ImGui context of its
+// own (no settings file: the program keeps panel positions itself). Its
+// owner draws it through imgui.h alone, in a draw function that the panel
+// host calls between the new frame and the render, with the panel's ImGui
+// context current. A 1/30 s tick redraws every visible panel, presents it
+// without waiting for the display, and leaves the context that was current
+// before (the animation's) current again, so the frame tick never draws
+// into a panel.
+//
+// Input goes to a panel by the window the event belongs to: a click in the
+// animation's window never reaches a panel's widgets, even where the panel
+// lies under it. The mouse is tracked from the panel's own events rather than
+// from the pointer's global state for that reason.
+//
+// Images are decoded by FreeImage, scaled to the box they are shown in and
+// uploaded in the panel's context. A picture that cannot be decoded or
+// uploaded leaves the image as it was.
+//
+// Main thread only. Depends on platform/Window and platform/AppLoop.
+#pragma once
+
+#include "platform/Window.h"
+
+namespace platform {
+
+struct Panel;
+
+constexpr double kPanelTickSeconds = 1.0 / 30.0;
+
+typedef void (*PanelDrawFn)(Panel* panel, void* user);
+
+struct PanelSpec {
+  // Title, origin and size; a panel is made hidden and its size is its
+  // owner's to set, never the user's (the flags are ignored).
+  WindowSpec window;
+  PanelDrawFn draw = nullptr;
+  // Called after each presented frame, with the context that was current
+  // before the redraw current again: what the widgets chose runs here, so an
+  // action never changes the panel in the middle of its own frame.
+  PanelDrawFn afterFrame = nullptr;
+  void* user = nullptr;
+};
+
+// Creates a hidden panel (window, GL and ImGui contexts, the DejaVu Sans
+// font) and starts the redraw tick with the first panel. The context current
+// before stays current. Null, with a line on standard error, when the window
+// cannot be made.
+Panel* CreatePanel(const PanelSpec& spec);
+// The panel's ImGui and GL contexts go first, then its window; the tick
+// stops with the last panel.
+void DestroyPanel(Panel* panel);
+// The window behind the panel, for showing, hiding, moving and callbacks.
+Window* GetPanelWindow(Panel* panel);
+
+// Redraws every visible panel once; the redraw tick calls it.
+void DrawPanels();
+// Frames a panel has presented since it was made.
+long CountPanelFrames(Panel* panel);
+
+// How a picture is brought to its box: stretched over all of it, or scaled
+// to fit inside it with its proportions kept.
+enum ImageFit { kImageFill, kImageFit };
+
+struct PanelImage {
+  unsigned texture = 0;  // GL name in the panel's context; 0 none
+  int width = 0;         // the uploaded size
+  int height = 0;
+};
+
+// Decodes the picture at path, scales it to the box and uploads it in the
+// panel's context, replacing image's texture. 1 done; 0 when the picture
+// cannot be read or decoded, or its scaled size exceeds what the context can
+// hold: image is then left as it was.
+int LoadPanelImage(Panel* panel, const char* path, int boxWidth, int boxHeight, ImageFit fit, PanelImage* image);
+// Deletes the image's texture; the image shows nothing afterwards.
+void ClearPanelImage(Panel* panel, PanelImage* image);
+
+}  // namespace platform

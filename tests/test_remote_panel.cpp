@@ -1,0 +1,498 @@
+// The remote panel.
+//
+// On its records: what PrepareRemote makes of the settings (each setter's
+// query, the enabling rules, the eye values truncated, the MIDI kinds and
+// their controller fields); the skin cycle with and without a user skin;
+// the skin chooser's answer, a path too long refused; the size cycle.
+//
+// On the test display, as the X server reports it: the launch's size for
+// stored sizes -1, 0, 1, 2 and 7 and after each press of the size button,
+// top-left corner fixed; real pointer clicks at the rectangles the panel
+// records per control; a click in the animation's window over the panel
+// reaching no widget; the panel redrawing on its own at about 30 Hz; the
+// skin's own colour where no control lies; a one-colour preview shown in the
+// preview area, frozen in the mini size and taken up again in the full one.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/AppDelegate.h"
+#include "app/LumivexView.h"
+#include "app/MediaSource.h"
+#include "app/OnScreenMenu.h"
+#include "app/PlaybackSetters.h"
+#include "app/RemoteControls.h"
+#include "app/RemotePanel.h"
+#include "app/RemotePanelDrawing.h"
+#include "app/Settings.h"
+#include "app/ThemeRegistry.h"
+#include "input/AudioFeed.h"
+#include "input/MidiMapping.h"
+#include "input/MidiState.h"
+#include "platform/Alert.h"
+#include "platform/AppLoop.h"
+#include "platform/Window.h"
+#include "platform/WindowModes.h"
+#include "support/EngineTestContext.h"
+#include "support/ImageFixtures.h"
+#include "support/OverlayState.h"
+#include "support/TestEnvironment.h"
+#include "support/XServerTools.h"
+
+namespace {
+
+using testing_support::XFrame;
+
+void ResetRemoteState() {
+  InitRemoteControls(&remoteControls);
+  platform::SetAlertsHeadless(true);
+  testing_support::ResetOverlayState();
+  miniRemote = 0;
+  skin = 1;
+  userSkin[0] = '\0';
+  remotePosX = remotePosY = -1;
+  mainOriginX = mainOriginY = mainSizeX = mainSizeY = -1;
+  midiPortNumber = -1;
+  useAlternateTexture = 0;
+  pictureCount = 0;
+  pictureIndex = -1;
+  ResetMidiMapping(currentTheme);
+}
+
+// ---- The records ----
+
+class RemoteRecordsTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ResetRemoteState();
+  }
+  void TearDown() override {
+    miniRemote = 0;
+    EngineTest::TearDown();
+  }
+};
+
+TEST_F(RemoteRecordsTest, PrepareRemoteShowsEverySettingAndItsEnablingRules) {
+  const struct {
+    int32_t fps, scene, delay, media, rate, transition, audio, sensitivity;
+    bool sbs;
+    float eyeAngle, eyeDistance;
+    // What the controls then show.
+    int fpsItem, sceneItem, timerItem, rateItem;
+    bool timerEnabled, speedEnabled, pictureEnabled;
+    int eyeAngleValue, eyeDistanceValue;
+  } cases[] = {
+      {30, -1, 5000, 0, 12000, 0, 512, 50, false, 0.3f, 0.4f, 0, 0, 0, 0, false, false, false, 3, 4},
+      {60, 0, 10000, 1, 6000, 1, 100, 80, true, 0.39f, 1.27f, 1, 1, 1, 1, false, true, false, 3, 12},
+      {1000, 1, 30000, 2, 2000, 2, 1024, 0, true, 2.99f, 0.05f, 2, 2, 4, 2, true, true, true, 29, 0},
+      // A delay that is no item's title selects none.
+      {15, 1, 7000, 0, 6000, 2, 3, 200, false, -0.15f, 0.0f, 0, 2, -1, 1, true, false, false, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fps " << c.fps << " scene " << c.scene << " media " << c.media);
+    wantedFPS = c.fps;
+    changeSceneMode = c.scene;
+    changeSceneDelay = c.delay;
+    useAlternateTexture = c.media;
+    mediaRate = c.rate;
+    transition = c.transition;
+    SetAudioSensitivity(c.audio);
+    SetMidiSensitivity(c.sensitivity);
+    e->useSBS = c.sbs;
+    e->eyeAngle = c.eyeAngle;
+    e->eyeDistance = c.eyeDistance;
+    InitRemoteControls(&remoteControls);
+    currTheme = currPicture = 7;
+    PrepareRemote();
+    const RemoteControls& rc = remoteControls;
+    EXPECT_EQ(rc.FPSSelector.selected, c.fpsItem);
+    EXPECT_EQ(rc.InputSelector.selected, SetAudioSource(-1));
+    EXPECT_EQ(rc.MediaSource.selected, c.media);
+    EXPECT_EQ(rc.MediaSpeed.selected, c.rateItem);
+    EXPECT_EQ(rc.SceneMode.selected, c.sceneItem);
+    EXPECT_EQ(rc.SceneModeTimer.selected, c.timerItem);
+    EXPECT_EQ(rc.Transition.selected, c.transition);
+    EXPECT_EQ(rc.SceneModeTimer.enabled, c.timerEnabled);
+    EXPECT_EQ(rc.MediaSpeed.enabled, c.speedEnabled);
+    EXPECT_EQ(rc.OpenPictureButton.enabled, c.pictureEnabled);
+    EXPECT_EQ(rc.AudioSensitivity.value, c.audio);
+    EXPECT_EQ(rc.MIDISensitivity.value, c.sensitivity);
+    EXPECT_EQ(rc.SBSStereoCheck.state, c.sbs ? 1 : 0);
+    EXPECT_EQ(rc.SBSEyeAngle.enabled, c.sbs);
+    EXPECT_EQ(rc.SBSEyeSeparation.enabled, c.sbs);
+    EXPECT_EQ(rc.SBSEyeAngle.value, c.eyeAngleValue);
+    EXPECT_EQ(rc.SBSEyeSeparation.value, c.eyeDistanceValue);
+    EXPECT_EQ(currTheme, -1);
+    EXPECT_EQ(currPicture, -1);
+    EXPECT_STREQ(rc.midi.inputMenu.titles[0], "None");
+    // No panel: nothing to close again, so nothing is locked.
+    EXPECT_EQ(menuLocked, 0);
+  }
+}
+
+TEST_F(RemoteRecordsTest, TheKindMenusShowTheSavedKindsAndOnlyAChosenPortEnablesThem) {
+  const struct {
+    int code;
+    int item;
+  } kinds[] = {{144, 0}, {1442, 1}, {208, 2}, {224, 3}, {176, 4}, {999, -1}};
+  for (int port : {-1, 0}) {
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(testing::Message() << "port " << port << " code " << k.code);
+      midiPortNumber = port;
+      MidiControls controls;
+      std::memset(&controls, 0, sizeof controls);
+      controls.keyValueField[1].enabled = true;
+      for (int i = 0; i < 3; i++) {
+        midiControlCode[i] = i == 1 ? k.code : 144;
+        midiKeyValue[i] = 40 + i;
+        midiControlNumber[i].store(21 + i);
+      }
+      PrepareRemoteMidiControls(&controls);
+      const MidiPopupMenu& menu = controls.controlCodeMenu[1];
+      ASSERT_EQ(menu.count, 5);
+      EXPECT_STREQ(menu.titles[0], "Note On");
+      EXPECT_STREQ(menu.titles[1], "Velocity On");
+      EXPECT_STREQ(menu.titles[2], "AfterTouch");
+      EXPECT_STREQ(menu.titles[3], "Pitch/Bend");
+      EXPECT_STREQ(menu.titles[4], "Control Change");
+      EXPECT_EQ(menu.selected, k.item);
+      EXPECT_EQ(menu.enabled, port >= 0);
+      EXPECT_EQ(controls.sensitivityEnabled, port >= 0);
+      bool controlChange = k.code == 176;
+      // A closed port still shows the controller number, in a disabled field.
+      EXPECT_EQ(controls.keyValueField[1].enabled, controlChange && port >= 0);
+      EXPECT_EQ(controls.keyValueField[1].value, controlChange ? 41 : 0);
+      EXPECT_EQ(midiControlNumber[1].load(), controlChange ? 41 : 22);
+      EXPECT_FALSE(controls.keyValueField[0].enabled);
+      EXPECT_EQ(midiControlNumber[0].load(), 21);
+    }
+  }
+}
+
+TEST_F(RemoteRecordsTest, TheSkinCycleTakesTheUserSkinOnlyWhileItExists) {
+  std::string folder = testing_support::MakeScratchFolder();
+  std::string picture = folder + "mine.png";
+  const struct {
+    int from;
+    bool userSkinExists;
+    int to;
+  } steps[] = {{0, false, 1}, {9, true, 10}, {10, false, 0}, {10, true, 11}, {11, true, 0}, {11, false, 0}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.from << (s.userSkinExists ? " with" : " without") << " a user skin");
+    unlink(picture.c_str());
+    if (s.userSkinExists) {
+      ASSERT_TRUE(testing_support::SaveGradient(picture, 64, 64, FIF_PNG));
+    }
+    std::snprintf(userSkin, sizeof userSkin, "%s", picture.c_str());
+    skin = s.from;
+    SkinSelector();
+    EXPECT_EQ(skin, s.to);
+  }
+  char path[512];
+  skin = 11;
+  GetSkinPath(path, sizeof path);
+  EXPECT_EQ(std::string(path), picture);
+  skin = 4;
+  GetSkinPath(path, sizeof path);
+  EXPECT_EQ(std::string(path), std::string(e->resourceFolder) + "lumivex_surface4.png");
+  testing_support::RemoveFolder(folder);
+}
+
+TEST_F(RemoteRecordsTest, AChosenSkinPathLongerThanItsFieldIsRefusedNotCut) {
+  skin = 3;
+  std::string fits(255, 'a');
+  fits[0] = '/';
+  StoreChosenSkin(fits.c_str());
+  EXPECT_EQ(skin, 11);
+  EXPECT_EQ(std::string(userSkin), fits);
+
+  skin = 3;
+  testing::internal::CaptureStdout();
+  StoreChosenSkin((fits + "b").c_str());
+  std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(skin, 3);
+  EXPECT_EQ(std::string(userSkin), fits) << "the skin before is kept";
+  EXPECT_NE(said.find("longer than 255 bytes"), std::string::npos) << said;
+}
+
+TEST_F(RemoteRecordsTest, TheSizeCycleShowsEachSizesControls) {
+  const struct {
+    int stored;
+    int size;
+  } cycle[] = {{0, 1}, {1, 2}, {2, 0}, {-4, 0}, {7, 0}};
+  for (const auto& c : cycle) {
+    SCOPED_TRACE(c.stored);
+    miniRemote = c.stored;
+    MiniPlayer();
+    EXPECT_EQ(miniRemote, c.size);
+    const RemoteControls& rc = remoteControls;
+    for (const Button* b : {&rc.Remote_Skin1, &rc.Remote_Menu1, &rc.Remote_Next1, &rc.Remote_Prev1, &rc.GoFullscreen,
+                            &rc.Remote_Themes1}) {
+      EXPECT_EQ(b->hidden, c.size == 2);
+      EXPECT_EQ(b->enabled, c.size != 2);
+    }
+    EXPECT_EQ(rc.Remote_Next2.hidden, c.size != 2);
+    EXPECT_EQ(rc.Remote_Prev2.enabled, c.size == 2);
+    EXPECT_EQ(rc.midiHidden, c.size != 0);
+  }
+}
+
+// ---- On the test display ----
+
+class RemotePanelTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::string missing;
+    LUMIVEX_NEED_TOOL(testing_support::HasXServerTools(&missing), "missing " + missing);
+    ResetRemoteState();
+    remotePosX = 40;
+    remotePosY = 50;
+    mainWindow = window;
+    // Out of the panel's way, so the server shows the panel whole.
+    platform::SetWindowFrame(window, 1100, 900, width, height);
+    ASSERT_TRUE(CreateRemotePanel());
+  }
+  void TearDown() override {
+    DestroyRemotePanel();
+    EXPECT_EQ(remotePanel, nullptr);
+    mainWindow = nullptr;
+    miniRemote = 0;
+    menuLocked = 0;
+    EngineTest::TearDown();
+  }
+  unsigned long PanelId() { return platform::GetNativeWindowId(remotePanel); }
+  // Runs the program's loop until the condition holds.
+  template <typename Condition>
+  bool PumpUntil(Condition done, double seconds = 60) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      platform::PumpApplication();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  void PumpFor(int milliseconds) {
+    auto start = std::chrono::steady_clock::now();
+    PumpUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(milliseconds); });
+  }
+  void PumpFrames(long frames) {
+    long until = platform::CountPanelFrames(remoteOutlets.panel) + frames;
+    ASSERT_TRUE(PumpUntil([&] { return platform::CountPanelFrames(remoteOutlets.panel) >= until; }));
+  }
+  bool FrameIs(int x, int y, int w, int h) {
+    XFrame f;
+    return testing_support::ReadXFrame(PanelId(), &f) && f.viewable && f.x == x && f.y == y && f.width == w &&
+           f.height == h;
+  }
+  std::string FrameText() {
+    XFrame f;
+    testing_support::ReadXFrame(PanelId(), &f);
+    return std::to_string(f.x) + " " + std::to_string(f.y) + " " + std::to_string(f.width) + "x" +
+           std::to_string(f.height) + (f.viewable ? "" : " unmapped");
+  }
+  // The control's rectangle once a frame has drawn it.
+  ControlRect WaitForRect(const char* name, int item) {
+    ControlRect r = {};
+    EXPECT_TRUE(PumpUntil([&] { return FindRemoteControlRect(name, item, &r); })) << name << " " << item;
+    return r;
+  }
+  // After the frames a click before takes (a pop-up menu is laid out, out
+  // of sight, in the frame it opens and shown in the next).
+  void Click(const char* name, int item) {
+    PumpFrames(4);
+    ControlRect r = WaitForRect(name, item);
+    ASSERT_TRUE(testing_support::ClickAt(PanelId(), (int)(r.x + r.width / 2), (int)(r.y + r.height / 2)));
+  }
+  void Launch() {
+    ApplicationDidFinishLaunching();
+    ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(remotePanel); }));
+  }
+};
+
+TEST_F(RemotePanelTest, EachStoredSizeAndEachPressGivesItsFrameWithTheTopLeftFixed) {
+  const struct {
+    int stored;
+    int width, height;
+  } launches[] = {{-1, 780, 600}, {0, 780, 600}, {1, 680, 225}, {2, 280, 225}, {7, 780, 600}};
+  for (const auto& l : launches) {
+    SCOPED_TRACE(testing::Message() << "stored size " << l.stored);
+    // A fresh panel each time, as at a launch.
+    DestroyRemotePanel();
+    ASSERT_TRUE(CreateRemotePanel());
+    miniRemote = l.stored;
+    remotePosX = 40;
+    remotePosY = 50;
+    Launch();
+    EXPECT_TRUE(PumpUntil([&] { return FrameIs(40, 50, l.width, l.height); }, 30)) << FrameText();
+    EXPECT_EQ(menuLocked, 1);
+  }
+  // From the full size, each press of the size button.
+  const struct {
+    int width, height;
+  } presses[] = {{680, 225}, {280, 225}, {780, 600}};
+  ASSERT_EQ(miniRemote, 0);
+  for (const auto& p : presses) {
+    int before = miniRemote;
+    Click("MiniPlayer", -1);
+    ASSERT_TRUE(PumpUntil([&] { return miniRemote != before; })) << "the click did not reach the size button";
+    EXPECT_TRUE(PumpUntil([&] { return FrameIs(40, 50, p.width, p.height); }, 30)) << FrameText();
+  }
+}
+
+TEST_F(RemotePanelTest, ClicksAtTheRecordedRectanglesReachTheirActions) {
+  wantedFPS = 60;
+  changeSceneMode = 0;  // Manual
+  Launch();
+  Click("FPSSelector", 2);  // Overload
+  EXPECT_TRUE(PumpUntil([] { return wantedFPS == 1000; })) << wantedFPS;
+  EXPECT_EQ(remoteControls.FPSSelector.selected, 2);
+
+  EXPECT_FALSE(remoteControls.SceneModeTimer.enabled);
+  Click("SceneMode", 2);  // Timer
+  EXPECT_TRUE(PumpUntil([] { return remoteControls.SceneModeTimer.enabled; }));
+  EXPECT_EQ(changeSceneMode, 1);
+
+  // As when a port is chosen: the kind menus can be used.
+  remoteControls.midi.controlCodeMenu[0].enabled = true;
+  Click("MIDIControlCodeMenu0", -1);
+  Click("MIDIControlCodeMenu0", 4);  // "Control Change", in the menu that opened
+  EXPECT_TRUE(PumpUntil([] { return midiControlKind[0].load() == 176; })) << midiControlKind[0].load();
+  EXPECT_EQ(midiControlCode[0], 176);
+}
+
+TEST_F(RemotePanelTest, AClickInTheMainWindowOverThePanelReachesNoWidget) {
+  wantedFPS = 60;
+  remotePosX = 40;
+  remotePosY = 50;
+  Launch();
+  PumpFrames(2);
+  ControlRect r = WaitForRect("FPSSelector", 2);
+  int x = 40 + (int)(r.x + r.width / 2), y = 50 + (int)(r.y + r.height / 2);
+  // The animation's window over the Overload segment, with the panel keeping
+  // the keyboard focus.
+  ASSERT_TRUE(testing_support::FocusXWindow(PanelId()));
+  platform::SetWindowFrame(window, x - width / 2, y - height / 2, width, height);
+  platform::RaiseWindow(window);
+  PumpFrames(3);
+  ASSERT_TRUE(testing_support::ClickAt(0, x, y));
+  PumpFrames(10);
+  EXPECT_EQ(wantedFPS, 60) << "the click went through to the panel";
+  // The same click with the window out of the way does reach it.
+  platform::SetWindowFrame(window, 1100, 900, width, height);
+  PumpFrames(3);
+  ASSERT_TRUE(testing_support::ClickAt(0, x, y));
+  EXPECT_TRUE(PumpUntil([] { return wantedFPS == 1000; }));
+}
+
+TEST_F(RemotePanelTest, ThePanelRedrawsByItselfAtAboutThirtyFramesASecond) {
+  Launch();
+  PumpFrames(2);
+  long first = platform::CountPanelFrames(remoteOutlets.panel);
+  auto start = std::chrono::steady_clock::now();
+  PumpFor(1500);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double rate = (platform::CountPanelFrames(remoteOutlets.panel) - first) / seconds;
+  // Never faster than its tick; slower only on a machine too loaded to keep
+  // up, and even then it goes on drawing.
+  EXPECT_LE(rate, 32.0);
+  EXPECT_GE(rate, 5.0);
+  std::printf("remote panel: %.1f frames a second\n", rate);
+}
+
+TEST_F(RemotePanelTest, TheSkinShowsWhereNoControlLies) {
+  skin = 6;
+  remotePosX = 40;
+  remotePosY = 50;
+  Launch();
+  PumpFrames(3);
+  std::string path = std::string(e->resourceFolder) + "lumivex_surface6.png";
+  FIBITMAP* file = FreeImage_Load(FIF_PNG, path.c_str(), 0);
+  ASSERT_NE(file, nullptr);
+  testing_support::XImage8 shot;
+  ASSERT_TRUE(testing_support::CaptureXWindow(PanelId(), &shot));
+  ASSERT_EQ(shot.width, 780);
+  ASSERT_EQ(shot.height, 600);
+  // The bottom-right corner is the skin's alone.
+  for (int y = 580; y < 600; y += 7)
+    for (int x = 760; x < 780; x += 7) {
+      RGBQUAD expected;
+      FreeImage_GetPixelColor(file, x, 599 - y, &expected);
+      const uint8_t* p = shot.At(x, y);
+      EXPECT_NEAR(p[0], expected.rgbRed, 3) << x << "," << y;
+      EXPECT_NEAR(p[1], expected.rgbGreen, 3) << x << "," << y;
+      EXPECT_NEAR(p[2], expected.rgbBlue, 3) << x << "," << y;
+    }
+  FreeImage_Unload(file);
+}
+
+class RemotePreviewTest : public RemotePanelTest {
+ protected:
+  void SetUp() override {
+    RemotePanelTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    bundle = testing_support::MakeScratchFolder();
+    std::string resources = bundle + "Contents/Resources/";
+    ASSERT_EQ(std::system(("mkdir -p '" + resources + "'").c_str()), 0);
+    SavePlainPicture(resources + "preview1.jpg", 200, 40, 40);
+    SavePlainPicture(resources + "preview2.jpg", 40, 200, 40);
+    ASSERT_EQ(e->SetResourcePaths(bundle.substr(0, bundle.size() - 1).c_str()), 1);
+  }
+  void TearDown() override {
+    currentTheme = savedTheme;
+    if (!bundle.empty()) testing_support::RemoveFolder(bundle);
+    RemotePanelTest::TearDown();
+  }
+  void SavePlainPicture(const std::string& path, int r, int g, int b) {
+    FIBITMAP* bitmap = FreeImage_Allocate(320, 240, 24);
+    RGBQUAD colour = {(BYTE)b, (BYTE)g, (BYTE)r, 0};
+    FreeImage_FillBackground(bitmap, &colour, 0);
+    ASSERT_TRUE(testing_support::SaveAndUnload(bitmap, path, FIF_JPEG, JPEG_QUALITYSUPERB));
+  }
+  // The colour at the middle of the preview area, on the server.
+  bool PreviewShows(int r, int g, int b) {
+    ControlRect area;
+    testing_support::XImage8 shot;
+    if (!FindRemoteControlRect("PreviewArea", -1, &area) || !testing_support::CaptureXWindow(PanelId(), &shot))
+      return false;
+    const uint8_t* p = shot.At((int)(area.x + area.width / 2), (int)(area.y + area.height / 2));
+    return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+  }
+  std::string bundle;
+  int savedTheme = currentTheme;
+};
+
+TEST_F(RemotePreviewTest, TheCurrentThemesPreviewShowsAndStandsStillInTheMiniSize) {
+  currentTheme = 0;
+  Launch();
+  auto shown = std::chrono::steady_clock::now();
+  // The one-second tick takes it up.
+  EXPECT_TRUE(PumpUntil([&] { return PreviewShows(200, 40, 40); }, 30));
+  std::printf("preview shown %.2f s after the launch\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
+  EXPECT_EQ(currTheme, 0);
+
+  MiniPlayer();
+  currentTheme = 1;
+  // Two ticks pass without the mini panel taking up the new theme.
+  PumpFor(2300);
+  EXPECT_EQ(currTheme, 0);
+  EXPECT_TRUE(PreviewShows(200, 40, 40));
+
+  MiniPlayer();
+  MiniPlayer();
+  ASSERT_EQ(miniRemote, 0);
+  EXPECT_TRUE(PumpUntil([&] { return PreviewShows(40, 200, 40); }, 30));
+  EXPECT_EQ(currTheme, 1);
+}
+
+}  // namespace
