@@ -3,14 +3,15 @@
 // per theme to compare between two runs.
 //
 //   bench_frames [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]
-//                [--shots DIR]
+//                [--shots DIR] [--no-scenes]
 //
 // Before the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
 // folder has none), drawn by the engine's frame alone, then a "flares" line (64
 // occlusion-faded flares with chains on a turning sphere) and a
 // "materials" line (cubes through the DOT3 passes, and cubes with a
-// lightmap unit and a sphere map).
+// lightmap unit and a sphere map). --no-scenes leaves these three out, for
+// runs under a profiler that should count the themes alone.
 //
 // Per theme: the rate the frames came at (event pumping included), the mean
 // and 95th percentile of the whole frame (scheduler and theme Update, the
@@ -58,6 +59,7 @@ struct Options {
   std::vector<int> themes;
   // Where each theme's last frame is saved as theme<index>.png; none when empty.
   std::string shots;
+  bool scenes = true;
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -72,6 +74,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->frames = atoi(value);
       if (o->frames <= 0) return false;
       ++i;
+    } else if (arg == "--no-scenes") {
+      o->scenes = false;
     } else if (arg == "--shots" && value) {
       o->shots = value;
       ++i;
@@ -349,7 +353,8 @@ void BenchModels(Engine* e, int frames) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...] [--shots DIR]\n",
+    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...] [--shots DIR] "
+                    "[--no-scenes]\n",
             argv[0]);
     return 2;
   }
@@ -395,9 +400,11 @@ int main(int argc, char** argv) {
   printf("%-4s %-26s %8s %8s %8s %8s %8s %8s %6s %9s\n", "idx", "theme", "fps", "mean", "p95", "ours",
          "ours95", "switch", "cores", "peakMB");
   // First, so that the last line is still the last theme's.
-  BenchModels(e, options.frames);
-  BenchFlares(e, options.frames);
-  BenchMaterials(e, options.frames);
+  if (options.scenes) {
+    BenchModels(e, options.frames);
+    BenchFlares(e, options.frames);
+    BenchMaterials(e, options.frames);
+  }
   for (int index : options.themes) {
     // Each theme starts from the same signal, so one theme's line does not
     // depend on the themes run before it.

@@ -96,6 +96,7 @@ enum PoolCount {
 
 enum {
   kPathFieldSize = 255,
+  kDecodedImageCount = 16,
   kTextureSlotCount = 255,
 };
 
@@ -188,6 +189,8 @@ struct Engine {
 
   // Textures.
   TextureSlot textures[kTextureSlotCount];
+  DecodedImage decodedImages[kDecodedImageCount];
+  uint32_t decodedImageUses;
 
   // View capture.
   float modelviewMatrix[16];
@@ -377,6 +380,10 @@ struct Engine {
   // of kPathFieldSize bytes; false when it does not fit.
   bool BuildResourcePath(char path[], const char* name, const char* suffix);
   uint8_t* LoadImageWithFallback(char* path, int* width, int* height, int* bytesPerPixel);
+  // LoadImageFile through the cache of images decoded lately: a copy of the
+  // kept pixels when the file is unchanged (malloc, freed by the caller).
+  uint8_t* DecodeImageFile(const char* path, int* width, int* height, int* bytesPerPixel);
+  void ForgetDecodedImages();
   int SaveScreenshot(const char* path);
 
   // Fonts (Font.cpp).
