@@ -25,23 +25,17 @@
 #include <vector>
 
 #include "app/ThemeRegistry.h"
+#include "bench/BenchEngine.h"
 #include "bench/BenchSignal.h"
 #include "bench/BenchStats.h"
 #include "engine/Engine.h"
-#include "input/AudioFeed.h"
 #include "platform/AppLoop.h"
-#include "platform/Bundle.h"
-#include "platform/Window.h"
 
 namespace {
 
 using namespace bench;
 
-struct Options {
-  int width = 1280;
-  int height = 720;
-  int frames = 300;
-  unsigned seed = kDefaultSeed;
+struct Options : RunOptions {
   int theme = 78;
 };
 
@@ -49,19 +43,12 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
     const char* value = argv[i + 1];
-    if (arg == "--size") {
-      if (sscanf(value, "%dx%d", &o->width, &o->height) != 2 || o->width <= 0 || o->height <= 0) return false;
-    } else if (arg == "--frames") {
-      o->frames = atoi(value);
-      if (o->frames <= 0) return false;
-    } else if (arg == "--seed") {
-      o->seed = (unsigned)strtoul(value, nullptr, 10);
-    } else if (arg == "--theme") {
-      o->theme = atoi(value);
-      if (!IsThemeIndex(o->theme)) return false;
-    } else {
-      return false;
-    }
+    int taken = ParseRunOption(arg, value, o);
+    if (taken < 0) return false;
+    if (taken > 0) continue;
+    if (arg != "--theme") return false;
+    o->theme = atoi(value);
+    if (!IsThemeIndex(o->theme)) return false;
   }
   return argc % 2 == 1;
 }
@@ -157,17 +144,10 @@ void RunFrames(Engine* e, const Options& o, const char* name, int* tick) {
   std::vector<double> frame, ours;
   double run0 = WallMs();
   for (int f = 0; f < o.frames; ++f, ++*tick) {
-    platform::PumpApplication();
-    FeedSignal(*tick);
-    double w0 = WallMs();
-    UpdateController();
-    double w1 = WallMs();
-    double c1 = ThreadCpuMs();
-    e->RenderFrame();
-    double c2 = ThreadCpuMs();
-    glFinish();
-    frame.push_back(WallMs() - w0);
-    ours.push_back((w1 - w0) + (c2 - c1));
+    double frameMs, oursMs;
+    MeasureFrame(e, *tick, &frameMs, &oursMs);
+    frame.push_back(frameMs);
+    ours.push_back(oursMs);
   }
   double runMs = WallMs() - run0;
   printf("%-10s %8.1f %8.3f %8.3f %8.3f %8.3f %9.1f\n", name, o.frames * 1000.0 / runMs, Mean(frame),
@@ -183,39 +163,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--theme i]\n", argv[0]);
     return 2;
   }
-  if (!platform::InitApplication("Lumivex particle buffer benchmark")) return 1;
-  platform::WindowSpec spec;
-  spec.title = "Lumivex particle buffer benchmark";
-  spec.x = 0;
-  spec.y = 0;
-  spec.width = options.width;
-  spec.height = options.height;
-  spec.flags = 0;
-  platform::Window* window = platform::CreateGLWindow(spec);
-  if (!window) {
-    fprintf(stderr, "no GL window (run under Xvfb)\n");
-    return 1;
-  }
-  platform::PumpApplication();
-  platform::GLContext* context = platform::GetGLContext(window);
-  platform::MakeContextCurrent(context);
-
-  Engine* e = (Engine*)calloc(1, sizeof(Engine));
-  std::string bundle = platform::GetBundlePath();
-  e->Init(context, bundle.c_str());
-  engine = e;
-  e->SetClearColor(0, 0, 0, 0);
-  e->InitGLState();
-  int width = 0, height = 0;
-  platform::GetDrawableSize(window, &width, &height);
-  e->ResizeViewport(width, height, 0);
-  e->SetVerticalSync(false);
-  e->SetWantedFps(1000);
-  audioFeed = new AudioFeed(512, nullptr);
-  currentTheme = 0;
-  loadedTheme = -2;
-  nextTheme = -1;
-  e->SetReady();
+  BenchEngine bench;
+  if (!StartBenchEngine("Lumivex particle buffer benchmark", options.width, options.height, &bench)) return 1;
+  Engine* e = bench.engine;
+  const int width = bench.width, height = bench.height;
   e->overlayHook = DrawParticlesAfterWorld;
 
   int tick = 0;
@@ -251,10 +202,6 @@ int main(int argc, char** argv) {
   SetSystemsActive(e, 1);
 
   e->overlayHook = nullptr;
-  engine = nullptr;
-  e->Shutdown();
-  free(e);
-  platform::DestroyWindow(window);
-  platform::ShutdownApplication();
+  StopBenchEngine(&bench);
   return 0;
 }

@@ -17,7 +17,7 @@ namespace {
 
 // Enough for the fonts and a theme's large pictures; more would only add to
 // the resident memory.
-const size_t kDecodedImageBytes = 8u << 20;
+const size_t kDecodedImageBytes = 6u << 20;
 
 size_t PixelBytesOf(const DecodedImage& d) { return (size_t)d.width * d.height * d.bytesPerPixel; }
 
