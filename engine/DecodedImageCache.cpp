@@ -32,15 +32,21 @@ uint8_t* CopyPixels(const uint8_t* pixels, size_t bytes) {
   return copy;
 }
 
-// The entry to give up for a new one: a free entry, else the least lately
-// used one.
-DecodedImage* FindEntryToReuse(Engine* e) {
-  DecodedImage* oldest = &e->decodedImages[0];
+// The kept entry used least lately; null when none is kept.
+DecodedImage* FindOldestEntry(Engine* e) {
+  DecodedImage* oldest = nullptr;
   for (DecodedImage& d : e->decodedImages) {
-    if (!d.pixels) return &d;
-    if (d.lastUse < oldest->lastUse) oldest = &d;
+    if (d.pixels && (!oldest || d.lastUse < oldest->lastUse)) oldest = &d;
   }
   return oldest;
+}
+
+// The entry to give up for a new one: a free entry, else the oldest.
+DecodedImage* FindEntryToReuse(Engine* e) {
+  for (DecodedImage& d : e->decodedImages) {
+    if (!d.pixels) return &d;
+  }
+  return FindOldestEntry(e);
 }
 
 size_t CountKeptBytes(const Engine* e) {
@@ -56,7 +62,7 @@ void KeepDecodedImage(Engine* e, const char* path, const struct stat& file, cons
   for (DecodedImage& d : e->decodedImages) {
     if (d.pixels && strcmp(d.path, path) == 0) FreeEntry(&d);
   }
-  while (CountKeptBytes(e) + bytes > kDecodedImageBytes) FreeEntry(FindEntryToReuse(e));
+  while (CountKeptBytes(e) + bytes > kDecodedImageBytes) FreeEntry(FindOldestEntry(e));
   DecodedImage* d = FindEntryToReuse(e);
   FreeEntry(d);
   d->pixels = CopyPixels(pixels, bytes);

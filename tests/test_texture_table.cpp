@@ -213,6 +213,27 @@ TEST_F(TextureTableTest, AnUnchangedFileLoadsAgainWithoutADecode) {
   EXPECT_EQ(e->LoadTexture("kept", GL_REPEAT, false), 0);
 }
 
+TEST_F(TextureTableTest, KeptDecodesStayWithinTheirBudgetAndDropTheOldest) {
+  // Ten 512 x 512 pictures (768 KB each) outgrow the 6 MB kept: every load
+  // still succeeds, the oldest pictures make room, the newest stay.
+  for (int i = 0; i < 10; ++i) {
+    std::string name = "big" + std::to_string(i);
+    ASSERT_TRUE(SaveGradient(resources + name + ".png", 512, 512, FIF_PNG));
+    ASSERT_GT(e->LoadTexture(name.c_str(), GL_REPEAT, false), 0) << name;
+  }
+  size_t kept = 0;
+  bool first = false, last = false;
+  for (const DecodedImage& d : e->decodedImages) {
+    if (!d.pixels) continue;
+    kept += (size_t)d.width * d.height * d.bytesPerPixel;
+    first = first || std::string(d.path) == resources + "big0.png";
+    last = last || std::string(d.path) == resources + "big9.png";
+  }
+  EXPECT_LE(kept, (size_t)6 << 20);
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(last);
+}
+
 TEST_F(TextureTableTest, SlotZeroStaysTheFontsAndFreedSlotsAreReused) {
   ASSERT_TRUE(SaveGradient(resources + "a.png", 64, 64, FIF_PNG));
   ASSERT_TRUE(SaveGradient(resources + "b.png", 64, 64, FIF_PNG));
