@@ -3,14 +3,15 @@
 // per theme to compare between two runs.
 //
 //   bench_frames [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]
-//                [--shots DIR]
+//                [--shots DIR] [--no-scenes]
 //
 // Before the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
 // folder has none), drawn by the engine's frame alone, then a "flares" line (64
 // occlusion-faded flares with chains on a turning sphere) and a
 // "materials" line (cubes through the DOT3 passes, and cubes with a
-// lightmap unit and a sphere map).
+// lightmap unit and a sphere map). --no-scenes leaves these three out, for
+// runs under a profiler that should count the themes alone.
 //
 // Per theme: the rate the frames came at (event pumping included), the mean
 // and 95th percentile of the whole frame (scheduler and theme Update, the
@@ -37,27 +38,23 @@
 #include <vector>
 
 #include "app/ThemeRegistry.h"
+#include "bench/BenchEngine.h"
 #include "bench/BenchSignal.h"
 #include "bench/BenchStats.h"
 #include "engine/Engine.h"
 #include "engine/VectorSet.h"
 #include "input/AudioFeed.h"
 #include "platform/AppLoop.h"
-#include "platform/Bundle.h"
-#include "platform/Window.h"
 
 namespace {
 
 using namespace bench;
 
-struct Options {
-  int width = 1280;
-  int height = 720;
-  int frames = 300;
-  unsigned seed = kDefaultSeed;
+struct Options : RunOptions {
   std::vector<int> themes;
   // Where each theme's last frame is saved as theme<index>.png; none when empty.
   std::string shots;
+  bool scenes = true;
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -65,18 +62,14 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (arg == "--size" && value) {
-      if (sscanf(value, "%dx%d", &o->width, &o->height) != 2 || o->width <= 0 || o->height <= 0) return false;
+    int taken = value ? ParseRunOption(arg, value, o) : 0;
+    if (taken < 0) return false;
+    if (taken > 0) {
       ++i;
-    } else if (arg == "--frames" && value) {
-      o->frames = atoi(value);
-      if (o->frames <= 0) return false;
-      ++i;
+    } else if (arg == "--no-scenes") {
+      o->scenes = false;
     } else if (arg == "--shots" && value) {
       o->shots = value;
-      ++i;
-    } else if (arg == "--seed" && value) {
-      o->seed = (unsigned)strtoul(value, nullptr, 10);
       ++i;
     } else if (arg == "--themes" && value) {
       ++i;
@@ -349,45 +342,15 @@ void BenchModels(Engine* e, int frames) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
-    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...] [--shots DIR]\n",
+    fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...] [--shots DIR] "
+                    "[--no-scenes]\n",
             argv[0]);
     return 2;
   }
-  if (!platform::InitApplication("Lumivex frame benchmark")) return 1;
-  platform::WindowSpec spec;
-  spec.title = "Lumivex frame benchmark";
-  spec.x = 0;
-  spec.y = 0;
-  spec.width = options.width;
-  spec.height = options.height;
-  spec.flags = 0;
-  platform::Window* window = platform::CreateGLWindow(spec);
-  if (!window) {
-    fprintf(stderr, "no GL window (run under Xvfb)\n");
-    return 1;
-  }
-  platform::PumpApplication();
-  platform::GLContext* context = platform::GetGLContext(window);
-  platform::MakeContextCurrent(context);
-
-  // Started as the view starts it, without settings, capture or MIDI: the
-  // audio feed has no capture object, so the arrays keep the signal fed here.
-  Engine* e = (Engine*)calloc(1, sizeof(Engine));
-  std::string bundle = platform::GetBundlePath();
-  e->Init(context, bundle.c_str());
-  engine = e;
-  e->SetClearColor(0, 0, 0, 0);
-  e->InitGLState();
-  int width = 0, height = 0;
-  platform::GetDrawableSize(window, &width, &height);
-  e->ResizeViewport(width, height, 0);
-  e->SetVerticalSync(false);
-  e->SetWantedFps(1000);
-  audioFeed = new AudioFeed(512, nullptr);
-  currentTheme = 0;
-  loadedTheme = -2;
-  nextTheme = -1;
-  e->SetReady();
+  BenchEngine bench;
+  if (!StartBenchEngine("Lumivex frame benchmark", options.width, options.height, &bench)) return 1;
+  Engine* e = bench.engine;
+  const int width = bench.width, height = bench.height;
 
   printf("# %dx%d, %d frames per theme; times in ms; ours = scheduler + Update + engine frame on "
          "the main thread's CPU\n",
@@ -395,9 +358,11 @@ int main(int argc, char** argv) {
   printf("%-4s %-26s %8s %8s %8s %8s %8s %8s %6s %9s\n", "idx", "theme", "fps", "mean", "p95", "ours",
          "ours95", "switch", "cores", "peakMB");
   // First, so that the last line is still the last theme's.
-  BenchModels(e, options.frames);
-  BenchFlares(e, options.frames);
-  BenchMaterials(e, options.frames);
+  if (options.scenes) {
+    BenchModels(e, options.frames);
+    BenchFlares(e, options.frames);
+    BenchMaterials(e, options.frames);
+  }
   for (int index : options.themes) {
     // Each theme starts from the same signal, so one theme's line does not
     // depend on the themes run before it.
@@ -416,18 +381,10 @@ int main(int argc, char** argv) {
     double run0 = WallMs();
     double cpu0 = ProcessCpuMs();
     for (int f = 0; f < options.frames; ++f, ++tick) {
-      platform::PumpApplication();
-      double w0 = WallMs();
-      FeedSignal(tick);
-      UpdateController();
-      double w1 = WallMs();
-      double c1 = ThreadCpuMs();
-      e->RenderFrame();
-      double c2 = ThreadCpuMs();
-      glFinish();
-      double w3 = WallMs();
-      frame.push_back(w3 - w0);
-      ours.push_back((w1 - w0) + (c2 - c1));
+      double frameMs, oursMs;
+      MeasureFrame(e, tick, &frameMs, &oursMs);
+      frame.push_back(frameMs);
+      ours.push_back(oursMs);
     }
     double runMs = WallMs() - run0;
     // The back buffer still holds the last frame: nothing presents it.
@@ -442,10 +399,6 @@ int main(int argc, char** argv) {
     fflush(stdout);
   }
 
-  engine = nullptr;
-  e->Shutdown();
-  free(e);
-  platform::DestroyWindow(window);
-  platform::ShutdownApplication();
+  StopBenchEngine(&bench);
   return 0;
 }

@@ -161,6 +161,7 @@ int Engine::Shutdown() {
   ClearScene();
   DeleteVertexPrograms();
   DeleteAllTextures();
+  ForgetDecodedImages();
   FreeFontTables();
   FreeImage_DeInitialise();
   DestroyPhysicsWorld();

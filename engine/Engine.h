@@ -97,6 +97,7 @@ enum PoolCount {
 
 enum {
   kPathFieldSize = 255,
+  kDecodedImageCount = 16,
   kTextureSlotCount = 255,
 };
 
@@ -189,6 +190,8 @@ struct Engine {
 
   // Textures.
   TextureSlot textures[kTextureSlotCount];
+  DecodedImage decodedImages[kDecodedImageCount];
+  uint32_t decodedImageUses;
 
   // View capture.
   float modelviewMatrix[16];
@@ -382,6 +385,10 @@ struct Engine {
   // of kPathFieldSize bytes; false when it does not fit.
   bool BuildResourcePath(char path[], const char* name, const char* suffix);
   uint8_t* LoadImageWithFallback(char* path, int* width, int* height, int* bytesPerPixel);
+  // LoadImageFile through the cache of images decoded lately: a copy of the
+  // kept pixels when the file is unchanged (malloc, freed by the caller).
+  uint8_t* DecodeImageFile(const char* path, int* width, int* height, int* bytesPerPixel);
+  void ForgetDecodedImages();
   int SaveScreenshot(const char* path);
   // The back buffer's width x height pixels from the lower left corner as
   // BGRx (BGRA with undefined alpha), top row first, rows of width * 4 bytes.

@@ -15,6 +15,7 @@
 #include <GL/gl.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,60 @@ void DrawAttached(ParticleSystem* s) {
     DrawLiveParticles(s);
   }
   if (!s->worldSpace) model->PopTransform();
+}
+
+// The range, along one axis, of a particle's offset from where it was born
+// after k = 0 .. ticks ticks: k (drift + velocity) + gravity k (k - 1) / 2,
+// with the velocity anywhere in [-speed, speed]. Each bound is a parabola in
+// k, so its extreme lies at an end or at the vertex.
+void FindPathRange(float drift, float speed, float gravity, double ticks, double* low, double* high) {
+  *low = 0;
+  *high = 0;
+  for (int side = 0; side < 2; ++side) {
+    double pace = side == 0 ? (double)drift - speed : (double)drift + speed;
+    double candidates[3] = {ticks, ticks, ticks};
+    if (gravity != 0) {
+      double vertex = 0.5 - pace / gravity;
+      if (vertex > 0 && vertex < ticks) {
+        candidates[1] = std::floor(vertex);
+        candidates[2] = std::ceil(vertex);
+      }
+    }
+    for (double k : candidates) {
+      double offset = k * pace + gravity * k * (k - 1) / 2;
+      if (side == 0 && offset < *low) *low = offset;
+      if (side == 1 && offset > *high) *high = offset;
+    }
+  }
+}
+
+// Whether any particle of a free-standing system in depth mode 0 can be in
+// view. Its particles are born in the emit box and carried by their
+// velocity, the drift and the gravity for as long as they live, so the test
+// is the box they can reach, not the emitter alone: streams that flow in
+// from beyond the edges of the view still show. A system whose particles
+// stay on the emitter is tested by that point, strictly inside. The theme
+// places manual particles itself, so only their emitter is known.
+bool CanReachView(const ParticleSystem* s) {
+  if (s->manualParticles) return s->engine->PointInFrustum(s->position);
+  float speed = std::fabs(s->speed);
+  bool moves = speed != 0;
+  for (int a = 0; a < 3; ++a) moves = moves || s->drift[a] != 0 || s->gravity[a] != 0;
+  // Particles that never age and move go anywhere in time.
+  if (moves && s->lifeDecrement <= 0) return true;
+  int maxLife = s->maxLife < 1 ? 1 : s->maxLife;
+  double ticks = moves ? std::ceil((double)maxLife / s->lifeDecrement) : 0;
+  float corners[8][3];
+  for (int a = 0; a < 3; ++a) {
+    double low, high;
+    FindPathRange(s->drift[a], speed, s->gravity[a], ticks, &low, &high);
+    double half = s->emitBox[a] * 0.5;
+    for (int k = 0; k < 8; ++k) {
+      double offset = (k >> a) & 1 ? high + half : low - half;
+      corners[k][a] = (float)(s->position[a] + offset);
+    }
+  }
+  return s->engine->BoxInFrustum(corners);
 }
 
 // The texture of the billboards: slot 0 (a texture that failed to load) and
@@ -279,7 +334,7 @@ void ParticleSystem::Update(const float right[3], const float up[3]) {
 int ParticleSystem::Render() {
   if (!active) return 0;
   bool freeStanding = attachedModel < 0;
-  if (freeStanding && depthMode == 0 && !engine->PointInFrustum(position)) return 0;
+  if (freeStanding && depthMode == 0 && !CanReachView(this)) return 0;
   if (depthMode == 0) glDisable(GL_DEPTH_TEST);
 
   bool textured = BindParticleTexture(this);

@@ -224,7 +224,7 @@ uint8_t* Engine::LoadImageWithFallback(char* path, int* width, int* height, int*
     memcpy(path, candidate, strlen(candidate) + 1);
     if (!found) return nullptr;
   }
-  return LoadImageFile(path, width, height, bytesPerPixel, maxTextureSize);
+  return DecodeImageFile(path, width, height, bytesPerPixel);
 }
 
 bool Engine::BuildResourcePath(char path[], const char* name, const char* suffix) {

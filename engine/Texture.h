@@ -50,3 +50,19 @@ uint8_t* LoadImageFile(const char* path, int* width, int* height, int* bytesPerP
 // buffer of width x height x bytesPerPixel bytes (malloc; null when it cannot
 // be allocated). Decoded bitmaps pad their rows to 4 bytes.
 uint8_t* PackPixelRows(const uint8_t* rows, int width, int height, int bytesPerPixel, int pitch);
+
+// One image decoded lately, kept by the engine so that loading the same file
+// again skips the decode: the fonts are loaded at every theme switch, and a
+// theme's pictures again on each visit. The file's size and modification
+// time tell a changed file from the one decoded.
+struct DecodedImage {
+  char path[255];  // empty when the entry is free
+  int64_t fileSize;
+  int64_t modifiedNs;
+  int32_t maxSize;  // the size limit the image was decoded under
+  int32_t width;
+  int32_t height;
+  int32_t bytesPerPixel;
+  uint8_t* pixels;  // malloc, owned by the entry
+  uint32_t lastUse;
+};

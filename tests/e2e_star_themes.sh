@@ -10,6 +10,4 @@ bin="$(cd "${1:?usage: e2e_star_themes.sh <bin folder> [screenshot folder]}" && 
 keep=${2:-}
 e2e_theme_run_name=stars
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/support/e2e_themes.sh"
-# EnergyStreams' emitters stand beyond the edges of its view, where the engine
-# neither advances nor draws a particle system: it only has to run.
-visit_themes "${STAR_THEMES:-25 31 32 33 34 35 36 78 75 76 79 80}" "31"
+visit_themes "${STAR_THEMES:-25 31 32 33 34 35 36 78 75 76 79 80}" ""

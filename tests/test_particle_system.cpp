@@ -476,6 +476,39 @@ TEST_F(ParticleDraw, CulledInactiveAndEmptySystemsDrawNothingAndKeepTheirState) 
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+TEST_F(ParticleDraw, AnEmitterOutsideTheViewDrawsOnlyWhenItsParticlesCanReachIn) {
+  // Depth mode 0, the emitter far left of the view: pulled right by their
+  // gravity the particles cross it within their life; pulled left, or not
+  // moving at all, they never can, and the system is skipped untouched.
+  struct Case {
+    float gravity, speed;
+    bool drawn;
+  } cases[] = {{0.3f, 0.1f, true}, {-0.3f, 0.1f, false}, {0, 0, false}};
+  for (const Case& c : cases) {
+    e->ClearScene();
+    ParticleSystem* stream = AddSystem(50, 2, 1, 1, 1, 1);
+    stream->SetCount(200);
+    stream->SetDepthMode(0);
+    stream->SetLifeDecrement(1);
+    stream->SetMaxLife(100);
+    stream->SetPosition(-200, 0, 50);
+    stream->SetGravity(c.gravity, 0, 0);
+    stream->SetSpeed(c.speed);
+    int64_t tick = stream->nextTick;
+    int lit = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+      std::vector<unsigned char> p = DrawAndRead();
+      for (size_t k = 0; k < p.size(); k += 4) lit += p[k] > 0;
+    }
+    EXPECT_EQ(lit > 0, c.drawn) << "gravity " << c.gravity;
+    if (!c.drawn) {
+      EXPECT_EQ(stream->liveCount, 0) << "gravity " << c.gravity;
+      EXPECT_EQ(stream->nextTick, tick);
+    }
+  }
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 TEST_F(ParticleDraw, AttachedSystemsEmitFromExistingVerticesOnly) {
   int model = e->AddModel("no such model", false);
   Model* m = e->GetModel(model);

@@ -3,8 +3,11 @@
 // upload, cube maps, bump pairs, buffer textures and material variants.
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -177,6 +180,58 @@ TEST_F(TextureTableTest, NamesFallBackToJpgThenPngAndAreLoadedOnce) {
   EXPECT_GT(e->LoadTexture((bundle + "outside.png").c_str(), GL_REPEAT, true), 0);
   EXPECT_EQ(e->FindTexture(nullptr), -1);
   EXPECT_EQ(e->FindTexture("nothing"), -1);
+}
+
+TEST_F(TextureTableTest, AnUnchangedFileLoadsAgainWithoutADecode) {
+  // The picture's bytes are wiped in place, keeping its size and time: the
+  // next load after a reset still gets the picture, so it came from the
+  // kept decode. Once the file's time moves, the wiped bytes are decoded
+  // (and fail) like any new file.
+  std::string path = resources + "kept.png";
+  ASSERT_TRUE(SaveGradient(path, 64, 64, FIF_PNG));
+  int slot = e->LoadTexture("kept", GL_REPEAT, false);
+  ASSERT_GT(slot, 0);
+  std::vector<uint8_t> first = ReadTexture(slot, GL_RGB, 3);
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  std::vector<char> zeros((size_t)before.st_size, 0);
+  FILE* f = fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(fwrite(zeros.data(), 1, zeros.size(), f), zeros.size());
+  fclose(f);
+  struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+  e->ResetTextures();
+  slot = e->LoadTexture("kept", GL_REPEAT, false);
+  ASSERT_GT(slot, 0);
+  EXPECT_EQ(ReadTexture(slot, GL_RGB, 3), first);
+
+  e->ResetTextures();
+  times[1].tv_sec += 5;
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  EXPECT_EQ(e->LoadTexture("kept", GL_REPEAT, false), 0);
+}
+
+TEST_F(TextureTableTest, KeptDecodesStayWithinTheirBudgetAndDropTheOldest) {
+  // Ten 512 x 512 pictures (768 KB each) outgrow the 6 MB kept: every load
+  // still succeeds, the oldest pictures make room, the newest stay.
+  for (int i = 0; i < 10; ++i) {
+    std::string name = "big" + std::to_string(i);
+    ASSERT_TRUE(SaveGradient(resources + name + ".png", 512, 512, FIF_PNG));
+    ASSERT_GT(e->LoadTexture(name.c_str(), GL_REPEAT, false), 0) << name;
+  }
+  size_t kept = 0;
+  bool first = false, last = false;
+  for (const DecodedImage& d : e->decodedImages) {
+    if (!d.pixels) continue;
+    kept += (size_t)d.width * d.height * d.bytesPerPixel;
+    first = first || std::string(d.path) == resources + "big0.png";
+    last = last || std::string(d.path) == resources + "big9.png";
+  }
+  EXPECT_LE(kept, (size_t)6 << 20);
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(last);
 }
 
 TEST_F(TextureTableTest, SlotZeroStaysTheFontsAndFreedSlotsAreReused) {
