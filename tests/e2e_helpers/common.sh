@@ -54,6 +54,9 @@ finish_program() {
   local pid="$1" log="$2" what="$3" status=0
   if ! wait_for_exit "$pid" 120; then
     echo "the program did not end ($what)"
+    # Where every thread stands, so a hang can be told from a slow exit.
+    command -v gdb >/dev/null && timeout 60 gdb -p "$pid" -batch -ex 'thread apply all bt' 2>&1 |
+      grep -E '^(Thread|#)' | head -300
     kill -KILL "$pid" 2>/dev/null || true
     return 1
   fi
