@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/AppLoop.h"
+#include "platform/PictureFormat.h"
 #include "platform/SdlEvents.h"
 #include "platform/Window.h"
 #include "platform/WindowModes.h"
@@ -158,9 +159,8 @@ void DrawPanel(Panel* panel) {
 // Decoded into 32-bit BGRA (FreeImage's layout on this machine), bottom row
 // first; null when the file is no picture FreeImage reads.
 FIBITMAP* DecodePicture(const char* path) {
-  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path, 0);
-  if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path);
-  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;
+  FREE_IMAGE_FORMAT format = FindReadablePictureFormat(path);
+  if (format == FIF_UNKNOWN) return nullptr;
   FIBITMAP* bitmap = FreeImage_Load(format, path, 0);
   if (!bitmap) return nullptr;
   FIBITMAP* converted = FreeImage_HasPixels(bitmap) ? FreeImage_ConvertTo32Bits(bitmap) : nullptr;
