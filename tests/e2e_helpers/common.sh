@@ -47,6 +47,13 @@ sanitizer_report() {
   return 0
 }
 
+# print_stacks <pid>: where every thread of a running program stands, so a
+# hang can be told from a slow step.
+print_stacks() {
+  command -v gdb >/dev/null || return 0
+  timeout 60 gdb -p "$1" -batch -ex 'thread apply all bt' 2>&1 | grep -E '^(Thread|#)' | head -300
+}
+
 # finish_program <pid> <log> <what>: waits for a program asked to end,
 # then requires exit status 0 and no sanitizer report. 1 with a reason printed
 # otherwise.
@@ -54,9 +61,7 @@ finish_program() {
   local pid="$1" log="$2" what="$3" status=0
   if ! wait_for_exit "$pid" 120; then
     echo "the program did not end ($what)"
-    # Where every thread stands, so a hang can be told from a slow exit.
-    command -v gdb >/dev/null && timeout 60 gdb -p "$pid" -batch -ex 'thread apply all bt' 2>&1 |
-      grep -E '^(Thread|#)' | head -300
+    print_stacks "$pid"
     kill -KILL "$pid" 2>/dev/null || true
     return 1
   fi

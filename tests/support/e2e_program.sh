@@ -57,7 +57,15 @@ start_program() {
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
     sleep 0.05
   done
-  [[ -n "$window" ]] || fail "no window appeared"
+  if [[ -z "$window" ]]; then
+    # What the display holds and where the program stands, to tell a program
+    # stuck before its window from a window the search does not find.
+    echo "windows of the display:"
+    xwininfo -root -tree 2>&1 | head -40
+    xprop -root _NET_CLIENT_LIST 2>&1 | head -5
+    print_stacks "$app_pid"
+    fail "no window appeared"
+  fi
   if [[ -z "${e2e_keep_remote:-}" ]]; then
     close_remote_panel "$app_pid" "$bin" || fail "the remote panel could not be closed"
     # The panel, shown last, had the keyboard; with no window manager to hand
