@@ -291,8 +291,9 @@ struct Engine {
   bool InitGLState();
   bool DetectGLCapabilities();
   // Capability detection over a given extension string, so it can be checked
-  // without a context that lacks the extensions.
-  bool DetectGLCapabilitiesFrom(const char* extensions);
+  // without a context that lacks the extensions; the renderer's name, when
+  // given, turns off what that renderer does too slowly to draw in time.
+  bool DetectGLCapabilitiesFrom(const char* extensions, const char* renderer = nullptr);
   bool HasGLExtension(const char* name);
   void SetPerspective(float nearPlane, float farPlane, float fieldOfView);
   void SetFieldOfView(float degrees);

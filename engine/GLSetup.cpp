@@ -62,10 +62,11 @@ bool Engine::DetectGLCapabilities() {
   if (glContext) platform::MakeContextCurrent(glContext);
   GLint textureUnits = 0;
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &textureUnits);
-  return DetectGLCapabilitiesFrom((const char*)glGetString(GL_EXTENSIONS));
+  return DetectGLCapabilitiesFrom((const char*)glGetString(GL_EXTENSIONS),
+                                  (const char*)glGetString(GL_RENDERER));
 }
 
-bool Engine::DetectGLCapabilitiesFrom(const char* extensions) {
+bool Engine::DetectGLCapabilitiesFrom(const char* extensions, const char* renderer) {
   // A flag already 0 stays 0 and its extensions are not looked at.
   if (useArbPrograms) {
     useArbPrograms =
@@ -90,6 +91,11 @@ bool Engine::DetectGLCapabilitiesFrom(const char* extensions) {
     anisotropic = 0;
     anisotropyLevel = 0;
   }
+  // Mesa's software rasteriser filters anisotropically by walking a pixel's
+  // whole footprint: a textured face seen edge-on near its horizon (a long bar
+  // at a grazing angle) makes a single block of pixels take minutes. There the
+  // filter stays plain mipmapping; the flag keeps its meaning for the modes.
+  if (Contains(renderer, "llvmpipe")) anisotropyLevel = 0;
   if (s3tc) s3tc = Contains(extensions, "GL_EXT_texture_compression_s3tc");
   if (useDot3) {
     useDot3 = useArbPrograms && Contains(extensions, "GL_ARB_texture_env_combine") &&

@@ -3,6 +3,7 @@
 // the viewport resize (negative and zero sizes included), fog and vertical
 // sync.
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,6 +118,40 @@ TEST_F(GLSetupTest, ClearedFlagsStayClearedAndOnlyTheDepthTextureIsLogged) {
   e->DetectGLCapabilitiesFrom("GL_ARB_multisample");
   std::string logged = testing::internal::GetCapturedStdout();
   EXPECT_EQ(logged, "ShadowMap: GL_ARB_depth_texture not supported\n");
+}
+
+// On the software rasteriser an anisotropic lookup near a face's horizon walks
+// the pixel's whole footprint (minutes for one block of a long bar seen
+// edge-on), so there the level is dropped while the mode flag stays.
+TEST_F(GLSetupTest, TheSoftwareRasteriserGetsNoAnisotropyLevel) {
+  struct Case {
+    const char* renderer;
+    int level;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 2},
+      {"", 2},
+      {nullptr, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renderer ? c.renderer : "(none)");
+    SetAllCapabilityFlags();
+    e->DetectGLCapabilitiesFrom(kAll, c.renderer);
+    EXPECT_EQ(e->anisotropic, 1);
+    EXPECT_EQ(e->anisotropyLevel, c.level);
+  }
+  // The context the tests run on is the software one: a texture uploaded in
+  // the anisotropic mode after the real detection keeps the default level 1.
+  SetAllCapabilityFlags();
+  e->DetectGLCapabilities();
+  EXPECT_EQ(e->anisotropyLevel, 0);
+  e->SetTextureFilter(6);
+  unsigned char pixels[16 * 16 * 3] = {};
+  int slot = e->CreateMemoryTexture(pixels, 16, 16, 3, GL_REPEAT);
+  ASSERT_GT(slot, 0);
+  GLfloat anisotropy = 0;
+  glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+  EXPECT_EQ(anisotropy, 1.0f);
 }
 
 TEST_F(GLSetupTest, MaxTextureSizeOnlyShrinksToTheContextsLimit) {
