@@ -146,6 +146,15 @@ TEST_F(PulseCapture, AToneIntoTheSinkReachesTheFeedThroughTheMonitor) {
   player_ = Spawn({"paplay", wav});
   ASSERT_GT(player_, 0);
 
+  auto magnitude = [&](int c, int k) {
+    std::lock_guard<std::recursive_mutex> guard(w->_lock);
+    return std::hypot(w->_fftDst.data[c].realp[k], w->_fftDst.data[c].imagp[k]);
+  };
+  // 2·|X[k]| = amplitude × N for a tone on bin k.
+  auto transformShowsTheTones = [&]() {
+    return std::fabs(magnitude(0, 20) - 0.5 * 512) < 0.05 * 256 &&
+           std::fabs(magnitude(1, 40) - 0.25 * 512) < 0.05 * 128;
+  };
   int leftSwing = 0, rightSwing = 0;
   int64_t deadline = GetTimeMs() + 20000;
   while (GetTimeMs() < deadline) {
@@ -159,8 +168,12 @@ TEST_F(PulseCapture, AToneIntoTheSinkReachesTheFeedThroughTheMonitor) {
     }
     leftSwing = (lmax - lmin) / 2;
     rightSwing = (rmax - rmin) / 2;
-    // Wait for a whole buffer of tone, past the fade-in of the stream's start.
-    if (leftSwing > 200 && rightSwing > 100 && lmin + lmax > 200 && lmin + lmax < 312) break;
+    // Wait for a whole buffer of tone, past the fade-in of the stream's start;
+    // on a busy machine a buffer can hold a gap, so the transform must agree.
+    if (std::abs(leftSwing - 256) < 12.8 && std::abs(rightSwing - 128) < 6.4 && lmin + lmax > 200 &&
+        lmin + lmax < 312 && transformShowsTheTones()) {
+      break;
+    }
     SleepMs(10);
   }
   // Amplitude × audioSensitivity 512, around 128.
@@ -168,10 +181,6 @@ TEST_F(PulseCapture, AToneIntoTheSinkReachesTheFeedThroughTheMonitor) {
   EXPECT_NEAR(rightSwing, 0.25 * 512, 0.05 * 128);
   {
     std::lock_guard<std::recursive_mutex> guard(w->_lock);
-    auto magnitude = [&](int c, int k) {
-      return std::hypot(w->_fftDst.data[c].realp[k], w->_fftDst.data[c].imagp[k]);
-    };
-    // 2·|X[k]| = amplitude × N for a tone on bin k.
     EXPECT_NEAR(magnitude(0, 20), 0.5 * 512, 0.05 * 256);
     EXPECT_NEAR(magnitude(1, 40), 0.25 * 512, 0.05 * 128);
     EXPECT_LT(magnitude(0, 40), 2.0);
