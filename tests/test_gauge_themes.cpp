@@ -246,6 +246,7 @@ TEST_F(GaugeThemes, PulseLiftsEachEmitterByItsChannelSum) {
   } cases[] = {
       {128, 0, false, {35, 15, -25, -45}},
       {255, 0, false, {35, 269, -25, 209}},
+      {0, 0, false, {35, -241, -25, -301}},
       {128, 255, false, {36.275f, 15, -23.725f, -45}},
       {128, 0, true, {17.5f, 7.5f, -12.5f, -22.5f}},
   };
@@ -313,10 +314,18 @@ TEST_F(GaugeThemes, ZySpectrumVariantsScaleTheirBars) {
     bool midi;
     float scale;
   } cases[] = {
+      // Silence leaves every variant's bars flat.
+      {53, 128, 0, false, 0},
+      {54, 128, 0, false, 0},
+      {55, 128, 0, false, 0},
       {53, 255, 0, false, 5.291667f},
+      {53, 0, 0, false, -5.333333f},
       {52, 128, 255, false, 0.0885417f},
       {54, 128, 255, false, 0.265625f},
+      // Without MIDI zyVectorCombo reads the spectrum alone.
+      {54, 0, 255, false, 0.265625f},
       {55, 255, 0, false, 5.291667f},
+      {55, 0, 0, false, -5.333333f},
       {55, 255, 0, true, 1.5875f},
       {52, 255, 0, true, 4.7625f},
       {54, 0, 255, true, -4.8f},
@@ -328,6 +337,15 @@ TEST_F(GaugeThemes, ZySpectrumVariantsScaleTheirBars) {
     FillAudio(c.wave, c.wave, c.level);
     Tick(c.theme);
     for (int k = 0; k < 32; ++k) ASSERT_NEAR(M(k)->scale[2], c.scale, 1e-4) << c.theme << " " << k;
+    if (!c.midi && c.theme <= 53) {
+      // The colour runs from blue to red with the undivided bar value.
+      const float u = c.theme == 52 ? c.scale * 120 : c.scale;
+      for (int k = 0; k < 32; ++k) {
+        ASSERT_NEAR(Colour(k)[0], u, 1e-3) << c.theme << " " << k;
+        ASSERT_FLOAT_EQ(Colour(k)[1], 0.2f);
+        ASSERT_NEAR(Colour(k)[2], 1 - u, 1e-3) << c.theme << " " << k;
+      }
+    }
     if (c.midi && c.theme == 55) {
       EXPECT_FLOAT_EQ(Colour(4)[3], 0.3f);
     }

@@ -246,6 +246,7 @@ TEST_F(LaserThemes, PsyEchoesLightsItsSlabsAndRedrawsTheGlowThreshold) {
   } cases[] = {
       {128, false, 0, 0},
       {255, false, 2 * kFullPower, kFullPower},
+      {0, false, 2 * kLowPower, kLowPower},
       {255, true, 0.756f, 1.008f},
       {0, true, 0.3f * 0.16f * kLowPower, 0.4f * 0.16f * kLowPower},
   };

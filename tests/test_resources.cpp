@@ -1,11 +1,13 @@
 // The generated resource folder against what the code relies on about each
 // file: power-of-two 8-bit images that are never palettised, square RGBA
 // font atlases with whole glyph tables, sprites that are black well inside
-// their border, and cube-map faces of one size and channel count.
+// their border, cut-outs the glow can pick up, galaxy pictures that tile,
+// and cube-map faces of one size and channel count.
 #include <FreeImage.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -204,6 +206,7 @@ TEST(ResourceFolder, SpritesAreGlowsThatAreBlackWellInsideTheirBorder) {
 TEST(ResourceFolder, CutoutsAreWhiteShapesInTheirAlphaWithSoftEdges) {
   // Drawn with plain alpha blending: white everywhere, so the particle
   // colour alone tints them and clear pixels leave no dark fringe.
+  std::vector<std::vector<uint8_t>> alphas;
   for (const char* name : {"twheel", "tstar2", "tstar", "tcory", "tcircle"}) {
     SCOPED_TRACE(name);
     Decoded d(std::string(name) + ".png");
@@ -211,7 +214,8 @@ TEST(ResourceFolder, CutoutsAreWhiteShapesInTheirAlphaWithSoftEdges) {
     ASSERT_EQ(d.bpp, 4);
     EXPECT_EQ(d.width, 128);
     EXPECT_EQ(d.height, 128);
-    int band = d.width / 16, opaque = 0, edge = 0, borderAlpha = 0, notWhite = 0;
+    int band = d.width / 16, opaque = 0, edge = 0, borderAlpha = 0, notWhite = 0, bright = 0;
+    std::vector<uint8_t> alpha;
     for (int y = 0; y < d.height; ++y) {
       for (int x = 0; x < d.width; ++x) {
         const uint8_t* p = d.pixels + ((size_t)y * d.width + x) * 4;
@@ -220,13 +224,68 @@ TEST(ResourceFolder, CutoutsAreWhiteShapesInTheirAlphaWithSoftEdges) {
         if (border) borderAlpha = std::max<int>(borderAlpha, p[3]);
         opaque += p[3] == 255;
         edge += p[3] > 0 && p[3] < 255;
+        // The wall's glow keeps what is brighter than 0.6 of full light.
+        bright += std::min(p[0], std::min(p[1], p[2])) * p[3] > 0.6 * 255 * 255;
+        alpha.push_back(p[3]);
       }
     }
     EXPECT_EQ(notWhite, 0);
     EXPECT_EQ(borderAlpha, 0) << "the border band is not clear";
     EXPECT_GT(opaque, 128 * 128 / 16) << "too little shape";
+    EXPECT_GT(bright, 128 * 128 / 16) << "the glow misses the shape";
     EXPECT_GT(edge, 100) << "hard edges";
     EXPECT_LT(edge, opaque) << "a blur, not a crisp shape";
+    alphas.push_back(alpha);
+  }
+  // The two stars are different shapes, not one picture under two names.
+  ASSERT_EQ(alphas.size(), 5u);
+  int differing = 0;
+  for (size_t i = 0; i < alphas[1].size(); ++i) differing += std::abs(alphas[1][i] - alphas[2][i]) > 128;
+  EXPECT_GT(differing, 128 * 128 / 32) << "tstar2 and tstar";
+}
+
+TEST(ResourceFolder, GalaxyPicturesTileBothWaysAndAreMostlyDark) {
+  // The nebula floor spins and the tube bands scroll in u and v, so any
+  // edge may meet the opposite one; six tubes add up, so the bands stay dark.
+  struct Case {
+    const char* name;
+    double minMean, maxMean;
+  } cases[] = {{"m42", 0.02, 0.2}, {"x_galaxy", 0.12, 0.28}, {"x_galaxy_vortex", 0.12, 0.28}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoded d(std::string(c.name) + ".png");
+    ASSERT_NE(d.pixels, nullptr);
+    ASSERT_EQ(d.bpp, 3);
+    EXPECT_EQ(d.width, 512);
+    EXPECT_EQ(d.height, 512);
+    auto at = [&](int x, int y, int k) { return (int)d.pixels[((size_t)y * d.width + x) * 3 + k]; };
+    // Neighbour differences across the wrap and inside the picture, in u
+    // (0) and v (1), and the mean of each channel.
+    double seam[2] = {0, 0}, inside[2] = {0, 0}, mean[3] = {0, 0, 0};
+    for (int y = 0; y < d.height; ++y) {
+      for (int x = 0; x < d.width; ++x) {
+        for (int k = 0; k < 3; ++k) {
+          mean[k] += at(x, y, k);
+          double du = std::abs(at(x, y, k) - at((x + 1) % d.width, y, k));
+          double dv = std::abs(at(x, y, k) - at(x, (y + 1) % d.height, k));
+          (x == d.width - 1 ? seam[0] : inside[0]) += du;
+          (y == d.height - 1 ? seam[1] : inside[1]) += dv;
+        }
+      }
+    }
+    for (int a = 0; a < 2; ++a) {
+      int across = a == 0 ? d.height : d.width, along = a == 0 ? d.width : d.height;
+      seam[a] /= 3.0 * across;
+      inside[a] /= 3.0 * across * (along - 1);
+      EXPECT_LT(seam[a], 2 * inside[a] + 1) << "a seam across " << (a == 0 ? "u" : "v");
+    }
+    for (double& m : mean) m /= 255.0 * d.width * d.height;
+    double overall = (mean[0] + mean[1] + mean[2]) / 3;
+    EXPECT_GT(overall, c.minMean);
+    EXPECT_LT(overall, c.maxMean);
+    if (c.name[0] == 'x') {
+      EXPECT_GE(mean[2], mean[0]) << "neutral to blue-white";
+    }
   }
 }
 

@@ -49,13 +49,21 @@ TEST_F(StarThemes, OrbitalMessLightsBubblesWithTheSquareAndTurnsRingsByTheSum) {
     if (std::fabs(radius - std::round(radius)) > 0.004f) ++fractional;
   }
   EXPECT_GT(fractional, 8);
-  Tick(25, true);
-  bool wide = false;
-  for (float d : themeDrift) {
-    EXPECT_LE(std::fabs(d), 1.0f);
-    EXPECT_NEAR(d * 100, std::round(d * 100), 1e-3);
-    wide = wide || std::fabs(d) > 0.5f || std::fabs(d * 200 - std::round(d * 200)) > 0.01f;
+  // Change-tick drifts in hundredths over [-1, 1]: a whole-number division
+  // leaves almost every draw at 0, the usual divisor of 200 stays within a
+  // half.
+  int fractionalDrifts = 0, beyondHalf = 0;
+  for (int n = 0; n < 10; ++n) {
+    Tick(25, true);
+    for (float d : themeDrift) {
+      ASSERT_LE(std::fabs(d), 1.0f);
+      ASSERT_NEAR(d * 100, std::round(d * 100), 1e-3);
+      if (d != std::round(d)) ++fractionalDrifts;
+      if (std::fabs(d) > 0.5f) ++beyondHalf;
+    }
   }
+  EXPECT_GT(fractionalDrifts, 15);
+  EXPECT_GT(beyondHalf, 2);
 
   struct Case {
     int sample;
