@@ -99,7 +99,9 @@ TEST_F(GhostThemes, PolyhedraGetSphereMapsAndLoopingPathsOfTwentyKeys) {
       const MaterialGroup& group = hedra->parts[0].groups[0];
       ASSERT_EQ(e->textures[group.diffuseTexture].name, std::string("black"));
       ASSERT_EQ(e->textures[group.envTexture].name, std::string(stars ? "space2" : "optical1"));
-      if (!stars) ASSERT_EQ(hedra->parts[0].blendMode, 7) << k;
+      if (!stars) {
+        ASSERT_EQ(hedra->parts[0].blendMode, 7) << k;
+      }
       ASSERT_FLOAT_EQ(group.diffuse[3], stars ? 1.0f : 0.99f);
 
       MotionPath* path = e->GetMotionPath(k);
@@ -171,7 +173,9 @@ TEST_F(GhostThemes, EachPolyhedronSwellsWithItsBand) {
         Model* hedra = e->GetModel(k);
         ASSERT_EQ(hedra->scaleOn, 1);
         for (float s : hedra->scale) ASSERT_NEAR(s, c.scale, 1e-5) << theme << " " << c.sample << " " << k;
-        if (c.alpha >= 0) ASSERT_FLOAT_EQ(GroupColour(e, k)[3], c.alpha);
+        if (c.alpha >= 0) {
+          ASSERT_FLOAT_EQ(GroupColour(e, k)[3], c.alpha);
+        }
       }
     }
     SetMidi(false);
@@ -222,7 +226,9 @@ TEST_F(GhostThemes, ChangeTicksDrawTheDriftAndMorningStarsTints) {
       }
       ASSERT_EQ(tint[3], 1);
     }
-    if (theme == kMorningStars) EXPECT_GT(tinted, 40);
+    if (theme == kMorningStars) {
+      EXPECT_GT(tinted, 40);
+    }
     // The camera circles the origin at the distance the Init put it.
     EXPECT_NEAR(e->orbitDistance, theme == kGhost ? 60 : 100, 1e-3);
   }
@@ -381,7 +387,9 @@ TEST_F(GhostThemes, EveryTriangleSwellsWithItsOwnSample) {
         float factor = i < 3 * 1536 ? c.leftFactor : c.rightFactor;
         ASSERT_NEAR(part.vertices[i], part.tangents[i] * factor, 1e-4f) << theme << " " << c.left << " " << i;
       }
-      if (c.alpha >= 0) ASSERT_FLOAT_EQ(GroupColour(e, slot)[3], c.alpha);
+      if (c.alpha >= 0) {
+        ASSERT_FLOAT_EQ(GroupColour(e, slot)[3], c.alpha);
+      }
     }
     // With the second control at 0 the whole cloud collapses to the origin.
     SetMidi(true, 0);
