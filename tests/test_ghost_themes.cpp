@@ -442,6 +442,26 @@ TEST_F(GhostThemes, ChangeTicksRedrawTheSpinWhichMidiScalesAfresh) {
   }
 }
 
+TEST_F(GhostThemes, TheCloudsTurnStaysWithinOneRevolution) {
+  for (int theme : {kExpander, kPainted}) {
+    StartTheme(e, theme);
+    Model* cloud = e->GetModel(theme == kPainted ? 1 : 0);
+    cloud->rotation[0] = 1000.25f;
+    cloud->rotation[1] = -725.5f;
+    cloud->rotation[2] = 30;
+    Tick(theme);
+    EXPECT_FLOAT_EQ(cloud->rotation[0], 280.25f);
+    EXPECT_FLOAT_EQ(cloud->rotation[1], -5.5f);
+    EXPECT_FLOAT_EQ(cloud->rotation[2], 30);
+    for (int n = 0; n < 400; ++n) {
+      Tick(theme, n % 100 == 0);
+      FakeClock::now += 20;
+      e->RenderFrame();
+    }
+    for (float angle : cloud->rotation) EXPECT_LT(std::fabs(angle), 360) << theme;
+  }
+}
+
 TEST_F(GhostThemes, TheExpanderLeavesASlotWithoutItsCloudAlone) {
   StartTheme(e, kExpander);
   e->ClearScene();

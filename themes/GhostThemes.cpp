@@ -333,7 +333,12 @@ float UpdateExpander(int variant) {
         part->vertices[i] = m.on ? part->tangents[i] * c * m.c1 : part->tangents[i] * c;
       }
     }
-    if (m.on) engine->GetModel(variant)->SetAlpha(m.c0);
+    Model* cloud = engine->GetModel(variant);
+    if (m.on) cloud->SetAlpha(m.c0);
+    // The animator adds its spin every step; brought back into one turn the
+    // angles keep their precision, and the spin its smoothness, however long
+    // the theme runs.
+    for (float& angle : cloud->rotation) angle = WrapTurn(angle);
   }
   if (m.on) {
     if (Animator* spinner = FindAnimator(0)) {
