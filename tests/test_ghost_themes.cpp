@@ -477,6 +477,29 @@ TEST_F(GhostThemes, TheExpanderLeavesASlotWithoutItsCloudAlone) {
   EXPECT_EQ(plane->parts[0].vertices[0], first);
 }
 
+TEST_F(GhostThemes, GlowIsKeptButStaysOffWithoutTheCombineModes) {
+  const bool combine =
+      e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
+  for (int theme : {kExpander, kPainted, kMorningStars}) {
+    StartTheme(e, theme);
+    GlowEffect* glow = e->GetGlowEffect();
+    ASSERT_NE(glow, nullptr) << theme;
+    EXPECT_EQ(glow->enabled, combine ? 1 : 0) << theme;
+    EXPECT_EQ(glow->size, 512);
+    EXPECT_EQ(glow->taps, 6);
+    FillAudio(255, 0, 255);
+    Tick(theme, true);
+    // The Updates also do without it.
+    e->DestroyGlowEffect();
+    Tick(theme, true);
+    Tick(theme);
+  }
+  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
+  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
+    EXPECT_FALSE(combine) << "the driver kept the combine modes it was told to hide";
+  }
+}
+
 TEST_F(GhostThemes, UpdatesSkipObjectsTheSceneLacks) {
   for (int theme : kGhostThemes) RunThemeOnMissingObjects(e, theme);
 }
