@@ -256,6 +256,13 @@ struct Model {
   bool BuildGaugeNeedleMesh(int variant);
   bool BuildNeedleMesh();
   bool BuildCentredNeedleMesh();
+
+  // The Expander themes' cloud (defined with those themes): one part of
+  // 3,072 vertices and 1,024 loose triangles, the jittered corners of the
+  // latitude-longitude steps of a ball of radius 50 (jitter 10, or 5 when
+  // painted), with a copy of the positions kept in the part's tangent array.
+  // False when the model is null or out of memory.
+  static bool BuildExpanderCloud(Model* model, int painted);
 };
 
 // q = (x, y, z, w) of the rotation that applies roll about z, then pitch

@@ -91,14 +91,6 @@ float UpdateRayTrance(int) { return 0; }
 float InitGBalls(int) { return 0; }
 float UpdateGBalls(int) { return 0; }
 
-// GhostProjection
-float InitGhostProjection(int) { return 0; }
-float UpdateGhostProjection(int) { return 0; }
-
-// Expander
-float InitExpander(int) { return 0; }
-float UpdateExpander(int) { return 0; }
-
 // LiveTrip
 float InitLiveTrip(int) { return 0; }
 float UpdateLiveTrip(int) { return 0; }

@@ -20,6 +20,8 @@ bool WriteImportSamples(const std::string& folder);
 bool WriteMediaPictures(const std::string& folder);
 bool WriteGalaxyPictures(const std::string& folder);
 bool WriteGaugePictures(const std::string& folder);
+// The op-art tile and the sky of the projection themes.
+bool WriteProjectionPictures(const std::string& folder);
 // The screenshot's sound, through sox and lame.
 bool WriteSounds(const std::string& folder);
 // The remote panel's eleven skins.

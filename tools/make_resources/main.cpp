@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
       {"media pictures", resources::WriteMediaPictures},
       {"galaxy pictures", resources::WriteGalaxyPictures},
       {"gauge pictures", resources::WriteGaugePictures},
+      {"projection pictures", resources::WriteProjectionPictures},
       {"sounds", resources::WriteSounds},
       {"remote-panel skins", resources::WriteRemoteSkins},
   };
