@@ -1,7 +1,8 @@
 // The pictures the themes name as their default media texture: "rgb",
 // "cdcover", "hexapicture", "sala2", "space", "space2", "terrain1" and
-// "cornert". Opaque RGB, 256 or 512 square. The ones themes scroll or tile
-// ("rgb", "space", "space2", "terrain1") are built from tiling noise so
+// "cornert"; and "skytex", the sky the shiny models reflect. Opaque RGB, 256
+// or 512 square. The ones themes scroll, tile or wrap round a model ("rgb",
+// "space", "space2", "terrain1", "skytex") are built from tiling noise so
 // their edges meet.
 #include <cmath>
 #include <algorithm>
@@ -158,6 +159,28 @@ Image HallImage() {
   return image;
 }
 
+// A daylight sky: blue from deep to pale under soft white clouds, tiling
+// both ways, so it reads as a sky wherever a reflection or a dome samples it.
+Image SkyImage() {
+  const int side = 512;
+  Image image = MakeImage(side, side, 3);
+  ValueNoise haze(4, 41), cloud(8, 42), detail(32, 43);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float u = x * 4.0f / side, v = y * 4.0f / side;
+      float depth = haze.Fractal(u, v, 2);
+      float c[3] = {0.18f + 0.35f * depth, 0.38f + 0.35f * depth, 0.78f + 0.2f * depth};
+      float n = cloud.Fractal(u * 2, v * 2, 5) * 0.85f + detail.Fractal(u * 8, v * 8, 2) * 0.15f;
+      float k = SmoothStep(0.5f, 0.75f, n);
+      float shade = 0.82f + 0.18f * SmoothStep(0.6f, 0.9f, n);
+      const float white[3] = {shade, shade * 0.98f, shade * 0.95f};
+      for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - k) + white[i] * k;
+      Put(image, x, y, c);
+    }
+  }
+  return image;
+}
+
 // A bright border on black, for tiles drawn side by side.
 Image CornerImage() {
   const int side = 256;
@@ -183,6 +206,7 @@ bool WriteMediaPictures(const std::string& folder) {
       {"hexapicture.png", HexaImage()}, {"sala2.png", HallImage()},
       {"space.png", SpaceImage(21, blue)}, {"space2.png", SpaceImage(22, violet)},
       {"terrain1.png", TerrainImage()}, {"cornert.png", CornerImage()},
+      {"skytex.png", SkyImage()},
   };
   return SaveNamedImages(folder, entries, (int)(sizeof entries / sizeof entries[0]));
 }
