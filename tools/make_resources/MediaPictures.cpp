@@ -159,8 +159,9 @@ Image HallImage() {
   return image;
 }
 
-// A daylight sky: blue from deep to pale under soft white clouds, tiling
-// both ways, so it reads as a sky wherever a reflection or a dome samples it.
+// A deep evening sky: dark blue to mid blue under soft clouds lit from
+// below, tiling both ways. Dark on the whole, because the models that
+// reflect it add it to their own colour: a bright sky would wash them white.
 Image SkyImage() {
   const int side = 512;
   Image image = MakeImage(side, side, 3);
@@ -168,13 +169,13 @@ Image SkyImage() {
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
       float u = x * 4.0f / side, v = y * 4.0f / side;
-      float depth = haze.Fractal(u, v, 2);
-      float c[3] = {0.18f + 0.35f * depth, 0.38f + 0.35f * depth, 0.78f + 0.2f * depth};
-      float n = cloud.Fractal(u * 2, v * 2, 5) * 0.85f + detail.Fractal(u * 8, v * 8, 2) * 0.15f;
-      float k = SmoothStep(0.5f, 0.75f, n);
-      float shade = 0.82f + 0.18f * SmoothStep(0.6f, 0.9f, n);
-      const float white[3] = {shade, shade * 0.98f, shade * 0.95f};
-      for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - k) + white[i] * k;
+      float depth = SmoothStep(0.2f, 0.8f, haze.Fractal(u, v, 3));
+      float c[3] = {0.03f + 0.1f * depth, 0.07f + 0.18f * depth, 0.22f + 0.3f * depth};
+      float n = cloud.Fractal(u * 2, v * 2, 3) * 0.94f + detail.Fractal(u * 8, v * 8, 1) * 0.06f;
+      float k = SmoothStep(0.45f, 0.75f, n);
+      float lit = 0.45f + 0.4f * SmoothStep(0.55f, 0.85f, n);
+      const float cloudColour[3] = {lit, lit * 0.85f, lit * 0.8f};
+      for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - k) + cloudColour[i] * k;
       Put(image, x, y, c);
     }
   }
