@@ -263,6 +263,15 @@ struct Model {
   // painted), with a copy of the positions kept in the part's tangent array.
   // False when the model is null or out of memory.
   static bool BuildExpanderCloud(Model* model, int painted);
+  // The wave themes' mesh (defined with those themes): one part of 1,024
+  // vertices and 1,022 triangles. Shape 0 is a ribbon of two rows of 512,
+  // 0.5 apart along x from 128 down, at y 0.5 and -0.5; shape 1 the same
+  // rows bent into a ring of radius 35 and 34.5 in the xy plane; shape 2 or
+  // more a tube of radius 50 about the y axis, 128 rings of eight from y
+  // -128 up, its triangles joining consecutive vertices. The rows of shapes
+  // 0 and 1 are vertices 0..511 and 512..1023, the strip left open between
+  // their ends. False when the model is null or out of memory.
+  static bool BuildWaveMesh(Model* model, int shape);
 };
 
 // q = (x, y, z, w) of the rotation that applies roll about z, then pitch

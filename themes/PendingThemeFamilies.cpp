@@ -23,14 +23,6 @@ float UpdateSoundHammer() { return 0; }
 float InitLaserlayer(int) { return 0; }
 float UpdateLaserlayer(int) { return 0; }
 
-// TheWave
-float InitTheWave(int) { return 0; }
-float UpdateTheWave(int) { return 0; }
-
-// Radial
-float InitRadial(int) { return 0; }
-float UpdateRadial(int) { return 0; }
-
 // Spiral
 float InitSpiral(int) { return 0; }
 float UpdateSpiral(int) { return 0; }

@@ -1,7 +1,8 @@
 // The pictures the themes name as their default media texture: "rgb",
 // "cdcover", "hexapicture", "sala2", "space", "space2", "terrain1" and
-// "cornert". Opaque RGB, 256 or 512 square. The ones themes scroll or tile
-// ("rgb", "space", "space2", "terrain1") are built from tiling noise so
+// "cornert"; and "skytex", the sky the shiny models reflect. Opaque RGB, 256
+// or 512 square. The ones themes scroll, tile or wrap round a model ("rgb",
+// "space", "space2", "terrain1", "skytex") are built from tiling noise so
 // their edges meet.
 #include <cmath>
 #include <algorithm>
@@ -158,6 +159,29 @@ Image HallImage() {
   return image;
 }
 
+// A deep evening sky: dark blue to mid blue under soft clouds lit from
+// below, tiling both ways. Dark on the whole, because the models that
+// reflect it add it to their own colour: a bright sky would wash them white.
+Image SkyImage() {
+  const int side = 512;
+  Image image = MakeImage(side, side, 3);
+  ValueNoise haze(4, 41), cloud(8, 42), detail(32, 43);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float u = x * 4.0f / side, v = y * 4.0f / side;
+      float depth = SmoothStep(0.2f, 0.8f, haze.Fractal(u, v, 3));
+      float c[3] = {0.03f + 0.1f * depth, 0.07f + 0.18f * depth, 0.22f + 0.3f * depth};
+      float n = cloud.Fractal(u * 2, v * 2, 3) * 0.94f + detail.Fractal(u * 8, v * 8, 1) * 0.06f;
+      float k = SmoothStep(0.45f, 0.75f, n);
+      float lit = 0.45f + 0.4f * SmoothStep(0.55f, 0.85f, n);
+      const float cloudColour[3] = {lit, lit * 0.85f, lit * 0.8f};
+      for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - k) + cloudColour[i] * k;
+      Put(image, x, y, c);
+    }
+  }
+  return image;
+}
+
 // A bright border on black, for tiles drawn side by side.
 Image CornerImage() {
   const int side = 256;
@@ -183,6 +207,7 @@ bool WriteMediaPictures(const std::string& folder) {
       {"hexapicture.png", HexaImage()}, {"sala2.png", HallImage()},
       {"space.png", SpaceImage(21, blue)}, {"space2.png", SpaceImage(22, violet)},
       {"terrain1.png", TerrainImage()}, {"cornert.png", CornerImage()},
+      {"skytex.png", SkyImage()},
   };
   return SaveNamedImages(folder, entries, (int)(sizeof entries / sizeof entries[0]));
 }
