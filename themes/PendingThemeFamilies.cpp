@@ -31,10 +31,6 @@ float UpdateTheWave(int) { return 0; }
 float InitRadial(int) { return 0; }
 float UpdateRadial(int) { return 0; }
 
-// Spiral
-float InitSpiral(int) { return 0; }
-float UpdateSpiral(int) { return 0; }
-
 // Sandbox
 float InitSandbox(int) { return 0; }
 float UpdateSandbox(int) { return 0; }
