@@ -19,6 +19,8 @@ bool WriteModelTextures(const std::string& folder);
 bool WriteImportSamples(const std::string& folder);
 bool WriteMediaPictures(const std::string& folder);
 bool WriteGalaxyPictures(const std::string& folder);
+// The tunnel themes' six op-art sets: tube patterns, backdrops and sprites.
+bool WriteOpticalPictures(const std::string& folder);
 bool WriteGaugePictures(const std::string& folder);
 // The screenshot's sound, through sox and lame.
 bool WriteSounds(const std::string& folder);
