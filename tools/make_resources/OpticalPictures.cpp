@@ -8,7 +8,9 @@
 //                      fading to black before the edge;
 //   "optical<n>p<k>"   five particle sprites, glows on black.
 // Six tubes are added on top of each other in random colours, so the
-// patterns are mostly dark with bright lines and nearly neutral; the
+// patterns are mostly dark with bright lines and nearly neutral; those of
+// Optical and Woodstock are darker still, because those two never grey
+// their tubes down and Optical keeps 0.6 of every frame in the next; the
 // sprites are white or lightly tinted because the particle colours are
 // multiplied in.
 #include <algorithm>
@@ -118,8 +120,8 @@ void OpticalTube(float u, float v, float rgb[3]) {
   float fx = Frac(x), fy = Frac(y);
   bool light = ((int)std::floor(x) + (int)std::floor(y)) % 2 == 0;
   float edge = std::min(std::min(fx, 1 - fx), std::min(fy, 1 - fy));
-  float line = 1 - SmoothStep(0.02f, 0.06f, edge);
-  float value = std::max(light ? 0.3f : 0.02f, 0.9f * line);
+  float line = 1 - SmoothStep(0.015f, 0.045f, edge);
+  float value = std::max(light ? 0.04f : 0.0f, 0.32f * line);
   const float tint[3] = {1, 1, 1};
   Grey(value, tint, rgb);
 }
@@ -143,9 +145,9 @@ void WoodstockTube(float u, float v, float rgb[3]) {
   // Flowing contour bands of a tiling noise, coloured along the palette.
   float n = WoodstockNoise().Fractal(u * 4, v * 4, 3);
   float f = n * 3 + 0.15f * std::sin(kTwoPi * (u + 2 * v));
-  float band = Stripe(kTwoPi * 4 * f, 0.5f);
+  float band = Stripe(kTwoPi * 4 * f, 0.3f);
   WarmPalette(f, rgb);
-  for (int k = 0; k < 3; ++k) rgb[k] = 0.03f + rgb[k] * 0.75f * band;
+  for (int k = 0; k < 3; ++k) rgb[k] = 0.01f + rgb[k] * 0.5f * band;
 }
 
 // Backdrops: x, y in -1..1 around the centre, dark well before the edge.
