@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -182,6 +183,9 @@ TEST(ResourceFolder, SpritesAreGlowsThatAreBlackWellInsideTheirBorder) {
                                       "star",     "star2",     "star3",     "smoke",     "bubble",    "stargate",
                                       "esaflare", "flare1",    "flare2",    "flare3",    "flare4",    "flare45",
                                       "sunsphere", "sunflare", "photon0",   "photon1",   "photon2",   "photon3"};
+  for (int n = 1; n <= 6; ++n) {
+    for (int k = 1; k <= 5; ++k) sprites.push_back("optical" + std::to_string(n) + "p" + std::to_string(k));
+  }
   for (const std::string& name : sprites) {
     SCOPED_TRACE(name);
     Decoded d(name + ".png");
@@ -200,6 +204,53 @@ TEST(ResourceFolder, SpritesAreGlowsThatAreBlackWellInsideTheirBorder) {
     }
     EXPECT_EQ(brightest, 0) << "the border band is not black";
     EXPECT_GT(peak, 150) << "no glow";
+  }
+}
+
+// The tunnel patterns scroll along nested tubes and repeat around them, so
+// each meets itself at every edge; six of them are added on top of each
+// other, so they are mostly dark. The backdrops turn about their centre and
+// fade to black before their edge.
+TEST(ResourceFolder, OpArtPatternsTileAndStayDarkAndTheirBackdropsFadeOut) {
+  auto value = [](const Decoded& d, int x, int y) {
+    const uint8_t* p = d.pixels + ((size_t)y * d.width + x) * d.bpp;
+    return (p[0] + p[1] + p[2]) / 3.0;
+  };
+  auto brightest = [](const Decoded& d, int x, int y) {
+    const uint8_t* p = d.pixels + ((size_t)y * d.width + x) * d.bpp;
+    return (double)std::max({p[0], p[1], p[2]});
+  };
+  for (int n = 1; n <= 6; ++n) {
+    std::string pattern = "optical" + std::to_string(n);
+    SCOPED_TRACE(pattern);
+    Decoded d(pattern + ".png");
+    ASSERT_NE(d.pixels, nullptr);
+    ASSERT_EQ(d.bpp, 3);
+    // Across a wrapped edge the step is no larger than between neighbours
+    // inside the picture.
+    double inside = 0, across = 0, mean = 0;
+    for (int k = 0; k < d.height; ++k) {
+      inside += std::abs(value(d, d.width / 2, k) - value(d, d.width / 2 - 1, k)) +
+                std::abs(value(d, k, d.height / 2) - value(d, k, d.height / 2 - 1));
+      across += std::abs(value(d, 0, k) - value(d, d.width - 1, k)) + std::abs(value(d, k, 0) - value(d, k, d.height - 1));
+    }
+    EXPECT_LT(across, 2 * inside + 2 * d.height);
+    for (int y = 0; y < d.height; ++y)
+      for (int x = 0; x < d.width; ++x) mean += value(d, x, y);
+    mean /= d.width * d.height * 255.0;
+    EXPECT_GT(mean, 0.04);
+    EXPECT_LT(mean, 0.4);
+
+    Decoded back(pattern + "back.png");
+    ASSERT_NE(back.pixels, nullptr);
+    double rim = 0, centre = 0;
+    for (int k = 0; k < back.width; ++k) {
+      rim = std::max({rim, brightest(back, k, 0), brightest(back, 0, k), brightest(back, k, back.height - 1)});
+    }
+    for (int y = back.height / 4; y < 3 * back.height / 4; ++y)
+      for (int x = back.width / 4; x < 3 * back.width / 4; ++x) centre = std::max(centre, brightest(back, x, y));
+    EXPECT_LT(rim, 2);
+    EXPECT_GT(centre, 150);
   }
 }
 

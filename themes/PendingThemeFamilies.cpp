@@ -23,10 +23,6 @@ float UpdateSoundHammer() { return 0; }
 float InitLaserlayer(int) { return 0; }
 float UpdateLaserlayer(int) { return 0; }
 
-// Spiral
-float InitSpiral(int) { return 0; }
-float UpdateSpiral(int) { return 0; }
-
 // Sandbox
 float InitSandbox(int) { return 0; }
 float UpdateSandbox(int) { return 0; }

@@ -19,8 +19,10 @@ bool WriteModelTextures(const std::string& folder);
 bool WriteImportSamples(const std::string& folder);
 bool WriteMediaPictures(const std::string& folder);
 bool WriteGalaxyPictures(const std::string& folder);
+// The tunnel themes' six op-art sets: tube patterns, backdrops and sprites.
+bool WriteOpticalPictures(const std::string& folder);
 bool WriteGaugePictures(const std::string& folder);
-// The op-art tile and the sky of the projection themes.
+// The sky of the projection themes.
 bool WriteProjectionPictures(const std::string& folder);
 // The screenshot's sound, through sox and lame.
 bool WriteSounds(const std::string& folder);

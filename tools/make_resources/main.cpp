@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
       {"import samples", resources::WriteImportSamples},
       {"media pictures", resources::WriteMediaPictures},
       {"galaxy pictures", resources::WriteGalaxyPictures},
+      {"op-art pictures", resources::WriteOpticalPictures},
       {"gauge pictures", resources::WriteGaugePictures},
       {"projection pictures", resources::WriteProjectionPictures},
       {"sounds", resources::WriteSounds},
