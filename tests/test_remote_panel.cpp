@@ -11,8 +11,9 @@
 // records per control; a click in the animation's window over the panel
 // reaching no widget; the panel redrawing on its own at about 30 Hz; the
 // skin's own colour where no control lies, and the panel's bare ground when
-// the user skin's file is gone; a one-colour preview shown in the
-// preview area, frozen in the mini size and taken up again in the full one.
+// the user skin's file is gone; a one-colour preview, from the bundle that
+// LUMIVEX_BUNDLE names, shown in the preview area within about a second's
+// panel frames, frozen in the mini size and taken up again in the full one.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@
 #include "input/MidiState.h"
 #include "platform/Alert.h"
 #include "platform/AppLoop.h"
+#include "platform/Bundle.h"
 #include "platform/Window.h"
 #include "platform/WindowModes.h"
 #include "support/EngineTestContext.h"
@@ -490,9 +492,21 @@ class RemotePreviewTest : public RemotePanelTest {
     ASSERT_EQ(std::system(("mkdir -p '" + resources + "'").c_str()), 0);
     ASSERT_TRUE(SavePlainPicture(resources + "preview1.jpg", 200, 40, 40, FIF_JPEG, JPEG_QUALITYSUPERB));
     ASSERT_TRUE(SavePlainPicture(resources + "preview2.jpg", 40, 200, 40, FIF_JPEG, JPEG_QUALITYSUPERB));
-    ASSERT_EQ(e->SetResourcePaths(bundle.substr(0, bundle.size() - 1).c_str()), 1);
+    // The program's own road to its resources: the view starts its engine
+    // on the bundle this variable names.
+    const char* before = std::getenv("LUMIVEX_BUNDLE");
+    hadBundle = before != nullptr;
+    savedBundle = before ? before : "";
+    setenv("LUMIVEX_BUNDLE", bundle.substr(0, bundle.size() - 1).c_str(), 1);
+    ASSERT_EQ(e->SetResourcePaths(platform::GetBundlePath().c_str()), 1);
+    ASSERT_EQ(std::string(e->resourceFolder), resources);
   }
   void TearDown() override {
+    if (hadBundle) {
+      setenv("LUMIVEX_BUNDLE", savedBundle.c_str(), 1);
+    } else {
+      unsetenv("LUMIVEX_BUNDLE");
+    }
     currentTheme = savedTheme;
     if (!bundle.empty()) testing_support::RemoveFolder(bundle);
     RemotePanelTest::TearDown();
@@ -506,18 +520,23 @@ class RemotePreviewTest : public RemotePanelTest {
     const uint8_t* p = shot.At((int)(area.x + area.width / 2), (int)(area.y + area.height / 2));
     return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
   }
-  std::string bundle;
+  std::string bundle, savedBundle;
+  bool hadBundle = false;
   int savedTheme = currentTheme;
 };
+
+// A second and a third of panel frames at the panel's 30 a second.
+constexpr long kFramesPastTheTick = 40;
 
 TEST_F(RemotePreviewTest, TheCurrentThemesPreviewShowsAndStandsStillInTheMiniSize) {
   currentTheme = 0;
   Launch();
-  auto shown = std::chrono::steady_clock::now();
-  // The one-second tick takes it up.
-  EXPECT_TRUE(PumpUntil([&] { return PreviewShows(200, 40, 40); }, 30));
-  std::printf("preview shown %.2f s after the launch\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
+  // The one-second tick takes it up within a second, so within the frames
+  // the panel draws in a little more than that: they come at most 30 a
+  // second, fewer on a loaded machine, so 40 always span the tick and the
+  // frame that shows what it loaded.
+  PumpFrames(kFramesPastTheTick);
+  EXPECT_TRUE(PreviewShows(200, 40, 40));
   EXPECT_EQ(currTheme, 0);
 
   MiniPlayer();
@@ -530,7 +549,8 @@ TEST_F(RemotePreviewTest, TheCurrentThemesPreviewShowsAndStandsStillInTheMiniSiz
   MiniPlayer();
   MiniPlayer();
   ASSERT_EQ(miniRemote, 0);
-  EXPECT_TRUE(PumpUntil([&] { return PreviewShows(40, 200, 40); }, 30));
+  PumpFrames(kFramesPastTheTick);
+  EXPECT_TRUE(PreviewShows(40, 200, 40));
   EXPECT_EQ(currTheme, 1);
 }
 
