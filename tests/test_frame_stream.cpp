@@ -2,7 +2,8 @@
 // and wireplumber in a dbus-run-session, private XDG_RUNTIME_DIR): the node
 // as the graph lists it, and frames as a consumer gets them, through
 // GStreamer's pipewiresrc into PNG files: the viewport's size, upright, in
-// exact colours, every frame a new one; a resize renegotiates the link.
+// exact colours, every frame a new one, and at Low the drawn frames one
+// after another, keeping up with the drawing; a resize renegotiates the link.
 // Without a daemon, turning frame sharing on fails at once and says so.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ using testing_support::FakeClock;
 enum class Picture { kPattern, kNumbered };
 Picture picture = Picture::kPattern;
 int drawnFrames = 0;
+std::vector<int64_t> drawnAtMs;  // each drawn frame's time on the real clock
 
 // The overlay draws the test's picture over the scene, so it goes through
 // the whole frame pipeline up to the present hook.
@@ -52,6 +54,7 @@ void DrawPicture(Engine* e) {
     testing_support::DrawFlatColour(e->viewportWidth, e->viewportHeight, drawnFrames % 256, drawnFrames / 256,
                                     200);
   }
+  drawnAtMs.push_back(GetTimeMs());
   drawnFrames++;
 }
 
@@ -76,6 +79,7 @@ class FrameStreamTest : public testing_support::EngineTest {
     frames = testing_support::MakeScratchFolder();
     picture = Picture::kPattern;
     drawnFrames = 0;
+    drawnAtMs.clear();
     e->overlayHook = DrawPicture;
     e->presentHook = PublishSyphonFrame;
   }
@@ -209,6 +213,9 @@ TEST_F(FrameStreamTest, AFrameThatCannotBeReadIsNotSent) {
   }
 }
 
+// Frames the consumer takes at Low: more than a second's worth.
+constexpr int kLowRateFrames = 60;
+
 TEST_F(FrameStreamTest, AtTheLowRateEveryFrameReachingTheConsumerIsANewOne) {
   // The real clock and the governor at Low, as the program runs.
   e->readClock = GetTimeMs;
@@ -216,41 +223,51 @@ TEST_F(FrameStreamTest, AtTheLowRateEveryFrameReachingTheConsumerIsANewOne) {
   e->SetWantedFps(30);
   picture = Picture::kNumbered;
   ASSERT_EQ(SetSyphonOutput(1), 1);
-  StartConsumer(30);
+  StartConsumer(kLowRateFrames);
   int status = -1;
-  int64_t firstPublished = -1, lastPublished = -1;
-  uint64_t publishedAtFirst = 0, published = 0;
   ASSERT_TRUE(testing_support::WaitFor([&] {
     e->RenderFrame();
-    uint64_t now = platform::CountStreamFrames(syphonServer->stream);
-    if (now != published) {
-      published = now;
-      lastPublished = GetTimeMs();
-      if (firstPublished < 0) {
-        firstPublished = lastPublished;
-        publishedAtFirst = now;
-      }
-    }
     return testing_support::HasExited(consumer, &status);
   }, std::chrono::seconds(120)));
   consumer = -1;
   ASSERT_EQ(status, 0);
   std::vector<std::string> files = FrameFiles();
-  ASSERT_EQ(files.size(), 30u);
-  int previous = -1;
+  ASSERT_EQ(files.size(), (size_t)kLowRateFrames);
+  std::vector<int> numbers;
   for (const std::string& file : files) {
     int r = 0, g = 0, b = 0;
     ASSERT_TRUE(testing_support::ReadPngPixel(file, width / 2, height / 2, &r, &g, &b)) << file;
     EXPECT_EQ(b, 200) << file;
     int number = r + 256 * g;
     // A frame sent twice, or an older one, would be a stale picture.
-    EXPECT_GT(number, previous) << file;
-    previous = number;
+    if (!numbers.empty()) {
+      EXPECT_GT(number, numbers.back()) << file;
+    }
+    numbers.push_back(number);
   }
-  double seconds = (lastPublished - firstPublished) / 1000.0;
+  ASSERT_LT(numbers.back(), (int)drawnAtMs.size());
+  ASSERT_GE(numbers.front(), 0);
+  // It keeps up with the drawing: most of its frames are the very next one
+  // drawn after the one before. A stream that drops frames as it goes, or
+  // sends at a pace of its own below the drawing's, leaves few or none so;
+  // a consumer that a loaded machine holds back loses frames in bursts
+  // while its buffers are full, and most of its steps stay single ones.
+  int singleSteps = 0;
+  std::string steps;
+  for (size_t i = 1; i < numbers.size(); i++) {
+    singleSteps += numbers[i] - numbers[i - 1] == 1;
+    steps += " " + std::to_string(numbers[i] - numbers[i - 1]);
+  }
+  EXPECT_GE(2 * singleSteps, kLowRateFrames - 1) << "the steps between the frames it got:" << steps;
+  // The rates over the span its frames were drawn in, for the record: on a
+  // machine that is not loaded, all 30 a second at Low reach it.
+  double seconds = (drawnAtMs[numbers.back()] - drawnAtMs[numbers.front()]) / 1000.0;
   if (seconds > 0) {
-    RecordProperty("published_fps", std::to_string((published - publishedAtFirst) / seconds));
-    std::printf("frames published at Low: %.1f a second\n", (published - publishedAtFirst) / seconds);
+    double received = (kLowRateFrames - 1) / seconds, drawn = (numbers.back() - numbers.front()) / seconds;
+    RecordProperty("received_fps", std::to_string(received));
+    RecordProperty("drawn_fps", std::to_string(drawn));
+    std::printf("at Low: %.1f frames a second drawn, %.1f reached the consumer, %d of %d steps single\n", drawn,
+                received, singleSteps, kLowRateFrames - 1);
   }
 }
 

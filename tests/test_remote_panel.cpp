@@ -10,8 +10,10 @@
 // top-left corner fixed; real pointer clicks at the rectangles the panel
 // records per control; a click in the animation's window over the panel
 // reaching no widget; the panel redrawing on its own at about 30 Hz; the
-// skin's own colour where no control lies; a one-colour preview shown in the
-// preview area, frozen in the mini size and taken up again in the full one.
+// skin's own colour where no control lies, and the panel's bare ground when
+// the user skin's file is gone; a one-colour preview, from the bundle that
+// LUMIVEX_BUNDLE names, shown in the preview area within about a second's
+// panel frames, frozen in the mini size and taken up again in the full one.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,6 +39,7 @@
 #include "input/MidiState.h"
 #include "platform/Alert.h"
 #include "platform/AppLoop.h"
+#include "platform/Bundle.h"
 #include "platform/Window.h"
 #include "platform/WindowModes.h"
 #include "support/EngineTestContext.h"
@@ -409,30 +412,74 @@ TEST_F(RemotePanelTest, ThePanelRedrawsByItselfAtAboutThirtyFramesASecond) {
   std::printf("remote panel: %.1f frames a second\n", rate);
 }
 
+// A picture of one colour.
+bool SavePlainPicture(const std::string& path, int r, int g, int b, FREE_IMAGE_FORMAT format, int flags = 0) {
+  FIBITMAP* bitmap = FreeImage_Allocate(320, 240, 24);
+  RGBQUAD colour = {(BYTE)b, (BYTE)g, (BYTE)r, 0};
+  FreeImage_FillBackground(bitmap, &colour, 0);
+  return testing_support::SaveAndUnload(bitmap, path, format, flags);
+}
+
 TEST_F(RemotePanelTest, TheSkinShowsWhereNoControlLies) {
-  skin = 6;
+  std::string folder = testing_support::MakeScratchFolder();
+  std::string mine = folder + "mine.png";
+  ASSERT_TRUE(SavePlainPicture(mine, 90, 20, 120, FIF_PNG));
+  // The panel's own ground, what shows where there is no skin.
+  const uint8_t ground[3] = {13, 13, 15};
+  const struct {
+    const char* what;
+    int skin;
+    std::string userSkin;
+    std::string shown;  // the picture the corner shows; empty for the ground
+  } rows[] = {
+      {"a skin of the program's", 6, "", std::string(e->resourceFolder) + "lumivex_surface6.png"},
+      {"a user skin", 11, mine, mine},
+      // Kept as it was designed: no fallback to a skin of the program's, and
+      // the one shown before is gone too.
+      {"a user skin whose file is gone", 11, folder + "gone.png", ""},
+  };
   remotePosX = 40;
   remotePosY = 50;
-  Launch();
-  PumpFrames(3);
-  std::string path = std::string(e->resourceFolder) + "lumivex_surface6.png";
-  FIBITMAP* file = FreeImage_Load(FIF_PNG, path.c_str(), 0);
-  ASSERT_NE(file, nullptr);
-  testing_support::XImage8 shot;
-  ASSERT_TRUE(testing_support::CaptureXWindow(PanelId(), &shot));
-  ASSERT_EQ(shot.width, 780);
-  ASSERT_EQ(shot.height, 600);
-  // The bottom-right corner is the skin's alone.
-  for (int y = 580; y < 600; y += 7)
-    for (int x = 760; x < 780; x += 7) {
-      RGBQUAD expected;
-      FreeImage_GetPixelColor(file, x, 599 - y, &expected);
-      const uint8_t* p = shot.At(x, y);
-      EXPECT_NEAR(p[0], expected.rgbRed, 3) << x << "," << y;
-      EXPECT_NEAR(p[1], expected.rgbGreen, 3) << x << "," << y;
-      EXPECT_NEAR(p[2], expected.rgbBlue, 3) << x << "," << y;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    skin = row.skin;
+    std::snprintf(userSkin, sizeof userSkin, "%s", row.userSkin.c_str());
+    // The launch, the first time; its skin step after that.
+    if (!platform::IsWindowVisible(remotePanel)) {
+      Launch();
+    } else {
+      PrepareRemote();
     }
-  FreeImage_Unload(file);
+    PumpFrames(3);
+    EXPECT_EQ(skin, row.skin);
+    FIBITMAP* file = nullptr;
+    if (!row.shown.empty()) {
+      file = FreeImage_Load(FIF_PNG, row.shown.c_str(), 0);
+      ASSERT_NE(file, nullptr);
+    }
+    testing_support::XImage8 shot;
+    ASSERT_TRUE(testing_support::CaptureXWindow(PanelId(), &shot));
+    ASSERT_EQ(shot.width, 780);
+    ASSERT_EQ(shot.height, 600);
+    // The bottom-right corner is the skin's alone.
+    for (int y = 580; y < 600; y += 7)
+      for (int x = 760; x < 780; x += 7) {
+        uint8_t expected[3] = {ground[0], ground[1], ground[2]};
+        if (file) {
+          // The skin is stretched over the full size.
+          int fx = x * (int)FreeImage_GetWidth(file) / 780, fy = y * (int)FreeImage_GetHeight(file) / 600;
+          RGBQUAD colour;
+          FreeImage_GetPixelColor(file, fx, (int)FreeImage_GetHeight(file) - 1 - fy, &colour);
+          expected[0] = colour.rgbRed;
+          expected[1] = colour.rgbGreen;
+          expected[2] = colour.rgbBlue;
+        }
+        const uint8_t* p = shot.At(x, y);
+        for (int c = 0; c < 3; c++) EXPECT_NEAR(p[c], expected[c], 3) << x << "," << y << " channel " << c;
+      }
+    if (file) FreeImage_Unload(file);
+  }
+  testing_support::RemoveFolder(folder);
 }
 
 class RemotePreviewTest : public RemotePanelTest {
@@ -443,20 +490,26 @@ class RemotePreviewTest : public RemotePanelTest {
     bundle = testing_support::MakeScratchFolder();
     std::string resources = bundle + "Contents/Resources/";
     ASSERT_EQ(std::system(("mkdir -p '" + resources + "'").c_str()), 0);
-    SavePlainPicture(resources + "preview1.jpg", 200, 40, 40);
-    SavePlainPicture(resources + "preview2.jpg", 40, 200, 40);
-    ASSERT_EQ(e->SetResourcePaths(bundle.substr(0, bundle.size() - 1).c_str()), 1);
+    ASSERT_TRUE(SavePlainPicture(resources + "preview1.jpg", 200, 40, 40, FIF_JPEG, JPEG_QUALITYSUPERB));
+    ASSERT_TRUE(SavePlainPicture(resources + "preview2.jpg", 40, 200, 40, FIF_JPEG, JPEG_QUALITYSUPERB));
+    // The program's own road to its resources: the view starts its engine
+    // on the bundle this variable names.
+    const char* before = std::getenv("LUMIVEX_BUNDLE");
+    hadBundle = before != nullptr;
+    savedBundle = before ? before : "";
+    setenv("LUMIVEX_BUNDLE", bundle.substr(0, bundle.size() - 1).c_str(), 1);
+    ASSERT_EQ(e->SetResourcePaths(platform::GetBundlePath().c_str()), 1);
+    ASSERT_EQ(std::string(e->resourceFolder), resources);
   }
   void TearDown() override {
+    if (hadBundle) {
+      setenv("LUMIVEX_BUNDLE", savedBundle.c_str(), 1);
+    } else {
+      unsetenv("LUMIVEX_BUNDLE");
+    }
     currentTheme = savedTheme;
     if (!bundle.empty()) testing_support::RemoveFolder(bundle);
     RemotePanelTest::TearDown();
-  }
-  void SavePlainPicture(const std::string& path, int r, int g, int b) {
-    FIBITMAP* bitmap = FreeImage_Allocate(320, 240, 24);
-    RGBQUAD colour = {(BYTE)b, (BYTE)g, (BYTE)r, 0};
-    FreeImage_FillBackground(bitmap, &colour, 0);
-    ASSERT_TRUE(testing_support::SaveAndUnload(bitmap, path, FIF_JPEG, JPEG_QUALITYSUPERB));
   }
   // The colour at the middle of the preview area, on the server.
   bool PreviewShows(int r, int g, int b) {
@@ -467,18 +520,23 @@ class RemotePreviewTest : public RemotePanelTest {
     const uint8_t* p = shot.At((int)(area.x + area.width / 2), (int)(area.y + area.height / 2));
     return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
   }
-  std::string bundle;
+  std::string bundle, savedBundle;
+  bool hadBundle = false;
   int savedTheme = currentTheme;
 };
+
+// A second and a third of panel frames at the panel's 30 a second.
+constexpr long kFramesPastTheTick = 40;
 
 TEST_F(RemotePreviewTest, TheCurrentThemesPreviewShowsAndStandsStillInTheMiniSize) {
   currentTheme = 0;
   Launch();
-  auto shown = std::chrono::steady_clock::now();
-  // The one-second tick takes it up.
-  EXPECT_TRUE(PumpUntil([&] { return PreviewShows(200, 40, 40); }, 30));
-  std::printf("preview shown %.2f s after the launch\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
+  // The one-second tick takes it up within a second, so within the frames
+  // the panel draws in a little more than that: they come at most 30 a
+  // second, fewer on a loaded machine, so 40 always span the tick and the
+  // frame that shows what it loaded.
+  PumpFrames(kFramesPastTheTick);
+  EXPECT_TRUE(PreviewShows(200, 40, 40));
   EXPECT_EQ(currTheme, 0);
 
   MiniPlayer();
@@ -491,7 +549,8 @@ TEST_F(RemotePreviewTest, TheCurrentThemesPreviewShowsAndStandsStillInTheMiniSiz
   MiniPlayer();
   MiniPlayer();
   ASSERT_EQ(miniRemote, 0);
-  EXPECT_TRUE(PumpUntil([&] { return PreviewShows(40, 200, 40); }, 30));
+  PumpFrames(kFramesPastTheTick);
+  EXPECT_TRUE(PreviewShows(40, 200, 40));
   EXPECT_EQ(currTheme, 1);
 }
 

@@ -6,6 +6,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -87,6 +91,7 @@ class GrabSceneTest : public ScreenshotTest {
     messageTitle[0] = 0;
   }
   void TearDown() override {
+    if (!numbered.empty()) testing_support::RemoveFolder(numbered);
     FreeScreenshotSound();
     for (auto& [name, value] : saved) {
       if (value.first) {
@@ -112,6 +117,7 @@ class GrabSceneTest : public ScreenshotTest {
   }
   bool Exists(const std::string& path) { return std::filesystem::exists(path); }
   std::string desktop;
+  std::string numbered;  // a desktop of numbered files, in memory when it can be
   std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved;
 };
 
@@ -216,6 +222,43 @@ TEST_F(GrabSceneTest, ANumberPastTheFieldRefusesInsteadOfLooping) {
   EXPECT_EQ(why, "the file's path is too long");
   EXPECT_EQ(ChooseScreenshotPath(std::string(kPathFieldSize, 'x'), path, &why), 0);
   EXPECT_EQ(why, "the desktop folder's path is too long");
+}
+
+// Empty files Lumivex<first>.png .. Lumivex<last>.png in the folder; one
+// call each, as tens of thousands are made.
+bool MakeNumberedFiles(const std::string& folder, int first, int last) {
+  int dir = open(folder.c_str(), O_DIRECTORY | O_RDONLY);
+  if (dir < 0) return false;
+  bool made = true;
+  for (int n = first; n <= last && made; n++) {
+    std::string name = "Lumivex" + std::to_string(n) + ".png";
+    made = mknodat(dir, name.c_str(), S_IFREG | 0644, 0) == 0;
+  }
+  close(dir);
+  return made;
+}
+
+TEST_F(GrabSceneTest, WithEveryNumberUpToTheLastTakenTheShotIsRefused) {
+  // A disk takes seconds over 99,999 files; memory a fraction of that.
+  char pattern[] = "/dev/shm/lumivex-test-XXXXXX";
+  const char* inMemory = std::filesystem::is_directory("/dev/shm") ? mkdtemp(pattern) : nullptr;
+  numbered = inMemory ? std::string(inMemory) + "/" : folder + "numbered/";
+  std::filesystem::create_directories(numbered);
+  NameDesktop("XDG_DESKTOP_DIR=\"" + numbered.substr(0, numbered.size() - 1) + "\"\n");
+  ASSERT_TRUE(MakeNumberedFiles(numbered, 1, kMaxScreenshotNumber - 1));
+  char path[kPathFieldSize];
+  std::string why;
+  ASSERT_EQ(ChooseScreenshotPath(numbered, path, &why), 1) << why;
+  EXPECT_EQ(std::string(path), numbered + "Lumivex99999.png");
+
+  ASSERT_TRUE(MakeNumberedFiles(numbered, kMaxScreenshotNumber, kMaxScreenshotNumber));
+  testing::internal::CaptureStdout();
+  Shoot();
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Screenshot not saved: every file number is taken"), std::string::npos) << printed;
+  EXPECT_EQ(std::string(messageTitle), "Screenshot not saved");
+  EXPECT_EQ(e->fadeActive, 0);
+  EXPECT_FALSE(Exists(numbered + "Lumivex100000.png"));
 }
 
 // SDL's disk driver writes what the output plays into a file.

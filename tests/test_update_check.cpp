@@ -3,8 +3,9 @@
 // python3 -m http.server would) and its own answers for a status, a size
 // and redirects; a socket that never answers; a port that refuses. Every
 // answer that is not a number above this build's, from a 200, is a
-// connection error or up to date as the table says, and the frame ticks go
-// on while the server stays silent.
+// connection error or up to date as the table says, each well within a
+// bound that only the check's own time limit keeps a silent server under,
+// and the frame ticks go on while the server stays silent.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -100,9 +102,15 @@ class UpdateCheckTest : public ::testing::Test {
   pid_t server = -1;
 };
 
-TEST_F(UpdateCheckTest, EachAnswerReadsAsTheTableSays) {
-  LocalSocket refusing(false);
+// Past the check's own limit (10 s in all) with room for a loaded machine,
+// yet short of what a check without the limit would wait for an answer
+// that never comes: for ever.
+constexpr auto kAnswerBound = std::chrono::seconds(30);
+
+TEST_F(UpdateCheckTest, EachAnswerReadsAsTheTableSaysWithinTheTimeout) {
+  LocalSocket refusing(false), silent(true);
   ASSERT_GT(refusing.port, 0);
+  ASSERT_GT(silent.port, 0);
   struct Case {
     std::string server;
     int32_t result;
@@ -119,11 +127,15 @@ TEST_F(UpdateCheckTest, EachAnswerReadsAsTheTableSays) {
       {base + "/redirect/3/c222", 1},
       {base + "/redirect/4/c222", -1},
       {"http://127.0.0.1:" + std::to_string(refusing.port), -1},
+      {"http://127.0.0.1:" + std::to_string(silent.port), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.server);
     UseServer(c.server);
+    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(CheckLatestVersion(), c.result);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, std::chrono::duration<double>(kAnswerBound).count());
   }
 }
 
@@ -170,7 +182,7 @@ TEST_F(UpdateCheckTest, ASilentServerIsAConnectionErrorWhileFramesGoOn) {
     platform::PumpApplication();
     if (alerts.empty()) ticksDuringCheck = ticks;
     return !alerts.empty();
-  }));
+  }, kAnswerBound));
   platform::RemoveRepeatingTick(tick);
   EXPECT_EQ(alerts, std::vector<std::string>{"Connection Error: Unable to contact update server"});
   // The main loop kept turning for the whole wait.
