@@ -5,6 +5,7 @@
 #include "platform/AppLoop.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -146,6 +147,14 @@ void Turn(bool mayWait) {
 
 bool InitApplication(const char* appName) {
   if (loop.initialised) return true;
+  // The GL driver copies client arrays into scratch blocks it allocates and
+  // frees on every draw call; with the allocator's default limits the heap is
+  // handed back to the kernel after each free and faulted in again at the next
+  // draw, which cost the 64,000-star theme over half its frame time. Freed
+  // memory is kept for reuse instead; the frame draws the same blocks again,
+  // so the peak stays where it was.
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   SDL_SetHint(SDL_HINT_APP_NAME, appName);
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, appName);
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
