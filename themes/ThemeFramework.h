@@ -128,6 +128,12 @@ struct MidiControls {
   float c0, c1, c2;
 };
 MidiControls ReadMidi();
+// The spark layer's 2n particles follow the first n entries of each channel:
+// particle k (left) and n + k (right) take alpha (v - 128) * 0.6 / 32 + 0.4
+// and alpha step 0.2, both scaled by control 0 under MIDI. Returns the level
+// of the summed samples, sum(left + right - 256) / 128 / 512; without the
+// layer (or with fewer than 2n particles) only the level is worked out.
+float FadeSparksToWaveform(int layer, int n, const MidiControls& m);
 // Three separate draws of RandomBelow(range) + floor, in the order r, g, b.
 void DrawColor(float rgb[3], float range, float floor);
 // The set-up most particle themes start a system with, in its order:
