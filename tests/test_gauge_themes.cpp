@@ -18,16 +18,11 @@
 
 namespace {
 
-using testing_support::FillAudio;
-using testing_support::RunSmoke;
-using testing_support::ScratchResourcesTest;
-using testing_support::SetMidi;
-using testing_support::StartTheme;
-using testing_support::Tick;
+using namespace testing_support;
 
 const int kGaugeThemes[] = {50, 51, 52, 53, 54, 55, 64, 65, 66, 67};
 
-class GaugeThemes : public testing_support::ThemeTest {
+class GaugeThemes : public ThemeTest {
  protected:
   void SetUp() override {
     ThemeTest::SetUp();
@@ -456,16 +451,6 @@ TEST_F(GaugeThemesEmptyFolder, ModelsWithoutPartsAreLeftAlone) {
   EXPECT_EQ(e->GetLensFlare(0)->attachmentCount, 1);
 }
 
-class GaugeThemesSmoke : public GaugeThemes, public testing::WithParamInterface<int> {};
-
-TEST_P(GaugeThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, GaugeThemesSmoke, testing::ValuesIn(kGaugeThemes));
-
-class GaugeThemesEmptySmoke : public GaugeThemesEmptyFolder, public testing::WithParamInterface<int> {};
-
-TEST_P(GaugeThemesEmptySmoke, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, GaugeThemesEmptySmoke, testing::ValuesIn(kGaugeThemes));
+LUMIVEX_THEME_SMOKE_SUITES(GaugeThemesSmoke, GaugeThemes, GaugeThemesEmptySmoke, GaugeThemesEmptyFolder, kGaugeThemes);
 
 }  // namespace

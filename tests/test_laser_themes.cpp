@@ -20,13 +20,7 @@
 
 namespace {
 
-using testing_support::FillAudio;
-using testing_support::RunSmoke;
-using testing_support::RunThemeOnMissingObjects;
-using testing_support::SetMidi;
-using testing_support::StartTheme;
-using testing_support::ThemeTest;
-using testing_support::Tick;
+using namespace testing_support;
 
 enum { kLaserShow = 1, kLightSabers = 2, kWaveRibbons = 3, kPsyEchoes = 18, kNeonTubes = 48, kPulpComputer = 49 };
 const int kLaserThemes[] = {kLaserShow, kLightSabers, kWaveRibbons, kPsyEchoes, kNeonTubes, kPulpComputer};
@@ -394,7 +388,7 @@ TEST_F(LaserThemes, UpdatesSkipObjectsTheSceneLacks) {
   for (int theme : kLaserThemes) RunThemeOnMissingObjects(e, theme);
 }
 
-class LaserThemesWithoutResources : public testing_support::ThemeScratchTest {};
+class LaserThemesWithoutResources : public ThemeScratchTest {};
 
 TEST_F(LaserThemesWithoutResources, EmptyModelsGetNoFlaresNoScrollsAndNoWrites) {
   for (int theme : {kLaserShow, kPsyEchoes, kNeonTubes}) {
@@ -419,8 +413,6 @@ TEST_F(LaserThemesWithoutResources, EmptyModelsGetNoFlaresNoScrollsAndNoWrites) 
 }
 
 TEST_F(LaserThemesWithoutResources, ACursorOfTwoVerticesCarriesTwoFlares) {
-  using testing_support::GroupSpec;
-  using testing_support::PartSpec;
   Model* cursor = testing_support::NewModel(e, {PartSpec{"p", {0, 2, 0, 1, -2, 0}, {0, 0, 1, 1}, {GroupSpec{{0, 1, 1}}}}});
   cursor->ComputeNormals();
   std::string path = resources + "cursor.gfx";
@@ -443,16 +435,6 @@ TEST_F(LaserThemesWithoutResources, ACursorOfTwoVerticesCarriesTwoFlares) {
   EXPECT_NEAR(GroupColour(e, 4)[3], kFullPower, 1e-4);
 }
 
-class LaserThemesSmoke : public LaserThemes, public testing::WithParamInterface<int> {};
-
-TEST_P(LaserThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, LaserThemesSmoke, testing::ValuesIn(kLaserThemes));
-
-class LaserThemesEmptySmoke : public LaserThemesWithoutResources, public testing::WithParamInterface<int> {};
-
-TEST_P(LaserThemesEmptySmoke, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, LaserThemesEmptySmoke, testing::ValuesIn(kLaserThemes));
+LUMIVEX_THEME_SMOKE_SUITES(LaserThemesSmoke, LaserThemes, LaserThemesEmptySmoke, LaserThemesWithoutResources, kLaserThemes);
 
 }  // namespace

@@ -24,16 +24,7 @@
 
 namespace {
 
-using testing_support::FakeClock;
-using testing_support::FinishedFrame;
-using testing_support::FillAudio;
-using testing_support::RunThemeOnMissingObjects;
-using testing_support::RunSmoke;
-using testing_support::SetMidi;
-using testing_support::StartTheme;
-using testing_support::ThemeScratchTest;
-using testing_support::ThemeTest;
-using testing_support::Tick;
+using namespace testing_support;
 
 enum {
   kHyperspace = 26,
@@ -546,16 +537,6 @@ TEST_F(TrailThemesEmptyFolder, CarriersWithoutTheirModelEmitNothingAndDrawNothin
   }
 }
 
-class TrailThemesSmoke : public TrailThemes, public testing::WithParamInterface<int> {};
-
-TEST_P(TrailThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, TrailThemesSmoke, testing::ValuesIn(kTrailThemes));
-
-class TrailThemesEmptyFolderSmoke : public TrailThemesEmptyFolder, public testing::WithParamInterface<int> {};
-
-TEST_P(TrailThemesEmptyFolderSmoke, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, TrailThemesEmptyFolderSmoke, testing::ValuesIn(kTrailThemes));
+LUMIVEX_THEME_SMOKE_SUITES(TrailThemesSmoke, TrailThemes, TrailThemesEmptyFolderSmoke, TrailThemesEmptyFolder, kTrailThemes);
 
 }  // namespace

@@ -20,13 +20,7 @@
 
 namespace {
 
-using testing_support::FillAudio;
-using testing_support::RunSmoke;
-using testing_support::RunThemeOnMissingObjects;
-using testing_support::SetMidi;
-using testing_support::StartTheme;
-using testing_support::ThemeTest;
-using testing_support::Tick;
+using namespace testing_support;
 
 enum { kTheWave = 7, kTheRing = 8, kMorphoTube = 9, kMorphoChaos = 10, kRadial = 41, kRadial3D = 42 };
 const int kWaveThemes[] = {kTheWave, kTheRing, kMorphoTube, kMorphoChaos, kRadial, kRadial3D};
@@ -446,16 +440,6 @@ TEST_F(WaveThemes, UpdatesSkipObjectsTheSceneLacks) {
   }
 }
 
-class WaveThemesSmoke : public WaveThemes, public testing::WithParamInterface<int> {};
-
-TEST_P(WaveThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, WaveThemesSmoke, testing::ValuesIn(kWaveThemes));
-
-class WaveThemesEmptyFolder : public testing_support::ThemeScratchTest, public testing::WithParamInterface<int> {};
-
-TEST_P(WaveThemesEmptyFolder, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, WaveThemesEmptyFolder, testing::ValuesIn(kWaveThemes));
+LUMIVEX_THEME_SMOKE_SUITES(WaveThemesSmoke, WaveThemes, WaveThemesEmptyFolder, ThemeScratchTest, kWaveThemes);
 
 }  // namespace
