@@ -387,21 +387,8 @@ TEST_F(GaugeThemes, ZySpectrumMidiScalesTheKeptSpinsAndColours) {
 }
 
 TEST_F(GaugeThemes, GlowIsKeptButStaysOffWithoutTheCombineModes) {
-  bool combine = e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(combine);
-  }
-  const int glowing[] = {50, 51, 54, 65, 66};
-  for (int theme : glowing) {
-    StartTheme(e, theme);
-    GlowEffect* glow = e->GetGlowEffect();
-    ASSERT_NE(glow, nullptr) << theme;
-    EXPECT_EQ(glow->enabled, combine ? 1 : 0) << theme;
-    EXPECT_EQ(glow->size, 512);
-    Tick(theme, true);
-    Tick(theme);
-  }
+  const bool combine = HasCombineModes(e);
+  for (int theme : {50, 51, 54, 65, 66}) ExpectGlowKept(e, theme, combine);
   const int plain[] = {52, 53, 55, 64, 67};
   for (int theme : plain) {
     StartTheme(e, theme);

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "engine/Engine.h"
@@ -471,8 +470,7 @@ TEST_F(GhostThemes, TheExpanderLeavesASlotWithoutItsCloudAlone) {
 }
 
 TEST_F(GhostThemes, GlowIsKeptButStaysOffWithoutTheCombineModes) {
-  const bool combine =
-      e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
+  const bool combine = HasCombineModes(e);
   for (int theme : {kExpander, kPainted, kMorningStars}) {
     StartTheme(e, theme);
     GlowEffect* glow = e->GetGlowEffect();
@@ -486,10 +484,6 @@ TEST_F(GhostThemes, GlowIsKeptButStaysOffWithoutTheCombineModes) {
     e->DestroyGlowEffect();
     Tick(theme, true);
     Tick(theme);
-  }
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(combine) << "the driver kept the combine modes it was told to hide";
   }
 }
 

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,6 @@ const int kLaserThemes[] = {kLaserShow, kLightSabers, kWaveRibbons, kPsyEchoes, 
 // at 0 (-128 each).
 const float kFullPower = 3.96875f * 3.96875f;
 const float kLowPower = 16;
-
-bool HasCombine(Engine* e) {
-  return e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-}
 
 float* GroupColour(Engine* e, int k) { return FindGroupColour(e->GetModel(k)); }
 
@@ -64,7 +59,7 @@ TEST_F(LaserThemes, LaserShowSpinsAndLightsEachBeamByItsBandPower) {
       EXPECT_EQ(e->GetGlowEffect(), nullptr);
     } else {
       EXPECT_EQ(e->GetFeedbackEffect(), nullptr);
-      EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombine(e));
+      EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombineModes(e));
     }
 
     struct Case {
@@ -148,7 +143,7 @@ TEST_F(LaserThemes, WaveRibbonsOutlineTheirBandAndMidiScalesAndBlendsThem) {
   ASSERT_NE(e->GetFeedbackEffect(), nullptr);
   // Its glow stays in place whether or not it could be switched on.
   ASSERT_NE(e->GetGlowEffect(), nullptr);
-  EXPECT_EQ(e->GetGlowEffect()->enabled, HasCombine(e) ? 1 : 0);
+  EXPECT_EQ(e->GetGlowEffect()->enabled, HasCombineModes(e) ? 1 : 0);
   EXPECT_EQ(e->GetGlowEffect()->taps, 4);
 
   struct Case {
@@ -223,7 +218,7 @@ TEST_F(LaserThemes, PsyEchoesLightsItsSlabsAndRedrawsTheGlowThreshold) {
   ASSERT_EQ(e->objectCounts[kDynamicTextureCount], 33);
   ASSERT_EQ(e->objectCounts[kAnimatorCount], 32);
   EXPECT_EQ(e->GetFeedbackEffect(), nullptr);
-  EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombine(e));
+  EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombineModes(e));
   // The slabs are 100 wide and 1200 long, scattered over [-200, 240).
   for (int j = 0; j < 32; ++j) {
     Model* slab = e->GetModel(j);
@@ -283,7 +278,7 @@ TEST_F(LaserThemes, NeonTubesStretchByTheLevelAndTheFeedbackZoomFollowsMidi) {
     ASSERT_EQ(e->objectCounts[kAnimatorCount], pulp ? 0 : 32);
     ASSERT_NE(e->GetFeedbackEffect(), nullptr);
     EXPECT_FLOAT_EQ(e->GetFeedbackEffect()->scale[0], pulp ? 1.0f : 1.06f);
-    EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombine(e));
+    EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombineModes(e));
     // Thin bars: 2 x 10 x 2 for NeonTubes, 2 x 5..40 x 2 for PulpComputer
     // (the box truncates each end to a whole number).
     for (int j = 0; j < 32; ++j) {
@@ -364,7 +359,7 @@ TEST_F(LaserThemes, UnsupportedGlowsAreDroppedAndTheUpdatesDoWithout) {
   for (int theme : {kLightSabers, kPsyEchoes, kNeonTubes, kPulpComputer}) {
     StartTheme(e, theme);
     GlowEffect* glow = e->GetGlowEffect();
-    if (HasCombine(e)) {
+    if (HasCombineModes(e)) {
       ASSERT_NE(glow, nullptr) << theme;
       EXPECT_EQ(glow->enabled, 1);
       EXPECT_EQ(glow->size, 512);
@@ -375,10 +370,6 @@ TEST_F(LaserThemes, UnsupportedGlowsAreDroppedAndTheUpdatesDoWithout) {
     e->DestroyGlowEffect();
     Tick(theme, true);
     Tick(theme);
-  }
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(HasCombine(e)) << "the driver kept the combine modes it was told to hide";
   }
 }
 

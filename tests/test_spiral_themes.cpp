@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "app/ThemeDispatch.h"
 #include "engine/Engine.h"
@@ -301,19 +300,9 @@ TEST_F(SpiralThemes, WithoutItsModelsTheTunnelStillRuns) {
 }
 
 TEST_F(SpiralThemes, GlowIsKeptButStaysOffWithoutTheCombineModes) {
-  bool combine = e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(combine);
-  }
+  const bool combine = HasCombineModes(e);
   for (int theme : {81, 82, 83, 84, 86}) {
-    StartTheme(e, theme);
-    GlowEffect* glow = e->GetGlowEffect();
-    ASSERT_NE(glow, nullptr) << theme;
-    EXPECT_EQ(glow->enabled, combine ? 1 : 0) << theme;
-    EXPECT_EQ(glow->size, 512);
-    Tick(theme, true);
-    Tick(theme);
+    ExpectGlowKept(e, theme, combine);
     EXPECT_NE(e->GetGlowEffect(), nullptr) << theme;
   }
 }

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "app/ThemeDispatch.h"
@@ -87,11 +86,7 @@ TEST_F(StarThemes, OrbitalMessLightsBubblesWithTheSquareAndTurnsRingsByTheSum) {
 
 TEST_F(StarThemes, OrbitalMessDropsItsGlowWhereItCannotShow) {
   StartTheme(e, 25);
-  bool combine = e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(combine) << "the driver kept the combine modes it was told to hide";
-  }
+  const bool combine = HasCombineModes(e);
   GlowEffect* glow = e->GetGlowEffect();
   if (combine) {
     ASSERT_NE(glow, nullptr);

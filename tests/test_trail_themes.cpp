@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <vector>
 
@@ -329,8 +328,7 @@ TEST_F(TrailThemes, CarnivalFollowsTheLeftChannelInDepthAndTurnsWithinOneRevolut
   EXPECT_EQ(wall->randomColor, 1);
   EXPECT_EQ(wall->emitBox[0], 400);
   EXPECT_EQ(wall->emitBox[2], 40);
-  bool combine = e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-  EXPECT_EQ(e->GetGlowEffect() != nullptr, combine) << "a glow that cannot show is dropped";
+  EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombineModes(e)) << "a glow that cannot show is dropped";
 
   // The first Update runs the change branch though no change tick is due.
   Tick(kCarnival);

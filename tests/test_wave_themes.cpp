@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
@@ -26,6 +25,14 @@ enum { kTheWave = 7, kTheRing = 8, kMorphoTube = 9, kMorphoChaos = 10, kRadial =
 const int kWaveThemes[] = {kTheWave, kTheRing, kMorphoTube, kMorphoChaos, kRadial, kRadial3D};
 
 const float kRingStep = 0.01227185f, kTubeStep = 0.7853982f;
+
+// The signals the ring and the tubes are swept with: rest, full scale of
+// either sign on the two channels, and the loud one again under MIDI.
+struct MeshSignal {
+  int left, right;
+  bool midi;
+};
+const MeshSignal kMeshSignals[] = {{128, 128, false}, {255, 0, false}, {0, 255, false}, {255, 0, true}};
 
 class WaveThemes : public ThemeTest {
  protected:
@@ -126,11 +133,7 @@ TEST_F(WaveThemes, InitsSetTheirCameraEffectsAndModel) {
       {kRadial3D, 0, 120, 1.01f, 512, 6, 2, 0.5f, 0.95f, 5, 1, 0, false, false},
   };
   // Where the driver lacks the combine modes the glow is kept, switched off.
-  const bool combine = e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(combine);
-  }
+  const bool combine = HasCombineModes(e);
   for (const Case& c : cases) {
     StartTheme(e, c.theme);
     EXPECT_FLOAT_EQ(e->cameraPosition[2], c.cameraZ) << c.theme;
@@ -232,11 +235,7 @@ TEST_F(WaveThemes, TheRingSwellsOutwardAndInwardAndClosesOnItsLastVertex) {
   StartTheme(e, kTheRing);
   Tick(kTheRing, true);
   const float d = themeDrift[0];
-  struct Signal {
-    int left, right;
-    bool midi;
-  } signals[] = {{128, 128, false}, {255, 0, false}, {0, 255, false}, {255, 0, true}};
-  for (const Signal& s : signals) {
+  for (const MeshSignal& s : kMeshSignals) {
     SetMidi(s.midi, 0.3f);
     FillAudio(s.left, s.right, 255);
     Tick(kTheRing);
@@ -270,11 +269,7 @@ TEST_F(WaveThemes, TubesSwellWithTheCentredSampleAndMidiRecoloursThem) {
     std::copy(e->GetAnimator(0)->spin, e->GetAnimator(0)->spin + 3, spin);
     float colour[3];
     std::copy(Colour(), Colour() + 3, colour);
-    struct Signal {
-      int left, right;
-      bool midi;
-    } signals[] = {{128, 128, false}, {255, 0, false}, {0, 255, false}, {255, 0, true}};
-    for (const Signal& s : signals) {
+    for (const MeshSignal& s : kMeshSignals) {
       SetMidi(s.midi, 0.3f);
       FillAudio(s.left, s.right, 255);
       Tick(theme);

@@ -30,6 +30,14 @@ void RunSmoke(Engine* e, int theme, const char* folderKind);
 // write past an end). Leaves silence and MIDI off.
 void RunThemeOnMissingObjects(Engine* e, int theme);
 
+// Whether the driver has the multitexture combine modes a glow needs. Where
+// MESA_EXTENSION_OVERRIDE hides them it also checks that the driver did.
+bool HasCombineModes(Engine* e);
+// The theme's Init keeps a glow of size 512, on only where the driver has the
+// combine modes (combine), and its Updates run with it: a change tick, then a
+// plain one. Failures name the theme.
+void ExpectGlowKept(Engine* e, int theme, bool combine);
+
 // An engine test that starts every case from silence, MIDI off and one
 // fixed random sequence, and leaves silence and MIDI off behind.
 class ThemeTest : public EngineTest {
