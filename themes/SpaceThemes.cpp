@@ -279,21 +279,8 @@ float InitXGalaxy(int variant) {
     ParticleSystem* layer = engine->GetParticleSystem(engine->AddParticleSystem());
     if (!layer) continue;
     float size = RandomBelow(0.11f) + 0.8f;
-    layer->SetActive(0);
-    layer->SetCount(1024);
-    layer->SetSize(size);
-    layer->SetMaxLife(1000);
-    layer->SetEmitRate(3);
-    layer->SetFollowModel(0);
-    layer->SetDepthMode(0);
-    layer->SetTexture(sprite);
-    layer->SetSpeed(0.3f);
-    layer->SetBlendMode(1);
-    layer->SetStartColor(1, 1, 1, 0);
-    layer->SetEndColor(1, 1, 1, 1);
-    layer->SetPosition(0, 0, 0);
-    layer->SetDrift(0, 0, RandomBelow(0.165f) + 0.05f);
-    layer->SetActive(1);
+    const float white[3] = {1, 1, 1};
+    StartDustLayer(layer, sprite, size, white, white, RandomBelow(0.165f) + 0.05f);
   }
   return 0;
 }

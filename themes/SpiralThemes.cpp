@@ -108,22 +108,7 @@ void AddLayer(int n, int k) {
   DrawColor(start, 1.1f, 0);
   DrawColor(end, 1.1f, 0);
   float drift = RandomBelow(0.165f) + 0.05f;
-  if (!layer) return;
-  layer->SetActive(0);
-  layer->SetCount(1024);
-  layer->SetSize(size);
-  layer->SetMaxLife(1000);
-  layer->SetEmitRate(3);
-  layer->SetFollowModel(0);
-  layer->SetDepthMode(0);
-  layer->SetTexture(sprite);
-  layer->SetSpeed(0.3f);
-  layer->SetBlendMode(1);
-  layer->SetStartColor(start[0], start[1], start[2], 0);
-  layer->SetEndColor(end[0], end[1], end[2], 1);
-  layer->SetPosition(0, 0, 0);
-  layer->SetDrift(0, 0, drift);
-  layer->SetActive(1);
+  StartDustLayer(layer, sprite, size, start, end, drift);
 }
 
 Model* FindTube(int t) {

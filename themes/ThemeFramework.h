@@ -142,6 +142,12 @@ void DrawColor(float rgb[3], float range, float floor);
 void SetUpParticleSystem(ParticleSystem* system, int count, float size, int maxLife, int16_t texture, float speed);
 // A new particle system set up as above, or null when the pool is full.
 ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_t texture, float speed);
+// The dust the tunnel and galaxy themes rise through: 1024 sprites of the
+// given size, a life of 1000 and three emitted a frame, from the centre with
+// drift (0, 0, drift), blended additively and fading in from the start colour
+// at alpha 0 to the end colour at alpha 1; then switched on. Null is skipped.
+void StartDustLayer(ParticleSystem* layer, int16_t sprite, float size, const float start[3], const float end[3],
+                    float drift);
 // The lens flare k of the current scene, or null when the scene has fewer.
 LensFlare* FindLensFlare(int k);
 // The animator k of the current scene, or null when the scene has fewer.

@@ -54,6 +54,26 @@ void SetUpParticleSystem(ParticleSystem* system, int count, float size, int maxL
   system->SetBlendMode(1);
 }
 
+void StartDustLayer(ParticleSystem* layer, int16_t sprite, float size, const float start[3], const float end[3],
+                    float drift) {
+  if (!layer) return;
+  layer->SetActive(0);
+  layer->SetCount(1024);
+  layer->SetSize(size);
+  layer->SetMaxLife(1000);
+  layer->SetEmitRate(3);
+  layer->SetFollowModel(0);
+  layer->SetDepthMode(0);
+  layer->SetTexture(sprite);
+  layer->SetSpeed(0.3f);
+  layer->SetBlendMode(1);
+  layer->SetStartColor(start[0], start[1], start[2], 0);
+  layer->SetEndColor(end[0], end[1], end[2], 1);
+  layer->SetPosition(0, 0, 0);
+  layer->SetDrift(0, 0, drift);
+  layer->SetActive(1);
+}
+
 ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_t texture, float speed) {
   ParticleSystem* system = engine->GetParticleSystem(engine->AddParticleSystem());
   SetUpParticleSystem(system, count, size, maxLife, texture, speed);
