@@ -18,16 +18,11 @@
 
 namespace {
 
-using testing_support::FillAudio;
-using testing_support::RunSmoke;
-using testing_support::ScratchResourcesTest;
-using testing_support::SetMidi;
-using testing_support::StartTheme;
-using testing_support::Tick;
+using namespace testing_support;
 
 const int kGaugeThemes[] = {50, 51, 52, 53, 54, 55, 64, 65, 66, 67};
 
-class GaugeThemes : public testing_support::ThemeTest {
+class GaugeThemes : public ThemeTest {
  protected:
   void SetUp() override {
     ThemeTest::SetUp();
@@ -392,21 +387,8 @@ TEST_F(GaugeThemes, ZySpectrumMidiScalesTheKeptSpinsAndColours) {
 }
 
 TEST_F(GaugeThemes, GlowIsKeptButStaysOffWithoutTheCombineModes) {
-  bool combine = e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(combine);
-  }
-  const int glowing[] = {50, 51, 54, 65, 66};
-  for (int theme : glowing) {
-    StartTheme(e, theme);
-    GlowEffect* glow = e->GetGlowEffect();
-    ASSERT_NE(glow, nullptr) << theme;
-    EXPECT_EQ(glow->enabled, combine ? 1 : 0) << theme;
-    EXPECT_EQ(glow->size, 512);
-    Tick(theme, true);
-    Tick(theme);
-  }
+  const bool combine = HasCombineModes(e);
+  for (int theme : {50, 51, 54, 65, 66}) ExpectGlowKept(e, theme, combine);
   const int plain[] = {52, 53, 55, 64, 67};
   for (int theme : plain) {
     StartTheme(e, theme);
@@ -456,16 +438,6 @@ TEST_F(GaugeThemesEmptyFolder, ModelsWithoutPartsAreLeftAlone) {
   EXPECT_EQ(e->GetLensFlare(0)->attachmentCount, 1);
 }
 
-class GaugeThemesSmoke : public GaugeThemes, public testing::WithParamInterface<int> {};
-
-TEST_P(GaugeThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, GaugeThemesSmoke, testing::ValuesIn(kGaugeThemes));
-
-class GaugeThemesEmptySmoke : public GaugeThemesEmptyFolder, public testing::WithParamInterface<int> {};
-
-TEST_P(GaugeThemesEmptySmoke, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, GaugeThemesEmptySmoke, testing::ValuesIn(kGaugeThemes));
+LUMIVEX_THEME_SMOKE_SUITES(GaugeThemesSmoke, GaugeThemes, GaugeThemesEmptySmoke, GaugeThemesEmptyFolder, kGaugeThemes);
 
 }  // namespace

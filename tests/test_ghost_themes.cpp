@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "engine/Engine.h"
@@ -20,14 +19,7 @@
 
 namespace {
 
-using testing_support::FakeClock;
-using testing_support::FillAudio;
-using testing_support::RunSmoke;
-using testing_support::RunThemeOnMissingObjects;
-using testing_support::SetMidi;
-using testing_support::StartTheme;
-using testing_support::ThemeTest;
-using testing_support::Tick;
+using namespace testing_support;
 
 enum { kExpander = 27, kPainted = 28, kGhost = 43, kMorningStars = 44 };
 const int kGhostThemes[] = {kExpander, kPainted, kGhost, kMorningStars};
@@ -478,8 +470,7 @@ TEST_F(GhostThemes, TheExpanderLeavesASlotWithoutItsCloudAlone) {
 }
 
 TEST_F(GhostThemes, GlowIsKeptButStaysOffWithoutTheCombineModes) {
-  const bool combine =
-      e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
+  const bool combine = HasCombineModes(e);
   for (int theme : {kExpander, kPainted, kMorningStars}) {
     StartTheme(e, theme);
     GlowEffect* glow = e->GetGlowEffect();
@@ -494,17 +485,13 @@ TEST_F(GhostThemes, GlowIsKeptButStaysOffWithoutTheCombineModes) {
     Tick(theme, true);
     Tick(theme);
   }
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(combine) << "the driver kept the combine modes it was told to hide";
-  }
 }
 
 TEST_F(GhostThemes, UpdatesSkipObjectsTheSceneLacks) {
   for (int theme : kGhostThemes) RunThemeOnMissingObjects(e, theme);
 }
 
-class GhostThemesWithoutResources : public testing_support::ThemeScratchTest {};
+class GhostThemesWithoutResources : public ThemeScratchTest {};
 
 TEST_F(GhostThemesWithoutResources, EmptyPolyhedraStillScaleAndTheCloudNeedsNoFile) {
   StartTheme(e, kMorningStars);
@@ -520,16 +507,6 @@ TEST_F(GhostThemesWithoutResources, EmptyPolyhedraStillScaleAndTheCloudNeedsNoFi
   EXPECT_FLOAT_EQ(part.vertices[0], part.tangents[0] * 1.9921875f);
 }
 
-class GhostThemesSmoke : public GhostThemes, public testing::WithParamInterface<int> {};
-
-TEST_P(GhostThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, GhostThemesSmoke, testing::ValuesIn(kGhostThemes));
-
-class GhostThemesEmptySmoke : public GhostThemesWithoutResources, public testing::WithParamInterface<int> {};
-
-TEST_P(GhostThemesEmptySmoke, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, GhostThemesEmptySmoke, testing::ValuesIn(kGhostThemes));
+LUMIVEX_THEME_SMOKE_SUITES(GhostThemesSmoke, GhostThemes, GhostThemesEmptySmoke, GhostThemesWithoutResources, kGhostThemes);
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,13 +19,7 @@
 
 namespace {
 
-using testing_support::FillAudio;
-using testing_support::RunSmoke;
-using testing_support::RunThemeOnMissingObjects;
-using testing_support::SetMidi;
-using testing_support::StartTheme;
-using testing_support::ThemeTest;
-using testing_support::Tick;
+using namespace testing_support;
 
 enum { kLaserShow = 1, kLightSabers = 2, kWaveRibbons = 3, kPsyEchoes = 18, kNeonTubes = 48, kPulpComputer = 49 };
 const int kLaserThemes[] = {kLaserShow, kLightSabers, kWaveRibbons, kPsyEchoes, kNeonTubes, kPulpComputer};
@@ -35,10 +28,6 @@ const int kLaserThemes[] = {kLaserShow, kLightSabers, kWaveRibbons, kPsyEchoes, 
 // at 0 (-128 each).
 const float kFullPower = 3.96875f * 3.96875f;
 const float kLowPower = 16;
-
-bool HasCombine(Engine* e) {
-  return e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-}
 
 float* GroupColour(Engine* e, int k) { return FindGroupColour(e->GetModel(k)); }
 
@@ -70,7 +59,7 @@ TEST_F(LaserThemes, LaserShowSpinsAndLightsEachBeamByItsBandPower) {
       EXPECT_EQ(e->GetGlowEffect(), nullptr);
     } else {
       EXPECT_EQ(e->GetFeedbackEffect(), nullptr);
-      EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombine(e));
+      EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombineModes(e));
     }
 
     struct Case {
@@ -154,7 +143,7 @@ TEST_F(LaserThemes, WaveRibbonsOutlineTheirBandAndMidiScalesAndBlendsThem) {
   ASSERT_NE(e->GetFeedbackEffect(), nullptr);
   // Its glow stays in place whether or not it could be switched on.
   ASSERT_NE(e->GetGlowEffect(), nullptr);
-  EXPECT_EQ(e->GetGlowEffect()->enabled, HasCombine(e) ? 1 : 0);
+  EXPECT_EQ(e->GetGlowEffect()->enabled, HasCombineModes(e) ? 1 : 0);
   EXPECT_EQ(e->GetGlowEffect()->taps, 4);
 
   struct Case {
@@ -229,7 +218,7 @@ TEST_F(LaserThemes, PsyEchoesLightsItsSlabsAndRedrawsTheGlowThreshold) {
   ASSERT_EQ(e->objectCounts[kDynamicTextureCount], 33);
   ASSERT_EQ(e->objectCounts[kAnimatorCount], 32);
   EXPECT_EQ(e->GetFeedbackEffect(), nullptr);
-  EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombine(e));
+  EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombineModes(e));
   // The slabs are 100 wide and 1200 long, scattered over [-200, 240).
   for (int j = 0; j < 32; ++j) {
     Model* slab = e->GetModel(j);
@@ -289,7 +278,7 @@ TEST_F(LaserThemes, NeonTubesStretchByTheLevelAndTheFeedbackZoomFollowsMidi) {
     ASSERT_EQ(e->objectCounts[kAnimatorCount], pulp ? 0 : 32);
     ASSERT_NE(e->GetFeedbackEffect(), nullptr);
     EXPECT_FLOAT_EQ(e->GetFeedbackEffect()->scale[0], pulp ? 1.0f : 1.06f);
-    EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombine(e));
+    EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombineModes(e));
     // Thin bars: 2 x 10 x 2 for NeonTubes, 2 x 5..40 x 2 for PulpComputer
     // (the box truncates each end to a whole number).
     for (int j = 0; j < 32; ++j) {
@@ -370,7 +359,7 @@ TEST_F(LaserThemes, UnsupportedGlowsAreDroppedAndTheUpdatesDoWithout) {
   for (int theme : {kLightSabers, kPsyEchoes, kNeonTubes, kPulpComputer}) {
     StartTheme(e, theme);
     GlowEffect* glow = e->GetGlowEffect();
-    if (HasCombine(e)) {
+    if (HasCombineModes(e)) {
       ASSERT_NE(glow, nullptr) << theme;
       EXPECT_EQ(glow->enabled, 1);
       EXPECT_EQ(glow->size, 512);
@@ -382,10 +371,6 @@ TEST_F(LaserThemes, UnsupportedGlowsAreDroppedAndTheUpdatesDoWithout) {
     Tick(theme, true);
     Tick(theme);
   }
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(HasCombine(e)) << "the driver kept the combine modes it was told to hide";
-  }
 }
 
 TEST_F(LaserThemes, UpdatesSkipObjectsTheSceneLacks) {
@@ -394,7 +379,7 @@ TEST_F(LaserThemes, UpdatesSkipObjectsTheSceneLacks) {
   for (int theme : kLaserThemes) RunThemeOnMissingObjects(e, theme);
 }
 
-class LaserThemesWithoutResources : public testing_support::ThemeScratchTest {};
+class LaserThemesWithoutResources : public ThemeScratchTest {};
 
 TEST_F(LaserThemesWithoutResources, EmptyModelsGetNoFlaresNoScrollsAndNoWrites) {
   for (int theme : {kLaserShow, kPsyEchoes, kNeonTubes}) {
@@ -419,8 +404,6 @@ TEST_F(LaserThemesWithoutResources, EmptyModelsGetNoFlaresNoScrollsAndNoWrites) 
 }
 
 TEST_F(LaserThemesWithoutResources, ACursorOfTwoVerticesCarriesTwoFlares) {
-  using testing_support::GroupSpec;
-  using testing_support::PartSpec;
   Model* cursor = testing_support::NewModel(e, {PartSpec{"p", {0, 2, 0, 1, -2, 0}, {0, 0, 1, 1}, {GroupSpec{{0, 1, 1}}}}});
   cursor->ComputeNormals();
   std::string path = resources + "cursor.gfx";
@@ -443,16 +426,6 @@ TEST_F(LaserThemesWithoutResources, ACursorOfTwoVerticesCarriesTwoFlares) {
   EXPECT_NEAR(GroupColour(e, 4)[3], kFullPower, 1e-4);
 }
 
-class LaserThemesSmoke : public LaserThemes, public testing::WithParamInterface<int> {};
-
-TEST_P(LaserThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, LaserThemesSmoke, testing::ValuesIn(kLaserThemes));
-
-class LaserThemesEmptySmoke : public LaserThemesWithoutResources, public testing::WithParamInterface<int> {};
-
-TEST_P(LaserThemesEmptySmoke, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, LaserThemesEmptySmoke, testing::ValuesIn(kLaserThemes));
+LUMIVEX_THEME_SMOKE_SUITES(LaserThemesSmoke, LaserThemes, LaserThemesEmptySmoke, LaserThemesWithoutResources, kLaserThemes);
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "app/ThemeDispatch.h"
 #include "engine/Engine.h"
@@ -19,12 +18,7 @@
 
 namespace {
 
-using testing_support::FillAudio;
-using testing_support::RunSmoke;
-using testing_support::RunThemeOnMissingObjects;
-using testing_support::SetMidi;
-using testing_support::StartTheme;
-using testing_support::Tick;
+using namespace testing_support;
 
 const int kSpiralThemes[] = {81, 82, 83, 84, 85, 86};
 enum { kFirstTheme = 81, kTubes = 6, kFirstTube = 2 };
@@ -34,7 +28,7 @@ bool SpinsTubes(int v) { return v == 2 || v == 5; }
 bool SpinsBackdrop(int v) { return v == 4 || v == 5; }
 bool GreysTubes(int v) { return v <= 3; }
 
-class SpiralThemes : public testing_support::ThemeTest {
+class SpiralThemes : public ThemeTest {
  protected:
   ParticleSystem* System(int k) { return e->GetParticleSystem(k); }
   const float* Diffuse(int model) { return e->GetModel(model)->parts[0].groups[0].diffuse; }
@@ -306,33 +300,13 @@ TEST_F(SpiralThemes, WithoutItsModelsTheTunnelStillRuns) {
 }
 
 TEST_F(SpiralThemes, GlowIsKeptButStaysOffWithoutTheCombineModes) {
-  bool combine = e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(combine);
-  }
+  const bool combine = HasCombineModes(e);
   for (int theme : {81, 82, 83, 84, 86}) {
-    StartTheme(e, theme);
-    GlowEffect* glow = e->GetGlowEffect();
-    ASSERT_NE(glow, nullptr) << theme;
-    EXPECT_EQ(glow->enabled, combine ? 1 : 0) << theme;
-    EXPECT_EQ(glow->size, 512);
-    Tick(theme, true);
-    Tick(theme);
+    ExpectGlowKept(e, theme, combine);
     EXPECT_NE(e->GetGlowEffect(), nullptr) << theme;
   }
 }
 
-class SpiralThemesSmoke : public SpiralThemes, public testing::WithParamInterface<int> {};
-
-TEST_P(SpiralThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, SpiralThemesSmoke, testing::ValuesIn(kSpiralThemes));
-
-class SpiralThemesEmptyFolder : public testing_support::ThemeScratchTest, public testing::WithParamInterface<int> {};
-
-TEST_P(SpiralThemesEmptyFolder, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, SpiralThemesEmptyFolder, testing::ValuesIn(kSpiralThemes));
+LUMIVEX_THEME_SMOKE_SUITES(SpiralThemesSmoke, SpiralThemes, SpiralThemesEmptyFolder, ThemeScratchTest, kSpiralThemes);
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "app/ThemeDispatch.h"
@@ -22,16 +21,11 @@
 
 namespace {
 
-using testing_support::FillAudio;
-using testing_support::RunSmoke;
-using testing_support::RunThemeOnMissingObjects;
-using testing_support::SetMidi;
-using testing_support::StartTheme;
-using testing_support::Tick;
+using namespace testing_support;
 
 const int kStarThemes[] = {25, 31, 32, 33, 34, 35, 36, 75, 76, 78, 79, 80};
 
-class StarThemes : public testing_support::ThemeTest {
+class StarThemes : public ThemeTest {
  protected:
   ParticleSystem* System(int k) { return e->GetParticleSystem(k); }
 };
@@ -92,11 +86,7 @@ TEST_F(StarThemes, OrbitalMessLightsBubblesWithTheSquareAndTurnsRingsByTheSum) {
 
 TEST_F(StarThemes, OrbitalMessDropsItsGlowWhereItCannotShow) {
   StartTheme(e, 25);
-  bool combine = e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(combine) << "the driver kept the combine modes it was told to hide";
-  }
+  const bool combine = HasCombineModes(e);
   GlowEffect* glow = e->GetGlowEffect();
   if (combine) {
     ASSERT_NE(glow, nullptr);
@@ -382,17 +372,7 @@ TEST_F(StarThemes, CameraTurnsStayWithinOneRevolution) {
   }
 }
 
-class StarThemesSmoke : public StarThemes, public testing::WithParamInterface<int> {};
-
-TEST_P(StarThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, StarThemesSmoke, testing::ValuesIn(kStarThemes));
-
-class StarThemesEmptyFolder : public testing_support::ThemeScratchTest, public testing::WithParamInterface<int> {};
-
-TEST_P(StarThemesEmptyFolder, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, StarThemesEmptyFolder, testing::ValuesIn(kStarThemes));
+LUMIVEX_THEME_SMOKE_SUITES(StarThemesSmoke, StarThemes, StarThemesEmptyFolder, ThemeScratchTest, kStarThemes);
 
 TEST_F(StarThemes, XGalaxyWithoutItsModelsStillRuns) {
   ASSERT_EQ(e->SetResourcePaths("/nonexistent-lumivex-bundle"), 1);

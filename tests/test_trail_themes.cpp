@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <vector>
 
@@ -24,16 +23,7 @@
 
 namespace {
 
-using testing_support::FakeClock;
-using testing_support::FinishedFrame;
-using testing_support::FillAudio;
-using testing_support::RunThemeOnMissingObjects;
-using testing_support::RunSmoke;
-using testing_support::SetMidi;
-using testing_support::StartTheme;
-using testing_support::ThemeScratchTest;
-using testing_support::ThemeTest;
-using testing_support::Tick;
+using namespace testing_support;
 
 enum {
   kHyperspace = 26,
@@ -338,8 +328,7 @@ TEST_F(TrailThemes, CarnivalFollowsTheLeftChannelInDepthAndTurnsWithinOneRevolut
   EXPECT_EQ(wall->randomColor, 1);
   EXPECT_EQ(wall->emitBox[0], 400);
   EXPECT_EQ(wall->emitBox[2], 40);
-  bool combine = e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-  EXPECT_EQ(e->GetGlowEffect() != nullptr, combine) << "a glow that cannot show is dropped";
+  EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombineModes(e)) << "a glow that cannot show is dropped";
 
   // The first Update runs the change branch though no change tick is due.
   Tick(kCarnival);
@@ -546,16 +535,6 @@ TEST_F(TrailThemesEmptyFolder, CarriersWithoutTheirModelEmitNothingAndDrawNothin
   }
 }
 
-class TrailThemesSmoke : public TrailThemes, public testing::WithParamInterface<int> {};
-
-TEST_P(TrailThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, TrailThemesSmoke, testing::ValuesIn(kTrailThemes));
-
-class TrailThemesEmptyFolderSmoke : public TrailThemesEmptyFolder, public testing::WithParamInterface<int> {};
-
-TEST_P(TrailThemesEmptyFolderSmoke, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, TrailThemesEmptyFolderSmoke, testing::ValuesIn(kTrailThemes));
+LUMIVEX_THEME_SMOKE_SUITES(TrailThemesSmoke, TrailThemes, TrailThemesEmptyFolderSmoke, TrailThemesEmptyFolder, kTrailThemes);
 
 }  // namespace

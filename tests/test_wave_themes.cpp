@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
@@ -20,18 +19,20 @@
 
 namespace {
 
-using testing_support::FillAudio;
-using testing_support::RunSmoke;
-using testing_support::RunThemeOnMissingObjects;
-using testing_support::SetMidi;
-using testing_support::StartTheme;
-using testing_support::ThemeTest;
-using testing_support::Tick;
+using namespace testing_support;
 
 enum { kTheWave = 7, kTheRing = 8, kMorphoTube = 9, kMorphoChaos = 10, kRadial = 41, kRadial3D = 42 };
 const int kWaveThemes[] = {kTheWave, kTheRing, kMorphoTube, kMorphoChaos, kRadial, kRadial3D};
 
 const float kRingStep = 0.01227185f, kTubeStep = 0.7853982f;
+
+// The signals the ring and the tubes are swept with: rest, full scale of
+// either sign on the two channels, and the loud one again under MIDI.
+struct MeshSignal {
+  int left, right;
+  bool midi;
+};
+const MeshSignal kMeshSignals[] = {{128, 128, false}, {255, 0, false}, {0, 255, false}, {255, 0, true}};
 
 class WaveThemes : public ThemeTest {
  protected:
@@ -132,11 +133,7 @@ TEST_F(WaveThemes, InitsSetTheirCameraEffectsAndModel) {
       {kRadial3D, 0, 120, 1.01f, 512, 6, 2, 0.5f, 0.95f, 5, 1, 0, false, false},
   };
   // Where the driver lacks the combine modes the glow is kept, switched off.
-  const bool combine = e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
-  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
-  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
-    EXPECT_FALSE(combine);
-  }
+  const bool combine = HasCombineModes(e);
   for (const Case& c : cases) {
     StartTheme(e, c.theme);
     EXPECT_FLOAT_EQ(e->cameraPosition[2], c.cameraZ) << c.theme;
@@ -238,11 +235,7 @@ TEST_F(WaveThemes, TheRingSwellsOutwardAndInwardAndClosesOnItsLastVertex) {
   StartTheme(e, kTheRing);
   Tick(kTheRing, true);
   const float d = themeDrift[0];
-  struct Signal {
-    int left, right;
-    bool midi;
-  } signals[] = {{128, 128, false}, {255, 0, false}, {0, 255, false}, {255, 0, true}};
-  for (const Signal& s : signals) {
+  for (const MeshSignal& s : kMeshSignals) {
     SetMidi(s.midi, 0.3f);
     FillAudio(s.left, s.right, 255);
     Tick(kTheRing);
@@ -276,11 +269,7 @@ TEST_F(WaveThemes, TubesSwellWithTheCentredSampleAndMidiRecoloursThem) {
     std::copy(e->GetAnimator(0)->spin, e->GetAnimator(0)->spin + 3, spin);
     float colour[3];
     std::copy(Colour(), Colour() + 3, colour);
-    struct Signal {
-      int left, right;
-      bool midi;
-    } signals[] = {{128, 128, false}, {255, 0, false}, {0, 255, false}, {255, 0, true}};
-    for (const Signal& s : signals) {
+    for (const MeshSignal& s : kMeshSignals) {
       SetMidi(s.midi, 0.3f);
       FillAudio(s.left, s.right, 255);
       Tick(theme);
@@ -446,16 +435,6 @@ TEST_F(WaveThemes, UpdatesSkipObjectsTheSceneLacks) {
   }
 }
 
-class WaveThemesSmoke : public WaveThemes, public testing::WithParamInterface<int> {};
-
-TEST_P(WaveThemesSmoke, WithTheResourceFolder) { RunSmoke(e, GetParam(), "resources"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, WaveThemesSmoke, testing::ValuesIn(kWaveThemes));
-
-class WaveThemesEmptyFolder : public testing_support::ThemeScratchTest, public testing::WithParamInterface<int> {};
-
-TEST_P(WaveThemesEmptyFolder, SmokeRunWithoutAnyResource) { RunSmoke(e, GetParam(), "empty folder"); }
-
-INSTANTIATE_TEST_SUITE_P(EveryTheme, WaveThemesEmptyFolder, testing::ValuesIn(kWaveThemes));
+LUMIVEX_THEME_SMOKE_SUITES(WaveThemesSmoke, WaveThemes, WaveThemesEmptyFolder, ThemeScratchTest, kWaveThemes);
 
 }  // namespace

@@ -279,42 +279,15 @@ float InitXGalaxy(int variant) {
     ParticleSystem* layer = engine->GetParticleSystem(engine->AddParticleSystem());
     if (!layer) continue;
     float size = RandomBelow(0.11f) + 0.8f;
-    layer->SetActive(0);
-    layer->SetCount(1024);
-    layer->SetSize(size);
-    layer->SetMaxLife(1000);
-    layer->SetEmitRate(3);
-    layer->SetFollowModel(0);
-    layer->SetDepthMode(0);
-    layer->SetTexture(sprite);
-    layer->SetSpeed(0.3f);
-    layer->SetBlendMode(1);
-    layer->SetStartColor(1, 1, 1, 0);
-    layer->SetEndColor(1, 1, 1, 1);
-    layer->SetPosition(0, 0, 0);
-    layer->SetDrift(0, 0, RandomBelow(0.165f) + 0.05f);
-    layer->SetActive(1);
+    const float white[3] = {1, 1, 1};
+    StartDustLayer(layer, sprite, size, white, white, RandomBelow(0.165f) + 0.05f);
   }
   return 0;
 }
 
 float UpdateXGalaxy(int) {
   MidiControls m = ReadMidi();
-  float sum = 0;
-  ParticleSystem* sparks = FindParticleSystem(3, 2 * kCloudParticles);
-  for (int i = 0; i < kCloudParticles; ++i) {
-    int32_t left = waveform[i], right = waveform[kCloudParticles + i];
-    sum += (float)(left + right - 256);
-    if (!sparks) continue;
-    float alphas[2] = {CentredSample(left) * 0.6f * 0.03125f + 0.4f,
-                       CentredSample(right) * 0.6f * 0.03125f + 0.4f};
-    for (int c = 0; c < 2; ++c) {
-      Particle& p = sparks->particles[i + kCloudParticles * c];
-      p.color[3] = m.on ? alphas[c] * m.c0 : alphas[c];
-      p.colorStep[3] = m.on ? m.c0 * 0.2f : 0.2f;
-    }
-  }
-  float level = sum * 0.0078125f * 0.001953125f;
+  float level = FadeSparksToWaveform(3, kCloudParticles, m);
   if (ParticleSystem* glow = FindParticleSystem(4, 0)) {
     float size = (float)((double)(level * 4) + 0.8);
     glow->size = m.on ? size * m.c1 : size;

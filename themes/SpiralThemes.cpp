@@ -108,22 +108,7 @@ void AddLayer(int n, int k) {
   DrawColor(start, 1.1f, 0);
   DrawColor(end, 1.1f, 0);
   float drift = RandomBelow(0.165f) + 0.05f;
-  if (!layer) return;
-  layer->SetActive(0);
-  layer->SetCount(1024);
-  layer->SetSize(size);
-  layer->SetMaxLife(1000);
-  layer->SetEmitRate(3);
-  layer->SetFollowModel(0);
-  layer->SetDepthMode(0);
-  layer->SetTexture(sprite);
-  layer->SetSpeed(0.3f);
-  layer->SetBlendMode(1);
-  layer->SetStartColor(start[0], start[1], start[2], 0);
-  layer->SetEndColor(end[0], end[1], end[2], 1);
-  layer->SetPosition(0, 0, 0);
-  layer->SetDrift(0, 0, drift);
-  layer->SetActive(1);
+  StartDustLayer(layer, sprite, size, start, end, drift);
 }
 
 Model* FindTube(int t) {
@@ -180,21 +165,7 @@ float InitSpiral(int variant) {
 
 float UpdateSpiral(int variant) {
   MidiControls m = ReadMidi();
-  ParticleSystem* sparks = FindParticleSystem(kSparkLayer, 2 * kHalf);
-  float sum = 0;
-  for (int k = 0; k < kHalf; ++k) {
-    int32_t left = waveform[k], right = waveform[kHalf + k];
-    sum += (float)(left + right - 256);
-    if (!sparks) continue;
-    float alphas[2] = {CentredSample(left) * 0.6f * 0.03125f + 0.4f,
-                       CentredSample(right) * 0.6f * 0.03125f + 0.4f};
-    for (int c = 0; c < 2; ++c) {
-      Particle& p = sparks->particles[k + kHalf * c];
-      p.color[3] = m.on ? alphas[c] * m.c0 : alphas[c];
-      p.colorStep[3] = m.on ? m.c0 * 0.2f : 0.2f;
-    }
-  }
-  float level = sum * 0.0078125f * 0.001953125f;
+  float level = FadeSparksToWaveform(kSparkLayer, kHalf, m);
   float tubeSpin = 10 * level, backdropSpin = 20 * level;
   float swell = (float)((double)(20 * level) + 0.8);
   float dust = std::max(0.05f, 20 * level);

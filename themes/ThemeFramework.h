@@ -128,6 +128,12 @@ struct MidiControls {
   float c0, c1, c2;
 };
 MidiControls ReadMidi();
+// The spark layer's 2n particles follow the first n entries of each channel:
+// particle k (left) and n + k (right) take alpha (v - 128) * 0.6 / 32 + 0.4
+// and alpha step 0.2, both scaled by control 0 under MIDI. Returns the level
+// of the summed samples, sum(left + right - 256) / 128 / 512; without the
+// layer (or with fewer than 2n particles) only the level is worked out.
+float FadeSparksToWaveform(int layer, int n, const MidiControls& m);
 // Three separate draws of RandomBelow(range) + floor, in the order r, g, b.
 void DrawColor(float rgb[3], float range, float floor);
 // The set-up most particle themes start a system with, in its order:
@@ -136,6 +142,12 @@ void DrawColor(float rgb[3], float range, float floor);
 void SetUpParticleSystem(ParticleSystem* system, int count, float size, int maxLife, int16_t texture, float speed);
 // A new particle system set up as above, or null when the pool is full.
 ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_t texture, float speed);
+// The dust the tunnel and galaxy themes rise through: 1024 sprites of the
+// given size, a life of 1000 and three emitted a frame, from the centre with
+// drift (0, 0, drift), blended additively and fading in from the start colour
+// at alpha 0 to the end colour at alpha 1; then switched on. Null is skipped.
+void StartDustLayer(ParticleSystem* layer, int16_t sprite, float size, const float start[3], const float end[3],
+                    float drift);
 // The lens flare k of the current scene, or null when the scene has fewer.
 LensFlare* FindLensFlare(int k);
 // The animator k of the current scene, or null when the scene has fewer.

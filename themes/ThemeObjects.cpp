@@ -20,6 +20,24 @@ MidiControls ReadMidi() {
           midiControlValue[2].load(std::memory_order_relaxed)};
 }
 
+float FadeSparksToWaveform(int layer, int n, const MidiControls& m) {
+  ParticleSystem* sparks = FindParticleSystem(layer, 2 * n);
+  float sum = 0;
+  for (int k = 0; k < n; ++k) {
+    int32_t left = waveform[k], right = waveform[n + k];
+    sum += (float)(left + right - 256);
+    if (!sparks) continue;
+    float alphas[2] = {CentredSample(left) * 0.6f * 0.03125f + 0.4f,
+                       CentredSample(right) * 0.6f * 0.03125f + 0.4f};
+    for (int c = 0; c < 2; ++c) {
+      Particle& p = sparks->particles[k + n * c];
+      p.color[3] = m.on ? alphas[c] * m.c0 : alphas[c];
+      p.colorStep[3] = m.on ? m.c0 * 0.2f : 0.2f;
+    }
+  }
+  return sum * 0.0078125f * 0.001953125f;
+}
+
 void DrawColor(float rgb[3], float range, float floor) {
   for (int c = 0; c < 3; ++c) rgb[c] = RandomBelow(range) + floor;
 }
@@ -34,6 +52,26 @@ void SetUpParticleSystem(ParticleSystem* system, int count, float size, int maxL
   system->SetTexture(texture);
   system->SetSpeed(speed);
   system->SetBlendMode(1);
+}
+
+void StartDustLayer(ParticleSystem* layer, int16_t sprite, float size, const float start[3], const float end[3],
+                    float drift) {
+  if (!layer) return;
+  layer->SetActive(0);
+  layer->SetCount(1024);
+  layer->SetSize(size);
+  layer->SetMaxLife(1000);
+  layer->SetEmitRate(3);
+  layer->SetFollowModel(0);
+  layer->SetDepthMode(0);
+  layer->SetTexture(sprite);
+  layer->SetSpeed(0.3f);
+  layer->SetBlendMode(1);
+  layer->SetStartColor(start[0], start[1], start[2], 0);
+  layer->SetEndColor(end[0], end[1], end[2], 1);
+  layer->SetPosition(0, 0, 0);
+  layer->SetDrift(0, 0, drift);
+  layer->SetActive(1);
 }
 
 ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_t texture, float speed) {

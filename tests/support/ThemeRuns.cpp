@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/ThemeDispatch.h"
 #include "input/AudioFeed.h"
@@ -146,6 +147,25 @@ void ThemeTest::SetUp() {
 void ThemeTest::TearDown() {
   EndQuiet();
   EngineTest::TearDown();
+}
+
+bool HasCombineModes(Engine* e) {
+  bool combine = e->HasGLExtension("GL_ARB_multitexture") && e->HasGLExtension("GL_ARB_texture_env_combine");
+  const char* override = std::getenv("MESA_EXTENSION_OVERRIDE");
+  if (override && std::strstr(override, "-GL_ARB_texture_env_combine")) {
+    EXPECT_FALSE(combine) << "the driver kept the combine modes it was told to hide";
+  }
+  return combine;
+}
+
+void ExpectGlowKept(Engine* e, int theme, bool combine) {
+  StartTheme(e, theme);
+  GlowEffect* glow = e->GetGlowEffect();
+  ASSERT_NE(glow, nullptr) << theme;
+  EXPECT_EQ(glow->enabled, combine ? 1 : 0) << theme;
+  EXPECT_EQ(glow->size, 512) << theme;
+  Tick(theme, true);
+  Tick(theme);
 }
 
 void ThemeScratchTest::SetUp() {

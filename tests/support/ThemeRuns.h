@@ -2,6 +2,8 @@
 // controls set by hand, the switch's clearing before an Init, one Update with
 // or without the change tick, and a smoke run through real frames.
 #pragma once
+#include <gtest/gtest.h>
+
 #include "engine/Engine.h"
 #include "support/EngineTestContext.h"
 
@@ -28,6 +30,14 @@ void RunSmoke(Engine* e, int theme, const char* folderKind);
 // write past an end). Leaves silence and MIDI off.
 void RunThemeOnMissingObjects(Engine* e, int theme);
 
+// Whether the driver has the multitexture combine modes a glow needs. Where
+// MESA_EXTENSION_OVERRIDE hides them it also checks that the driver did.
+bool HasCombineModes(Engine* e);
+// The theme's Init keeps a glow of size 512, on only where the driver has the
+// combine modes (combine), and its Updates run with it: a change tick, then a
+// plain one. Failures name the theme.
+void ExpectGlowKept(Engine* e, int theme, bool combine);
+
 // An engine test that starts every case from silence, MIDI off and one
 // fixed random sequence, and leaves silence and MIDI off behind.
 class ThemeTest : public EngineTest {
@@ -44,3 +54,15 @@ class ThemeScratchTest : public ScratchResourcesTest {
 };
 
 }  // namespace testing_support
+
+// The two smoke suites a theme family's test ends with: every theme of the
+// array `themes` through RunSmoke on the resource folder (suite Smoke, on
+// Fixture) and on an empty one (suite EmptySmoke, on EmptyFixture). The
+// suites keep the names the test entries without the combine modes filter on.
+#define LUMIVEX_THEME_SMOKE_SUITES(Smoke, Fixture, EmptySmoke, EmptyFixture, themes)                       \
+  class Smoke : public Fixture, public testing::WithParamInterface<int> {};                                \
+  TEST_P(Smoke, WithTheResourceFolder) { testing_support::RunSmoke(e, GetParam(), "resources"); }          \
+  INSTANTIATE_TEST_SUITE_P(EveryTheme, Smoke, testing::ValuesIn(themes));                                  \
+  class EmptySmoke : public EmptyFixture, public testing::WithParamInterface<int> {};                      \
+  TEST_P(EmptySmoke, SmokeRunWithoutAnyResource) { testing_support::RunSmoke(e, GetParam(), "empty folder"); } \
+  INSTANTIATE_TEST_SUITE_P(EveryTheme, EmptySmoke, testing::ValuesIn(themes))
