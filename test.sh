@@ -32,7 +32,7 @@ cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 if [[ -z "${DISPLAY:-}" ]]; then
   # -displayfd picks a free display number and tells it once the server is ready.
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
+  exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset +extension GLX 2>/dev/null & echo "pid $!"; wait)
   read -r _ xvfb_pid <&3
   read -r display_number <&3
   export DISPLAY=":$display_number"

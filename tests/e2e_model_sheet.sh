@@ -25,7 +25,7 @@ fail() {
   exit 1
 }
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset +extension GLX 2>/dev/null & echo "pid $!"; wait)
 read -r _ xvfb_pid <&3
 read -r display_number <&3
 export DISPLAY=":$display_number" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1

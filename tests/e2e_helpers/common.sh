@@ -94,9 +94,11 @@ sanitizer_preload() {
 
 # start_display [WIDTHxHEIGHT]: an X server of the script's own; sets
 # xvfb_pid and exports DISPLAY. -displayfd picks a free display number and
-# tells it once the server is ready.
+# tells it once the server is ready. -noreset: the scripts start one program
+# after another, and a server that resets when the last client leaves can
+# tear down the next program's windows as it connects.
 start_display() {
-  exec 3< <(Xvfb -displayfd 1 -screen 0 "${1:-1280x1024}x24" -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
+  exec 3< <(Xvfb -displayfd 1 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset +extension GLX 2>/dev/null & echo "pid $!"; wait)
   read -r _ xvfb_pid <&3
   read -r display_number <&3
   export DISPLAY=":$display_number"
