@@ -14,11 +14,6 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr int kSide = 512;
 
-void Put(Image& image, int x, int y, const float c[3]) {
-  uint8_t* p = PixelAt(image, x, y);
-  for (int k = 0; k < 3; ++k) p[k] = ToByte(c[k]);
-}
-
 void AddStar(Image& image, int x, int y, float b, const float tint[3]) {
   // A star of a few pixels, wrapped at the edges so the picture still tiles.
   for (int dy = -1; dy <= 1; ++dy) {
@@ -60,7 +55,7 @@ Image NebulaImage() {
           body * (0.25f + 0.25f * h) + core * 0.7f,
           body * (0.35f + 0.2f * (1 - h)) + core * 0.8f,
       };
-      Put(image, x, y, c);
+      PutRgb(image, x, y, c);
     }
   }
   AddStars(image, 700, 75, 0.9f);
@@ -92,7 +87,7 @@ Image TubeBandImage(uint64_t seed, bool swirl) {
       float band = 0.06f + 0.1f * dust.Fractal(u * 16, v * 16, 4);
       float value = band + streak * 0.85f;
       float c[3] = {value * 0.86f, value * 0.92f, Clamp01(value * 1.05f + 0.015f)};
-      Put(image, x, y, c);
+      PutRgb(image, x, y, c);
     }
   }
   AddStars(image, swirl ? 500 : 900, seed + 3, 0.8f);

@@ -75,6 +75,11 @@ float SmoothStep(float edge0, float edge1, float v) {
 
 uint8_t ToByte(float v) { return (uint8_t)std::lround(Clamp01(v) * 255.0f); }
 
+void PutRgb(Image& image, int x, int y, const float c[3]) {
+  uint8_t* p = PixelAt(image, x, y);
+  for (int k = 0; k < 3; ++k) p[k] = ToByte(c[k]);
+}
+
 ValueNoise::ValueNoise(int period, uint64_t seed) : period(period), lattice((size_t)period * period) {
   Random random(seed);
   for (float& v : lattice) v = random.Unit();

@@ -41,6 +41,8 @@ struct Random {
 float Clamp01(float v);
 float SmoothStep(float edge0, float edge1, float v);
 uint8_t ToByte(float v);  // 0..1 to 0..255, rounded and clamped
+// Writes an RGB colour of 0..1 channels into the first three bytes of a pixel.
+void PutRgb(Image& image, int x, int y, const float c[3]);
 
 // Smooth value noise on a grid that repeats every `period` cells, so textures
 // built from it tile.

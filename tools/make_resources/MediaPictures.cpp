@@ -16,11 +16,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-void Put(Image& image, int x, int y, const float c[3]) {
-  uint8_t* p = PixelAt(image, x, y);
-  for (int k = 0; k < 3; ++k) p[k] = ToByte(c[k]);
-}
-
 // Hue 0..1 at full saturation, value v.
 void Hue(float h, float v, float out[3]) {
   for (int k = 0; k < 3; ++k) {
@@ -40,7 +35,7 @@ Image RgbImage() {
       float u = x * 8.0f / side, v = y * 8.0f / side;
       float c[3];
       Hue(hue.Fractal(u, v, 4) * 2.2f, 0.55f + 0.45f * light.Fractal(u * 2, v * 2, 3), c);
-      Put(image, x, y, c);
+      PutRgb(image, x, y, c);
     }
   }
   return image;
@@ -58,14 +53,14 @@ Image SpaceImage(uint64_t seed, const float tint[3]) {
       float k = SmoothStep(0.35f, 0.85f, n);
       float c[3];
       for (int i = 0; i < 3; ++i) c[i] = 0.02f + tint[i] * k * k;
-      Put(image, x, y, c);
+      PutRgb(image, x, y, c);
     }
   }
   for (int i = 0; i < 900; ++i) {
     int x = (int)(random.Unit() * side), y = (int)(random.Unit() * side);
     float b = 0.4f + 0.6f * random.Unit();
     float c[3] = {b, b, b * 0.95f + 0.05f};
-    Put(image, x, y, c);
+    PutRgb(image, x, y, c);
   }
   return image;
 }
@@ -88,7 +83,7 @@ Image TerrainImage() {
         float t = SmoothStep(0.62f, 0.8f, h);
         c[0] = c[1] = c[2] = 0.5f + 0.45f * t;
       }
-      Put(image, x, y, c);
+      PutRgb(image, x, y, c);
     }
   }
   return image;
@@ -110,7 +105,7 @@ Image CoverImage() {
         float w = 0.5f + 0.5f * std::sin(x * 0.05f + y * 0.3f);
         c[0] *= 0.3f + 0.2f * w, c[1] *= 0.3f + 0.2f * w, c[2] *= 0.5f + 0.3f * w;
       }
-      Put(image, x, y, c);
+      PutRgb(image, x, y, c);
     }
   }
   const float white[3] = {1, 1, 1};
@@ -129,7 +124,7 @@ Image HexaImage() {
       float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
       float c[3];
       Hue(r * 2.5f + a / (2 * kPi), 0.6f + 0.4f * std::cos(r * 60), c);
-      Put(image, x, y, c);
+      PutRgb(image, x, y, c);
     }
   }
   return image;
@@ -153,7 +148,7 @@ Image HallImage() {
         float b = dark ? 0.15f : 0.8f;
         c[0] = b * 0.9f, c[1] = b * 0.85f, c[2] = b * 0.8f;
       }
-      Put(image, x, y, c);
+      PutRgb(image, x, y, c);
     }
   }
   return image;
@@ -176,7 +171,7 @@ Image SkyImage() {
       float lit = 0.45f + 0.4f * SmoothStep(0.55f, 0.85f, n);
       const float cloudColour[3] = {lit, lit * 0.85f, lit * 0.8f};
       for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - k) + cloudColour[i] * k;
-      Put(image, x, y, c);
+      PutRgb(image, x, y, c);
     }
   }
   return image;
@@ -191,7 +186,7 @@ Image CornerImage() {
       int edge = std::min(std::min(x, y), std::min(side - 1 - x, side - 1 - y));
       float b = 1 - SmoothStep(2, 14, (float)edge);
       float c[3] = {b, b, b};
-      Put(image, x, y, c);
+      PutRgb(image, x, y, c);
     }
   }
   return image;

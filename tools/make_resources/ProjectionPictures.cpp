@@ -11,11 +11,6 @@ namespace {
 
 constexpr float kTwoPi = 6.28318531f;
 
-void Put(Image& image, int x, int y, const float c[3]) {
-  uint8_t* p = PixelAt(image, x, y);
-  for (int k = 0; k < 3; ++k) p[k] = ToByte(c[k]);
-}
-
 // Blue deepening towards the top with tiling white clouds.
 Image SkyImage() {
   const int side = 512;
@@ -33,7 +28,7 @@ Image SkyImage() {
         float blue = deep[i] + (pale[i] - deep[i]) * (0.5f + 0.5f * std::cos(kTwoPi * height));
         c[i] = blue + (0.97f - blue) * k;
       }
-      Put(image, x, y, c);
+      PutRgb(image, x, y, c);
     }
   }
   return image;
