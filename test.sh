@@ -42,7 +42,14 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export LUMIVEX_HEADLESS_ALERTS=1
 # A test whose tool is missing fails here instead of skipping.
 export LUMIVEX_REQUIRE_TOOLS=1
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+# The leak check at exit stops every thread and scans its stack and its
+# thread-local blocks. With this compiler's sanitizer runtime and this C
+# library, the runtime's own record of the blocks that libraries loaded at run
+# time (the GL driver) get for their thread-locals can hold a stale entry, and
+# reading it crashed the scan ("Tracer caught signal 11", "DTLS ... at
+# 0x...d02"), now and then, on any test that draws. Not following those blocks
+# removes the crash; the static thread-locals and every stack are still scanned.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
@@ -57,12 +64,10 @@ if ! ctest --test-dir build --output-on-failure -j"$jobs"; then
   ctest --test-dir build --rerun-failed --output-on-failure -j1 || status=1
 fi
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer =="
-# The leak check at exit stops every thread to scan it, and now and then its
-# scan crashes ("Tracer caught signal 11") on a thread of the GL driver's; the
-# software rasteriser draws on the calling thread alone when told to, which
-# makes that rarer, and what failed is run once more, in plain sight, so a
-# crash of the checker alone does not fail the run while a real report, which
-# comes back every time, still does.
+# The software rasteriser draws on the calling thread alone when told to,
+# which keeps the sanitizer stage's threads few; what failed is run once more,
+# in plain sight, so a stall of a busy machine does not fail the run while a
+# real report, which comes back every time, still does.
 if ! LP_NUM_THREADS=0 ctest --test-dir build-asan --output-on-failure -j"$jobs"; then
   echo "== the failed sanitizer tests once more =="
   LP_NUM_THREADS=0 ctest --test-dir build-asan --rerun-failed --output-on-failure -j"$jobs" || status=1
