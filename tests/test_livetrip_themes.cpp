@@ -478,7 +478,7 @@ TEST_F(LiveThemes, TheCursorsFlyAndShedTrailsWhereTheyPass) {
     EXPECT_GT(trail->liveCount, 10) << i;
     // The newest sparks sit in the flight's box, not at the origin where the
     // cursor's model space begins.
-    EXPECT_GT(std::fabs(trail->position[0] - 0) + std::fabs(trail->position[1] - 0), 1) << i;
+    EXPECT_GT(std::fabs(trail->position[0]) + std::fabs(trail->position[1]), 1) << i;
   }
 }
 
