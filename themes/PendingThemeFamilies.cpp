@@ -79,7 +79,3 @@ float UpdateRayTrance(int) { return 0; }
 float InitGBalls(int) { return 0; }
 float UpdateGBalls(int) { return 0; }
 
-// LiveTrip
-float InitLiveTrip(int) { return 0; }
-float UpdateLiveTrip(int) { return 0; }
-

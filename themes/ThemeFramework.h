@@ -33,7 +33,7 @@
 //   SphereThemes.cpp        EventHorizon, StroboSphere, Lumivex,
 //                           RayTrance, GBalls                   256, yes
 //   GhostThemes.cpp         GhostProjection, Expander           128, yes
-//   LiveThemes.cpp          LiveTrip                            128, yes
+//   LiveTripThemes.cpp      LiveTrip                            128, yes
 //   LaserThemes.cpp         LaserShowWaveRibbons, LaserShow,
 //                           PsyEchoes, NeonTubes                none, none
 // Until its file lands, a family's empty stand-in sits in
