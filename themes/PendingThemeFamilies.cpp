@@ -51,14 +51,6 @@ float UpdateRocknRoll(int) { return 0; }
 float InitMessierAlbum(int) { return 0; }
 float UpdateMessierAlbum(int) { return 0; }
 
-// CubesInChaos
-float InitCubesInChaos(int) { return 0; }
-float UpdateCubesInChaos(int) { return 0; }
-
-// ZeltoInferno
-float InitZeltoInferno(int) { return 0; }
-float UpdateZeltoInferno(int) { return 0; }
-
 // EventHorizon
 float InitEventHorizon(int) { return 0; }
 float UpdateEventHorizon(int) { return 0; }
