@@ -145,7 +145,7 @@ TEST_F(GeneratedModels, EveryModelIsOneWhitePartWrittenByTheEngine) {
 }
 
 TEST_F(GeneratedModels, ClosedModelsWindOutwardAndOpenOnesFaceTheirViewers) {
-  const char* closed[] = {"cube", "floor", "sphere", "sphere2", "ast1",     "torus", "hedra", "hexa",
+  const char* closed[] = {"cube", "sphere", "sphere2", "ast1",     "torus", "hedra", "hexa",
                           "chain", "ship", "elektro", "hammer", "cdbottom", "cdtop", "cddisk", "cursor"};
   for (const char* name : closed) {
     SCOPED_TRACE(name);
@@ -159,6 +159,8 @@ TEST_F(GeneratedModels, ClosedModelsWindOutwardAndOpenOnesFaceTheirViewers) {
   } open[] = {
       {"plane", [](V3) { return V3{0, 0, 1}; }},
       {"plane2", [](V3) { return V3{0, 1, 0}; }},
+      // A room's wall: the top faces in, the rim out.
+      {"floor", [](V3 c) { return V3{c.x, 1, c.z}; }},
       {"tube", [](V3 c) { return V3{c.x, c.y, 0}; }},
       {"skydome", [](V3 c) { return c; }},
   };

@@ -23,18 +23,6 @@ float UpdateSoundHammer() { return 0; }
 float InitLaserlayer(int) { return 0; }
 float UpdateLaserlayer(int) { return 0; }
 
-// Sandbox
-float InitSandbox(int) { return 0; }
-float UpdateSandbox(int) { return 0; }
-
-// Protoform
-float InitProtoform(int) { return 0; }
-float UpdateProtoform(int) { return 0; }
-
-// Mountains
-float InitMountains() { return 0; }
-float UpdateMountains() { return 0; }
-
 // TripToCentauri
 float InitTripToCentauri(int) { return 0; }
 float UpdateTripToCentauri(int) { return 0; }

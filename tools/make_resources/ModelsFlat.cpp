@@ -88,9 +88,11 @@ Mesh BuildGrid() {
 
 // 2000 x 2000 with a real thickness of 20, centred: the room's walls get
 // their physics boxes from the bounds, and the backdrops centre it anyway.
-// The tiles cover the top and bottom once; the edges take a thin slice of
-// the same tiling, so a wall's rim continues its face instead of squeezing
-// the whole picture into it.
+// Only the top and the rim are drawn: the top is the inside of a room built
+// from six of them, and a camera standing behind one wall looks through its
+// culled back into the room. The tiles cover the top once; the edges take a
+// thin slice of the same tiling, so a wall's rim continues its face instead
+// of squeezing the whole picture into it.
 Mesh BuildFloor() {
   const float h = 1000, t = 10;
   auto top = [h](Vec3 p, float* u, float* v) {
@@ -107,7 +109,6 @@ Mesh BuildFloor() {
   };
   Mesh mesh;
   mesh.AddFlatPolygonFacing({{-h, t, -h}, {h, t, -h}, {h, t, h}, {-h, t, h}}, {0, 1, 0}, top);
-  mesh.AddFlatPolygonFacing({{-h, -t, -h}, {h, -t, -h}, {h, -t, h}, {-h, -t, h}}, {0, -1, 0}, top);
   mesh.AddFlatPolygonFacing({{-h, -t, h}, {h, -t, h}, {h, t, h}, {-h, t, h}}, {0, 0, 1}, alongX);
   mesh.AddFlatPolygonFacing({{-h, -t, -h}, {h, -t, -h}, {h, t, -h}, {-h, t, -h}}, {0, 0, -1}, alongX);
   mesh.AddFlatPolygonFacing({{h, -t, -h}, {h, -t, h}, {h, t, h}, {h, t, -h}}, {1, 0, 0}, alongZ);

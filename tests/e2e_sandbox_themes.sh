@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# End to end: the real program started on Mountains, Protoform, Sandbox and
+# Sandbox w/pict in turn, silent and then with sound; every sound frame must
+# be lit and differ from the silent one.
+#
+# Usage: e2e_sandbox_themes.sh <bin folder> [folder to keep the screenshots in]
+set -euo pipefail
+bin="$(cd "${1:?usage: e2e_sandbox_themes.sh <bin folder> [screenshot folder]}" && pwd)"
+keep=${2:-}
+e2e_theme_run_name=sandbox
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/support/e2e_themes.sh"
+visit_themes "${SANDBOX_THEMES:-4 45 90 91}" ""
