@@ -125,12 +125,13 @@ Image DiscLabelImage() {
       float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
       float c[3] = {0.05f, 0.05f, 0.06f};
       if (r < 1 && r > 0.3f) {
-        // Silver with two opposite rainbow fans, as a light above sees it.
+        // Silver with two opposite rainbow fans, as a light above sees it;
+        // kept below white, since the disc adds a sparkle map on top.
         float sheen = std::pow(std::fabs(std::cos(a - 0.7f)), 6.0f);
         float hue[3];
         Hue(r * 3 + a / (2 * kPi), 1, hue);
         float groove = 0.92f + 0.08f * std::sin(r * 400);
-        for (int k = 0; k < 3; ++k) c[k] = (0.62f + 0.18f * r) * groove * (1 - sheen * 0.6f) + hue[k] * sheen * 0.6f;
+        for (int k = 0; k < 3; ++k) c[k] = (0.46f + 0.16f * r) * groove * (1 - sheen * 0.6f) + hue[k] * sheen * 0.6f;
         if (r > 0.97f) c[0] = c[1] = c[2] = 0.85f;
       } else if (r <= 0.3f && r > 0.12f) {
         // The printed ring round the hub.
