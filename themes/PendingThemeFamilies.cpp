@@ -3,26 +3,6 @@
 // family's source file takes its block's place.
 #include "themes/ThemeFramework.h"
 
-// SoundGear
-float InitSoundGear(int) { return 0; }
-float UpdateSoundGear(int) { return 0; }
-
-// PowerSurge
-float InitPowerSurge(int) { return 0; }
-float UpdatePowerSurge(int) { return 0; }
-
-// ChainedSoul
-float InitChainedSoul(int) { return 0; }
-float UpdateChainedSoul(int) { return 0; }
-
-// SoundHammer
-float InitSoundHammer() { return 0; }
-float UpdateSoundHammer() { return 0; }
-
-// Laserlayer
-float InitLaserlayer(int) { return 0; }
-float UpdateLaserlayer(int) { return 0; }
-
 // TripToCentauri
 float InitTripToCentauri(int) { return 0; }
 float UpdateTripToCentauri(int) { return 0; }

@@ -16,7 +16,7 @@
 //
 //   PowerGridAndStars.cpp   PowerGrid, OrbitalMess, EnergyStreams,
 //                           DancingFountains, 64KStars          512, none
-//   DiscThemes.cpp          SoundGear, PowerSurge, ChainedSoul,
+//   GearThemes.cpp          SoundGear, PowerSurge, ChainedSoul,
 //                           SoundHammer, Laserlayer             128, none
 //   WaveMeshThemes.cpp      TheWave, Radial                     128, yes
 //   SpiralThemes.cpp        Spiral                              none, yes
@@ -148,6 +148,12 @@ ParticleSystem* AddParticleSystemWith(int count, float size, int maxLife, int16_
 // at alpha 0 to the end colour at alpha 1; then switched on. Null is skipped.
 void StartDustLayer(ParticleSystem* layer, int16_t sprite, float size, const float start[3], const float end[3],
                     float drift);
+// The SoundGear ring's cube (GearThemes.cpp): the model's parts replaced by
+// one part of 24 vertices and 12 triangles, a box of side 100 about the
+// origin whose face f owns vertices 4f .. 4f + 3 (back, left, right, front,
+// top, bottom) and triangles (4f, 4f + 1, 4f + 3), (4f + 1, 4f + 2, 4f + 3).
+// False when the model is null or out of memory.
+bool BuildCubeMesh(Model* model);
 // The lens flare k of the current scene, or null when the scene has fewer.
 LensFlare* FindLensFlare(int k);
 // The animator k of the current scene, or null when the scene has fewer.

@@ -1,9 +1,9 @@
 // The pictures the themes name as their default media texture: "rgb",
 // "cdcover", "hexapicture", "sala2", "space", "space2", "terrain1" and
-// "cornert"; and "skytex", the sky the shiny models reflect. Opaque RGB, 256
-// or 512 square. The ones themes scroll, tile or wrap round a model ("rgb",
-// "space", "space2", "terrain1", "skytex") are built from tiling noise so
-// their edges meet.
+// "cornert"; "cdtex", the disc's label; and "skytex", the sky the shiny
+// models reflect. Opaque RGB, 256 or 512 square. The ones themes scroll, tile
+// or wrap round a model ("rgb", "space", "space2", "terrain1", "skytex") are
+// built from tiling noise so their edges meet.
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
@@ -114,6 +114,41 @@ Image CoverImage() {
   return image;
 }
 
+// The disc's label, laid flat over the disc: a silver face whose grooves
+// catch a rainbow sheen, a printed ring with the name, and the clear hub.
+Image DiscLabelImage() {
+  const int side = 512;
+  Image image = MakeImage(side, side, 3);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float dx = (x - side / 2.0f) / (side / 2.0f), dy = (y - side / 2.0f) / (side / 2.0f);
+      float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+      float c[3] = {0.05f, 0.05f, 0.06f};
+      if (r < 1 && r > 0.3f) {
+        // Silver with two opposite rainbow fans, as a light above sees it;
+        // kept below white, since the disc adds a sparkle map on top.
+        float sheen = std::pow(std::fabs(std::cos(a - 0.7f)), 6.0f);
+        float hue[3];
+        Hue(r * 3 + a / (2 * kPi), 1, hue);
+        float groove = 0.92f + 0.08f * std::sin(r * 400);
+        for (int k = 0; k < 3; ++k) c[k] = (0.46f + 0.16f * r) * groove * (1 - sheen * 0.6f) + hue[k] * sheen * 0.6f;
+        if (r > 0.97f) c[0] = c[1] = c[2] = 0.85f;
+      } else if (r <= 0.3f && r > 0.12f) {
+        // The printed ring round the hub.
+        float t = (r - 0.12f) / 0.18f;
+        c[0] = 0.1f + 0.2f * t, c[1] = 0.15f + 0.35f * t, c[2] = 0.45f + 0.4f * t;
+      } else if (r <= 0.12f) {
+        c[0] = c[1] = c[2] = r > 0.09f ? 0.7f : 0.12f;
+      }
+      PutRgb(image, x, y, c);
+    }
+  }
+  const float white[3] = {1, 1, 1};
+  StampText(image, "LUMIVEX", "DejaVuSans-Bold.ttf", 30, side / 2, side / 2 - 52, white);
+  StampText(image, "digital audio", "DejaVuSans.ttf", 18, side / 2, side / 2 + 60, white);
+  return image;
+}
+
 // A picture for the hexagonal frames: rings of colour around the centre.
 Image HexaImage() {
   const int side = 512;
@@ -202,7 +237,7 @@ bool WriteMediaPictures(const std::string& folder) {
       {"hexapicture.png", HexaImage()}, {"sala2.png", HallImage()},
       {"space.png", SpaceImage(21, blue)}, {"space2.png", SpaceImage(22, violet)},
       {"terrain1.png", TerrainImage()}, {"cornert.png", CornerImage()},
-      {"skytex.png", SkyImage()},
+      {"skytex.png", SkyImage()},       {"cdtex.png", DiscLabelImage()},
   };
   return SaveNamedImages(folder, entries, (int)(sizeof entries / sizeof entries[0]));
 }
