@@ -17,6 +17,8 @@
 #include "support/ThemeRuns.h"
 #include "themes/ThemeFramework.h"
 
+#include <GL/gl.h>
+
 namespace {
 
 using namespace testing_support;
@@ -283,13 +285,21 @@ TEST_F(GearThemes, LaserlayerOpensTheLidTakesTheDiscInAndThenFires) {
 }
 
 TEST_F(GearThemes, TheLidsTextureFollowsTheMediaSource) {
+  // With pictures the lid takes the one on show at the switch; the first
+  // change tick makes it opaque for every source but the bare one, whether
+  // or not a picture is ready yet.
+  const int32_t picture = e->LoadTexture("cdcover", GL_REPEAT, false);
+  ASSERT_NE(picture, 0);
   struct Case {
     int theme, lid, source;
+    bool pictureShown;
     float alpha;
     bool textured;
-  } cases[] = {{62, 3, 0, 0.5f, false}, {62, 3, 2, 1, true}, {63, 1, 0, 0.5f, false}, {63, 1, 2, 1, true}};
+  } cases[] = {{62, 3, 0, false, 0.5f, false}, {62, 3, 2, true, 1, true},  {62, 3, 2, false, 1, false},
+               {63, 1, 0, false, 0.5f, false}, {63, 1, 2, true, 1, true},  {63, 1, 2, false, 1, false}};
   for (const Case& c : cases) {
     useAlternateTexture = c.source;
+    mediaTexture = c.pictureShown ? picture : 0;
     StartTheme(e, c.theme);
     Tick(c.theme, true);
     const MaterialGroup& group = M(c.lid)->parts[0].groups[0];
