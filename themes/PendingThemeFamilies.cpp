@@ -18,24 +18,3 @@ float UpdateRocknRoll(int) { return 0; }
 // MessierAlbum
 float InitMessierAlbum(int) { return 0; }
 float UpdateMessierAlbum(int) { return 0; }
-
-// EventHorizon
-float InitEventHorizon(int) { return 0; }
-float UpdateEventHorizon(int) { return 0; }
-
-// StroboSphere
-float InitStroboSphere(int) { return 0; }
-float UpdateStroboSphere(int) { return 0; }
-
-// Lumivex
-float InitLumivex(int) { return 0; }
-float UpdateLumivex(int) { return 0; }
-
-// RayTrance
-float InitRayTrance(int) { return 0; }
-float UpdateRayTrance(int) { return 0; }
-
-// GBalls
-float InitGBalls(int) { return 0; }
-float UpdateGBalls(int) { return 0; }
-

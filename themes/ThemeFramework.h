@@ -188,3 +188,10 @@ int MirroredSpectrumEntry(int k);
 // values of the spectrum walk. A band outside 0..31 sums to 0.
 float MirroredBandSum(const int32_t waveform[kAudioEntries], int j);
 float MirroredSpectrumBandSum(const int32_t spectrum[kAudioEntries], int j);
+
+// The pair groups of the sphere themes (SphereThemes.cpp): group g (0..31)
+// covers entries 16g .. 16g + 15 of both channels. The integer form sums
+// left + right - 256 per pair; the float form adds the two centred samples
+// one at a time. A group outside 0..31 sums to 0.
+int PairGroupSum(const int32_t waveform[kAudioEntries], int g);
+float PairGroupSumFloat(const int32_t waveform[kAudioEntries], int g);
