@@ -43,7 +43,9 @@ void LoadPreviews(ThemeBrowser* browser, const char* resourceFolder) {
     std::snprintf(item.uid, sizeof item.uid, "%d", themeOrder[p]);
   }
   browser->anchor = -1;
-  FixSelection(browser);
+  // The flags are already what the selection would rebuild them to; a
+  // reported change would only cancel the start theme for the first cell's.
+  SelectEnabledThemes(browser, browser->selected);
 }
 
 bool MoveItems(ThemeBrowser* browser, const int* positions, int count, int destination) {

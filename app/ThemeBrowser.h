@@ -51,7 +51,8 @@ enum { kBrowserToggle = 1, kBrowserExtend = 2 };
 int GetItemTheme(const BrowserItem& item);
 
 // Fills the cells in the user's order from the resource folder (ending in
-// '/') and selects the enabled themes.
+// '/') and selects the enabled themes, requesting no theme: the grid is
+// filled after start-up has chosen one.
 void LoadPreviews(ThemeBrowser* browser, const char* resourceFolder);
 // Moves the cells at the given positions (any order, no repeats) so that
 // they land, in their relative order, where position destination was among

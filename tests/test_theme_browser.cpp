@@ -64,6 +64,9 @@ TEST_F(ThemeBrowserTest, CellsFollowTheOrderWithTitlesAndPreviewFiles) {
   std::swap(themeOrder[0], themeOrder[40]);
   themeTable[40].enabled = 0;
   LoadPreviews(&themeBrowser, "/res/");
+  // Filling the grid keeps the theme start-up chose.
+  EXPECT_EQ(currentTheme, 7);
+  EXPECT_EQ(nextTheme, -1);
   EXPECT_STREQ(themeBrowser.items[0].uid, "40");
   EXPECT_STREQ(themeBrowser.items[0].path, "/res/preview41.jpg");
   EXPECT_FALSE(themeBrowser.selected[0]);

@@ -1,0 +1,139 @@
+// The "Themes" panel on the test display: shown and hidden through the
+// Window menu's action, drawing without GL errors; cells in the user's
+// order with their previews, a cell whose preview is missing keeping its
+// place with no picture; the yellow outline of selected cells; a real
+// pointer click selecting one cell and requesting its theme.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "app/AppDelegate.h"
+#include "app/LumivexView.h"
+#include "app/Settings.h"
+#include "app/ThemesPanel.h"
+#include "platform/AppLoop.h"
+#include "platform/Panel.h"
+#include "platform/Window.h"
+#include "platform/WindowModes.h"
+#include "support/EngineTestContext.h"
+#include "support/ImageFixtures.h"
+#include "support/TestEnvironment.h"
+#include "support/XServerTools.h"
+
+namespace {
+
+bool SavePlainPreview(const std::string& path, int r, int g, int b) {
+  FIBITMAP* bitmap = FreeImage_Allocate(320, 240, 24);
+  RGBQUAD colour = {(BYTE)b, (BYTE)g, (BYTE)r, 0};
+  FreeImage_FillBackground(bitmap, &colour, 0);
+  return testing_support::SaveAndUnload(bitmap, path, FIF_JPEG, JPEG_QUALITYSUPERB);
+}
+
+class ThemesPanelTest : public testing_support::ScratchResourcesTest {
+ protected:
+  void SetUp() override {
+    ScratchResourcesTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::string missing;
+    LUMIVEX_NEED_TOOL(testing_support::HasXServerTools(&missing), "missing " + missing);
+    // Theme 0 red, theme 2 green, theme 1's preview missing; the order
+    // puts theme 2 first.
+    ASSERT_TRUE(SavePlainPreview(resources + "preview1.jpg", 220, 30, 30));
+    ASSERT_TRUE(SavePlainPreview(resources + "preview3.jpg", 30, 220, 30));
+    for (ThemeEntry& entry : themeTable) entry.enabled = 1;
+    ResetThemeOrder();
+    std::swap(themeOrder[0], themeOrder[2]);  // 2, 1, 0, 3, ...
+    paused = 0;
+    nextTheme = -1;
+    themesPosX = 30;
+    themesPosY = 40;
+    mainWindow = window;
+    platform::SetWindowFrame(window, 1100, 900, width, height);
+    ASSERT_TRUE(CreateThemesPanel());
+    ASSERT_NE(themesPanel, nullptr);
+  }
+  void TearDown() override {
+    DestroyThemesPanel();
+    EXPECT_EQ(themesPanel, nullptr);
+    mainWindow = nullptr;
+    for (ThemeEntry& entry : themeTable) entry.enabled = 1;
+    ResetThemeOrder();
+    nextTheme = -1;
+    ScratchResourcesTest::TearDown();
+  }
+  template <typename Condition>
+  bool PumpUntil(Condition done, double seconds = 60) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      platform::PumpApplication();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  void PumpFrames(long frames) {
+    long until = platform::CountPanelFrames(themesOutlets.panel) + frames;
+    ASSERT_TRUE(PumpUntil([&] { return platform::CountPanelFrames(themesOutlets.panel) >= until; }));
+  }
+  unsigned long PanelId() { return platform::GetNativeWindowId(themesPanel); }
+  ControlRect Cell(int position) {
+    ControlRect r = {};
+    EXPECT_TRUE(FindThemeCellRect(position, &r)) << "cell " << position;
+    return r;
+  }
+  static bool Near(const uint8_t* p, int r, int g, int b) {
+    return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
+  }
+  // The middle of a cell's picture, and a point on its outline.
+  bool PictureIs(const testing_support::XImage8& shot, int position, int r, int g, int b) {
+    ControlRect c = Cell(position);
+    return Near(shot.At((int)(c.x + c.width / 2), (int)(c.y + c.width * 3 / 8)), r, g, b);
+  }
+  bool OutlinedYellow(const testing_support::XImage8& shot, int position) {
+    ControlRect c = Cell(position);
+    return Near(shot.At((int)c.x - 2, (int)(c.y + c.height / 2)), 255, 255, 0);
+  }
+};
+
+TEST_F(ThemesPanelTest, ShowsThePreviewsInOrderAndAClickSelectsOneCell) {
+  EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+  ViewThemes();
+  ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(themesPanel); }));
+  PumpFrames(6);
+  EXPECT_EQ(themesOutlets.lastGlError, 0u);
+  EXPECT_TRUE(themesOutlets.previewsLoaded);
+  EXPECT_STREQ(themeBrowser.items[0].uid, "2");
+
+  testing_support::XImage8 shot;
+  ASSERT_TRUE(testing_support::CaptureXWindow(PanelId(), &shot));
+  EXPECT_TRUE(PictureIs(shot, 0, 30, 220, 30));
+  EXPECT_TRUE(PictureIs(shot, 2, 220, 30, 30));
+  // No picture: the panel's dark ground shows through.
+  const uint8_t* empty = shot.At((int)(Cell(1).x + Cell(1).width / 2), (int)(Cell(1).y + Cell(1).width * 3 / 8));
+  EXPECT_LT(empty[0] + empty[1] + empty[2], 60);
+  for (int p : {0, 1, 2, 3}) EXPECT_TRUE(OutlinedYellow(shot, p)) << "cell " << p;
+
+  ControlRect c = Cell(1);
+  ASSERT_TRUE(testing_support::ClickAt(PanelId(), (int)(c.x + c.width / 2), (int)(c.y + c.height / 2)));
+  ASSERT_TRUE(PumpUntil([&] { return nextTheme == 1; }, 20)) << "next theme " << nextTheme;
+  for (int t = 0; t < kThemeCount; t++) ASSERT_EQ(themeTable[t].enabled, t == 1) << "theme " << t;
+  PumpFrames(4);
+  ASSERT_TRUE(testing_support::CaptureXWindow(PanelId(), &shot));
+  EXPECT_TRUE(OutlinedYellow(shot, 1));
+  EXPECT_FALSE(OutlinedYellow(shot, 0));
+  EXPECT_EQ(themesOutlets.lastGlError, 0u);
+
+  // Its close button only hides it, as the menu's entry does.
+  EXPECT_FALSE(WindowShouldClose(themesPanel));
+  EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+  ViewThemes();
+  EXPECT_TRUE(platform::IsWindowVisible(themesPanel));
+  ViewThemes();
+  EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+}
+
+}  // namespace
