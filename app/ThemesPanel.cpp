@@ -27,7 +27,9 @@ constexpr int kPanelWidth = 660, kPanelHeight = 520;
 constexpr float kSpacingX = 12, kSpacingY = 10;
 constexpr float kSmallestCell = 64, kLargestCell = 320;
 constexpr float kTitleHeight = 18;
-constexpr float kOutline = 3;  // the selection's outline, outside the cell
+// The outline lies inside the cell, around the picture, so that no clip
+// of the grid's edge can hide it.
+constexpr float kOutline = 3;
 const char kCellPayload[] = "LUMIVEX_THEME_CELL";
 
 enum ActionKind { kActClick, kActRightClick, kActMove, kActAll, kActInvert, kActNone };
@@ -143,18 +145,18 @@ void HandleCellInput(int position, ImVec2 min, float width) {
 }
 
 void DrawGrid() {
-  ImGui::BeginChild("grid", ImVec2(0, 0), false);
+  // Without keyboard navigation nothing scrolls the grid but the user.
+  ImGui::BeginChild("grid", ImVec2(0, 0), false, ImGuiWindowFlags_NoNav);
   // Whole pixels, so outlines and pictures fall on the same edges.
   float cellWidth = std::floor(kSmallestCell + themeBrowser.zoom * (kLargestCell - kSmallestCell));
   float pictureHeight = std::floor(cellWidth * 3 / 4);
   float cellHeight = pictureHeight + kTitleHeight;
   float available = ImGui::GetContentRegionAvail().x;
-  int columns = (int)((available - 2 * kOutline + kSpacingX) / (cellWidth + kSpacingX));
+  int columns = (int)((available + kSpacingX) / (cellWidth + kSpacingX));
   if (columns < 1) columns = 1;
   ImDrawList* list = ImGui::GetWindowDrawList();
-  // Room for the outline of the first row and column inside the grid's clip.
   ImVec2 origin = ImGui::GetCursorScreenPos();
-  origin = ImVec2(std::floor(origin.x) + kOutline, std::floor(origin.y) + kOutline);
+  origin = ImVec2(std::floor(origin.x), std::floor(origin.y));
   for (int p = 0; p < themeBrowser.itemCount; p++) {
     int row = p / columns, column = p % columns;
     ImVec2 min(origin.x + column * (cellWidth + kSpacingX), origin.y + row * (cellHeight + kSpacingY));
@@ -169,11 +171,13 @@ void DrawGrid() {
     ImGui::PopID();
     if (!visible) continue;
     int theme = GetItemTheme(themeBrowser.items[p]);
-    if (IsThemeIndex(theme)) DrawCellPicture(list, theme, min, cellWidth, pictureHeight);
+    if (IsThemeIndex(theme))
+      DrawCellPicture(list, theme, ImVec2(min.x + kOutline, min.y + kOutline), cellWidth - 2 * kOutline,
+                      pictureHeight - kOutline);
     DrawCellTitle(list, themeBrowser.items[p].uid, ImVec2(min.x, min.y + pictureHeight), cellWidth);
     ImVec2 max(min.x + cellWidth, min.y + cellHeight);
     if (themeBrowser.selected[p]) {
-      list->AddRect(ImVec2(min.x - 2, min.y - 2), ImVec2(max.x + 2, max.y + 2), IM_COL32(255, 255, 0, 255), 0, 0, 2);
+      list->AddRect(min, max, IM_COL32(255, 255, 0, 255), 0, 0, 2);
     } else {
       list->AddRect(min, max, IM_COL32(90, 90, 90, 255));
     }
@@ -195,7 +199,8 @@ void DrawThemesPanel(platform::Panel*, void*) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0.45f));
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                 ImGuiWindowFlags_NoNav;
   ImGui::Begin("Themes", nullptr, flags);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);

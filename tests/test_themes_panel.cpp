@@ -95,7 +95,7 @@ class ThemesPanelTest : public testing_support::ScratchResourcesTest {
   }
   bool OutlinedYellow(const testing_support::XImage8& shot, int position) {
     ControlRect c = Cell(position);
-    return Near(shot.At((int)c.x - 2, (int)(c.y + c.height / 2)), 255, 255, 0);
+    return Near(shot.At((int)c.x, (int)(c.y + c.height / 2)), 255, 255, 0);
   }
 };
 
