@@ -210,15 +210,17 @@ void DrawThemesPanel(platform::Panel*, void*) {
 }
 
 // The cells a drag carries: the whole selection when it starts on a
-// selected cell, else that cell alone.
+// selected cell, else that cell alone. With every theme enabled, as most
+// users keep them, the whole grid is selected and moving all of it would
+// change nothing, so the cell then goes alone.
 int GetDraggedPositions(int source, int* positions) {
-  if (!themeBrowser.selected[source]) {
-    positions[0] = source;
-    return 1;
-  }
   int count = 0;
   for (int p = 0; p < themeBrowser.itemCount; p++)
     if (themeBrowser.selected[p]) positions[count++] = p;
+  if (!themeBrowser.selected[source] || count == themeBrowser.itemCount) {
+    positions[0] = source;
+    return 1;
+  }
   return count;
 }
 

@@ -2,7 +2,8 @@
 // Window menu's action, drawing without GL errors; cells in the user's
 // order with their previews, a cell whose preview is missing keeping its
 // place with no picture; the yellow outline of selected cells; a real
-// pointer click selecting one cell and requesting its theme.
+// pointer click selecting one cell and requesting its theme; a drag with the
+// real pointer moving a cell, and a right click switching to a cell's theme.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
@@ -49,6 +51,8 @@ class ThemesPanelTest : public testing_support::ScratchResourcesTest {
     std::swap(themeOrder[0], themeOrder[2]);  // 2, 1, 0, 3, ...
     paused = 0;
     nextTheme = -1;
+    savedCurrent = currentTheme;
+    savedLoaded = loadedTheme;
     themesPosX = 30;
     themesPosY = 40;
     mainWindow = window;
@@ -63,8 +67,11 @@ class ThemesPanelTest : public testing_support::ScratchResourcesTest {
     for (ThemeEntry& entry : themeTable) entry.enabled = 1;
     ResetThemeOrder();
     nextTheme = -1;
+    currentTheme = savedCurrent;
+    loadedTheme = savedLoaded;
     ScratchResourcesTest::TearDown();
   }
+  int savedCurrent = -1, savedLoaded = -2;
   template <typename Condition>
   bool PumpUntil(Condition done, double seconds = 60) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -84,6 +91,19 @@ class ThemesPanelTest : public testing_support::ScratchResourcesTest {
     ControlRect r = {};
     EXPECT_TRUE(FindThemeCellRect(position, &r)) << "cell " << position;
     return r;
+  }
+  // The pointer's own road, through the server's test extension.
+  bool Pointer(const std::string& actions) {
+    std::string command = "xdotool " + actions + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+  std::string MoveTo(float x, float y) {
+    return "mousemove --window " + std::to_string(PanelId()) + " " + std::to_string((int)x) + " " +
+           std::to_string((int)y);
+  }
+  void PumpFor(int milliseconds) {
+    auto start = std::chrono::steady_clock::now();
+    PumpUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(milliseconds); });
   }
   static bool Near(const uint8_t* p, int r, int g, int b) {
     return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
@@ -134,6 +154,38 @@ TEST_F(ThemesPanelTest, ShowsThePreviewsInOrderAndAClickSelectsOneCell) {
   EXPECT_TRUE(platform::IsWindowVisible(themesPanel));
   ViewThemes();
   EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+}
+
+TEST_F(ThemesPanelTest, ADragMovesACellAndARightClickSwitchesToItsTheme) {
+  ViewThemes();
+  ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(themesPanel); }));
+  PumpFrames(4);
+  // The cell at position 3 (theme 3) onto the left half of the first cell;
+  // with every cell selected it goes alone.
+  ControlRect from = Cell(3), to = Cell(0);
+  float y = from.y + from.height / 2;
+  ASSERT_TRUE(Pointer(MoveTo(from.x + from.width / 2, y) + " mousedown 1"));
+  PumpFor(150);
+  for (int step = 1; step <= 8; step++) {
+    float x = from.x + from.width / 2 + (to.x + 4 - from.x - from.width / 2) * step / 8;
+    ASSERT_TRUE(Pointer(MoveTo(x, y)));
+    PumpFor(60);
+  }
+  ASSERT_TRUE(Pointer("mouseup 1"));
+  ASSERT_TRUE(PumpUntil([&] { return themeOrder[0] == 3; }, 20)) << "first " << themeOrder[0];
+  EXPECT_EQ(std::vector<int>(themeOrder, themeOrder + 5), (std::vector<int>{3, 2, 1, 0, 4}));
+  EXPECT_STREQ(themeBrowser.items[0].uid, "3");
+  // A drag is no click: the selection is as it was.
+  for (int t = 0; t < kThemeCount; t++) ASSERT_EQ(themeTable[t].enabled, 1) << "theme " << t;
+
+  // The theme whose scene is built, so the switch needs no Init here.
+  loadedTheme = 4;
+  currentTheme = 0;
+  ControlRect c = Cell(4);
+  PumpFrames(2);
+  ASSERT_TRUE(Pointer(MoveTo(c.x + c.width / 2, c.y + c.height / 2) + " click 3"));
+  EXPECT_TRUE(PumpUntil([&] { return currentTheme == 4; }, 20)) << "current " << currentTheme;
+  EXPECT_EQ(themesOutlets.lastGlError, 0u);
 }
 
 }  // namespace
