@@ -4,7 +4,7 @@
 //
 // Every way the program ends runs the same close path, the quit handler:
 // the window's close button, SIGINT, SIGTERM and SIGHUP. It saves the
-// settings, closes the remote panel (its ImGui and GL contexts first, while
+// settings, closes the panels (their ImGui and GL contexts first, while
 // the view's context and the display are still there), then tears down in
 // the view's order. The display going away
 // takes only the first half: the settings are saved and the process ends,
@@ -13,6 +13,7 @@
 #include "app/LumivexView.h"
 #include "app/RemotePanel.h"
 #include "app/Settings.h"
+#include "app/ThemesPanel.h"
 #include "platform/AppLoop.h"
 #include "platform/Window.h"
 
@@ -33,6 +34,7 @@ void SaveOnClose() {
 void OnQuit(void*) {
   SaveOnClose();
   DestroyRemotePanel();
+  DestroyThemesPanel();
   DestroyLumivexView(view);
   view = nullptr;
   mainWindow = nullptr;
@@ -61,6 +63,7 @@ int main(int, char**) {
   mainWindow = view->window;
   // The program runs on without its panel when none can be made.
   CreateRemotePanel();
+  CreateThemesPanel();
   platform::SetQuitHandler(OnQuit, nullptr);
   platform::SetDisplayLostHandler(OnDisplayLost, nullptr);
   ApplicationDidFinishLaunching();

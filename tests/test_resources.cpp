@@ -42,8 +42,9 @@ TEST(ResourceFolder, EveryImageIsAPowerOfTwo8BitPictureThatLoads) {
     std::string ext = entry.path().extension().string();
     if (ext != ".png" && ext != ".jpg") continue;
     // The remote panel's skins are no textures: it shows them pixel for
-    // pixel at its own size (their test is below).
-    if (file.rfind("lumivex_surface", 0) == 0) continue;
+    // pixel at its own size (their test is below). Nor are the theme
+    // previews, which the panels scale to their cells.
+    if (file.rfind("lumivex_surface", 0) == 0 || file.rfind("preview", 0) == 0) continue;
     SCOPED_TRACE(file);
     ++images;
     FIBITMAP* b = FreeImage_Load(FreeImage_GetFileType(entry.path().c_str(), 0), entry.path().c_str(), 0);

@@ -1,0 +1,191 @@
+// The "Themes" panel on the test display: shown and hidden through the
+// Window menu's action, drawing without GL errors; cells in the user's
+// order with their previews, a cell whose preview is missing keeping its
+// place with no picture; the yellow outline of selected cells; a real
+// pointer click selecting one cell and requesting its theme; a drag with the
+// real pointer moving a cell, and a right click switching to a cell's theme.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/LumivexView.h"
+#include "app/Settings.h"
+#include "app/ThemesPanel.h"
+#include "platform/AppLoop.h"
+#include "platform/Panel.h"
+#include "platform/Window.h"
+#include "platform/WindowModes.h"
+#include "support/EngineTestContext.h"
+#include "support/ImageFixtures.h"
+#include "support/TestEnvironment.h"
+#include "support/XServerTools.h"
+
+namespace {
+
+bool SavePlainPreview(const std::string& path, int r, int g, int b) {
+  FIBITMAP* bitmap = FreeImage_Allocate(320, 240, 24);
+  RGBQUAD colour = {(BYTE)b, (BYTE)g, (BYTE)r, 0};
+  FreeImage_FillBackground(bitmap, &colour, 0);
+  return testing_support::SaveAndUnload(bitmap, path, FIF_JPEG, JPEG_QUALITYSUPERB);
+}
+
+class ThemesPanelTest : public testing_support::ScratchResourcesTest {
+ protected:
+  void SetUp() override {
+    ScratchResourcesTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::string missing;
+    LUMIVEX_NEED_TOOL(testing_support::HasXServerTools(&missing), "missing " + missing);
+    // Theme 0 red, theme 2 green, theme 1's preview missing; the order
+    // puts theme 2 first.
+    ASSERT_TRUE(SavePlainPreview(resources + "preview1.jpg", 220, 30, 30));
+    ASSERT_TRUE(SavePlainPreview(resources + "preview3.jpg", 30, 220, 30));
+    for (ThemeEntry& entry : themeTable) entry.enabled = 1;
+    ResetThemeOrder();
+    std::swap(themeOrder[0], themeOrder[2]);  // 2, 1, 0, 3, ...
+    paused = 0;
+    nextTheme = -1;
+    savedCurrent = currentTheme;
+    savedLoaded = loadedTheme;
+    themesPosX = 30;
+    themesPosY = 40;
+    mainWindow = window;
+    platform::SetWindowFrame(window, 1100, 900, width, height);
+    ASSERT_TRUE(CreateThemesPanel());
+    ASSERT_NE(themesPanel, nullptr);
+  }
+  void TearDown() override {
+    DestroyThemesPanel();
+    EXPECT_EQ(themesPanel, nullptr);
+    mainWindow = nullptr;
+    for (ThemeEntry& entry : themeTable) entry.enabled = 1;
+    ResetThemeOrder();
+    nextTheme = -1;
+    currentTheme = savedCurrent;
+    loadedTheme = savedLoaded;
+    ScratchResourcesTest::TearDown();
+  }
+  int savedCurrent = -1, savedLoaded = -2;
+  template <typename Condition>
+  bool PumpUntil(Condition done, double seconds = 60) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      platform::PumpApplication();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+  void PumpFrames(long frames) {
+    long until = platform::CountPanelFrames(themesOutlets.panel) + frames;
+    ASSERT_TRUE(PumpUntil([&] { return platform::CountPanelFrames(themesOutlets.panel) >= until; }));
+  }
+  unsigned long PanelId() { return platform::GetNativeWindowId(themesPanel); }
+  ControlRect Cell(int position) {
+    ControlRect r = {};
+    EXPECT_TRUE(FindThemeCellRect(position, &r)) << "cell " << position;
+    return r;
+  }
+  // The pointer's own road, through the server's test extension.
+  bool Pointer(const std::string& actions) {
+    std::string command = "xdotool " + actions + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+  std::string MoveTo(float x, float y) {
+    return "mousemove --window " + std::to_string(PanelId()) + " " + std::to_string((int)x) + " " +
+           std::to_string((int)y);
+  }
+  void PumpFor(int milliseconds) {
+    auto start = std::chrono::steady_clock::now();
+    PumpUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(milliseconds); });
+  }
+  static bool Near(const uint8_t* p, int r, int g, int b) {
+    return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
+  }
+  // The middle of a cell's picture, and a point on its outline.
+  bool PictureIs(const testing_support::XImage8& shot, int position, int r, int g, int b) {
+    ControlRect c = Cell(position);
+    return Near(shot.At((int)(c.x + c.width / 2), (int)(c.y + c.width * 3 / 8)), r, g, b);
+  }
+  bool OutlinedYellow(const testing_support::XImage8& shot, int position) {
+    ControlRect c = Cell(position);
+    return Near(shot.At((int)c.x, (int)(c.y + c.height / 2)), 255, 255, 0);
+  }
+};
+
+TEST_F(ThemesPanelTest, ShowsThePreviewsInOrderAndAClickSelectsOneCell) {
+  EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+  ViewThemes();
+  ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(themesPanel); }));
+  PumpFrames(6);
+  EXPECT_EQ(themesOutlets.lastGlError, 0u);
+  EXPECT_TRUE(themesOutlets.previewsLoaded);
+  EXPECT_STREQ(themeBrowser.items[0].uid, "2");
+
+  testing_support::XImage8 shot;
+  ASSERT_TRUE(testing_support::CaptureXWindow(PanelId(), &shot));
+  EXPECT_TRUE(PictureIs(shot, 0, 30, 220, 30));
+  EXPECT_TRUE(PictureIs(shot, 2, 220, 30, 30));
+  // No picture: the panel's dark ground shows through.
+  const uint8_t* empty = shot.At((int)(Cell(1).x + Cell(1).width / 2), (int)(Cell(1).y + Cell(1).width * 3 / 8));
+  EXPECT_LT(empty[0] + empty[1] + empty[2], 60);
+  for (int p : {0, 1, 2, 3}) EXPECT_TRUE(OutlinedYellow(shot, p)) << "cell " << p;
+
+  ControlRect c = Cell(1);
+  ASSERT_TRUE(testing_support::ClickAt(PanelId(), (int)(c.x + c.width / 2), (int)(c.y + c.height / 2)));
+  ASSERT_TRUE(PumpUntil([&] { return nextTheme == 1; }, 20)) << "next theme " << nextTheme;
+  for (int t = 0; t < kThemeCount; t++) ASSERT_EQ(themeTable[t].enabled, t == 1) << "theme " << t;
+  PumpFrames(4);
+  ASSERT_TRUE(testing_support::CaptureXWindow(PanelId(), &shot));
+  EXPECT_TRUE(OutlinedYellow(shot, 1));
+  EXPECT_FALSE(OutlinedYellow(shot, 0));
+  EXPECT_EQ(themesOutlets.lastGlError, 0u);
+
+  // Its close button only hides it, as the menu's entry does.
+  EXPECT_FALSE(WindowShouldClose(themesPanel));
+  EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+  ViewThemes();
+  EXPECT_TRUE(platform::IsWindowVisible(themesPanel));
+  ViewThemes();
+  EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+}
+
+TEST_F(ThemesPanelTest, ADragMovesACellAndARightClickSwitchesToItsTheme) {
+  ViewThemes();
+  ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(themesPanel); }));
+  PumpFrames(4);
+  // The cell at position 3 (theme 3) onto the left half of the first cell;
+  // with every cell selected it goes alone.
+  ControlRect from = Cell(3), to = Cell(0);
+  float y = from.y + from.height / 2;
+  ASSERT_TRUE(Pointer(MoveTo(from.x + from.width / 2, y) + " mousedown 1"));
+  PumpFor(150);
+  for (int step = 1; step <= 8; step++) {
+    float x = from.x + from.width / 2 + (to.x + 4 - from.x - from.width / 2) * step / 8;
+    ASSERT_TRUE(Pointer(MoveTo(x, y)));
+    PumpFor(60);
+  }
+  ASSERT_TRUE(Pointer("mouseup 1"));
+  ASSERT_TRUE(PumpUntil([&] { return themeOrder[0] == 3; }, 20)) << "first " << themeOrder[0];
+  EXPECT_EQ(std::vector<int>(themeOrder, themeOrder + 5), (std::vector<int>{3, 2, 1, 0, 4}));
+  EXPECT_STREQ(themeBrowser.items[0].uid, "3");
+  // A drag is no click: the selection is as it was.
+  for (int t = 0; t < kThemeCount; t++) ASSERT_EQ(themeTable[t].enabled, 1) << "theme " << t;
+
+  // The theme whose scene is built, so the switch needs no Init here.
+  loadedTheme = 4;
+  currentTheme = 0;
+  ControlRect c = Cell(4);
+  PumpFrames(2);
+  ASSERT_TRUE(Pointer(MoveTo(c.x + c.width / 2, c.y + c.height / 2) + " click 3"));
+  EXPECT_TRUE(PumpUntil([&] { return currentTheme == 4; }, 20)) << "current " << currentTheme;
+  EXPECT_EQ(themesOutlets.lastGlError, 0u);
+}
+
+}  // namespace
