@@ -539,7 +539,8 @@ float UpdateRocknRoll(int) {
     themeDrift[2] = RandomBelow(2.2f) - 1;
     const int resized = rand() % kFlyingAsteroids;
     const float size = RandomBelow(0.44f) + 0.1f;
-    if (Model* asteroid = engine->GetModel(1 + resized)) {
+    Model* asteroid = engine->GetModel(1 + resized);
+    if (asteroid && asteroidSizes[resized] > 0) {
       asteroid->ScaleVerticesUniform(size / asteroidSizes[resized]);
       asteroidSizes[resized] = size;
     }
@@ -596,8 +597,8 @@ enum { kArmStars = 512, kGalaxyStars = 2 * kArmStars, kBoxStars = 512 };
 
 // The two arms: pair i sits at radius i * step on a spiral whose angle step
 // shrinks as the divisor grows, mirrored through the centre, each star
-// shaken by a jitter of rand() % span - bias per axis. Null stars still
-// takes every draw.
+// shaken by a jitter of rand() % span - bias per axis. Without the system
+// every draw is still taken.
 void BuildGalaxy(ParticleSystem* stars, float step, float divisor, int span, int bias, const float a[4],
                  const float b[4]) {
   float r = 0, d = divisor;
