@@ -4,8 +4,7 @@
 // 46 families serve the 92 themes. Each family has one row in themeFamilies
 // (its two functions, adapted to take the variant whether or not the family's
 // own functions take one), and each theme one row in themeDispatch (its
-// family and its two arguments). A family whose code has not landed yet runs
-// the empty defaults of themes/PendingThemeFamilies.cpp.
+// family and its two arguments).
 //
 // themeFamilies is writable so that tests can put recorders in.
 #pragma once

@@ -332,6 +332,11 @@ struct Engine {
   int AddAnimatorFor(int model);
   int AddRippleEffectFor(int model);
   int AddWaveSurfaceFor(int model);
+  // The motion path in slot `index` (below the range's count) swapped for a
+  // fresh one, as AddMotionPath makes it, in the same slot: the old path's
+  // keys are freed and the count stays. Returns the index, -1 when the slot
+  // lies outside the range's used part.
+  int RenewMotionPath(int index);
   bool CreateFeedbackEffect();
   bool CreateGlowEffect();
   bool DestroyGlowEffect();

@@ -116,6 +116,15 @@ int Engine::AddParticleSystem() {
 int Engine::AddMotionPath() {
   return AddToRange<MotionPath>(this, kMotionPathFirst, kPoolSlots, kMotionPathCount);
 }
+int Engine::RenewMotionPath(int index) {
+  if (index < 0 || index >= kPoolSlots || index >= objectCounts[kMotionPathCount]) return -1;
+  void** entry = &objects[kMotionPathFirst + index];
+  FreeEntry<MotionPath>(entry, &MotionPath::Release);
+  MotionPath* path = new MotionPath();
+  path->Init(this);
+  *entry = path;
+  return index;
+}
 int Engine::AddAnimator() {
   return AddToRange<Animator>(this, kAnimatorFirst, kPoolSlots, kAnimatorCount);
 }

@@ -1,22 +1,24 @@
 // The space families: dust clouds (StarDust), a star eye (EyeSpace) and a
 // galaxy tunnel over nebula floors (XGalaxy, XVortex). The voyage families
-// that share this file's tables are still to come.
+// of SpaceTripThemes.cpp share this file's tables.
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "themes/ThemeFramework.h"
+#include "themes/SpaceTables.h"
+
+// The space tables. XGalaxy keeps its floor spins in vectors 0 and 1 and its
+// tube scroll steps in vectors 2..7, SolarWinds its spins in 0 and 1; no
+// family reads a colour.
+float spaceThemeColors[128][4];
+float spaceThemeVectors[kThemeVectorCount][3];
 
 namespace {
 
-// This file's tables. XGalaxy keeps its floor spins in vectors 0 and 1 and
-// its tube scroll steps in vectors 2..7; none of its families reads a colour.
-float themeColors[128][4];
-float themeVectors[kThemeVectorCount][3];
 const bool themeTablesFilled =
-    FillThemeColors(themeColors, 128) && ClearThemeVectors(themeVectors, kThemeVectorCount);
+    FillThemeColors(spaceThemeColors, 128) && ClearThemeVectors(spaceThemeVectors, kThemeVectorCount);
 
 enum { kCloudParticles = 512 };
 
@@ -209,9 +211,9 @@ void AddFloor(int k, int16_t nebula) {
     animator->SetSpin(0, spin, 0);
     animator->SetEnabled(1);
   }
-  themeVectors[k][0] = 0;
-  themeVectors[k][1] = spin;
-  themeVectors[k][2] = 0;
+  spaceThemeVectors[k][0] = 0;
+  spaceThemeVectors[k][1] = spin;
+  spaceThemeVectors[k][2] = 0;
 }
 
 void ColourTube(Model* tube) {
@@ -251,9 +253,9 @@ void AddTube(int t, int variant, int16_t band) {
   }
   DynamicTexture* scroll = engine->GetDynamicTexture(engine->AddDynamicTextureFor(index));
   float dv = variant == 0 ? 0.003f - 0.0004f * t : RandomBelow(0.0022f) - 0.001f;
-  themeVectors[kFirstTube + t][0] = 0;
-  themeVectors[kFirstTube + t][1] = dv;
-  themeVectors[kFirstTube + t][2] = 0;
+  spaceThemeVectors[kFirstTube + t][0] = 0;
+  spaceThemeVectors[kFirstTube + t][1] = dv;
+  spaceThemeVectors[kFirstTube + t][2] = 0;
   // A tube without a first part and group has nothing to scroll.
   if (!scroll || !FindGroupColour(tube)) return;
   scroll->SetTarget(index, 0, 0);
@@ -309,7 +311,7 @@ float UpdateXGalaxy(int) {
   for (int k = 0; k < kFloors; ++k) {
     if (k >= engine->objectCounts[kAnimatorCount]) break;
     if (Animator* animator = engine->GetAnimator(k)) {
-      for (int c = 0; c < 3; ++c) animator->spin[c] = themeVectors[k][c] * m.c2;
+      for (int c = 0; c < 3; ++c) animator->spin[c] = spaceThemeVectors[k][c] * m.c2;
     }
   }
   float x = level;
@@ -317,8 +319,8 @@ float UpdateXGalaxy(int) {
     x *= 0.6f;
     if (k < engine->objectCounts[kDynamicTextureCount]) {
       if (DynamicTexture* scroll = engine->GetDynamicTexture(k)) {
-        scroll->scrollStep[0] = themeVectors[kFirstTube + k][0] * m.c2;
-        scroll->scrollStep[1] = themeVectors[kFirstTube + k][1] * m.c2;
+        scroll->scrollStep[0] = spaceThemeVectors[kFirstTube + k][0] * m.c2;
+        scroll->scrollStep[1] = spaceThemeVectors[kFirstTube + k][1] * m.c2;
       }
     }
     float* colour = FindGroupColour(engine->GetModel(kFirstTube + k));

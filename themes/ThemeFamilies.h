@@ -7,8 +7,7 @@
 // Neither result is used by any caller.
 //
 // Each family's functions live in the source file of its group of related
-// families; until that file has landed, the family's empty defaults stand in
-// themes/PendingThemeFamilies.cpp.
+// families (the map is at the top of ThemeFramework.h).
 #pragma once
 
 float InitPowerGrid();

@@ -22,9 +22,10 @@
 //   SpiralThemes.cpp        Spiral                              none, yes
 //   SandboxThemes.cpp       Sandbox                             none, none
 //   SurfaceThemes.cpp       Protoform, Mountains                none, none
-//   SpaceThemes.cpp         TripToCentauri, SolarWinds, RocknRoll,
-//                           MessierAlbum, StarDust, EyeSpace,
-//                           XGalaxy                             128, yes
+//   SpaceThemes.cpp         StarDust, EyeSpace, XGalaxy         128, yes
+//   SpaceTripThemes.cpp     TripToCentauri, SolarWinds, RocknRoll,
+//                           MessierAlbum      SpaceThemes.cpp's tables,
+//                                             shared by SpaceTables.h
 //   GaugeThemes.cpp         NGaugeSpectrum, ElectroGauges, Pulse,
 //                           ZySpectrum                          128, yes
 //   CubeThemes.cpp          CubesInChaos, ZeltoInferno          none, none
@@ -36,15 +37,14 @@
 //   LiveTripThemes.cpp      LiveTrip                            128, yes
 //   LaserThemes.cpp         LaserShowWaveRibbons, LaserShow,
 //                           PsyEchoes, NeonTubes                none, none
-// Until its file lands, a family's empty stand-in sits in
-// PendingThemeFamilies.cpp.
 //
 // The engine members themes call (everything else on the record, its life
 // cycle and frame operations above all, is the application's and the
 // engine's own business):
 //   objects   the Add* operations, CreateFeedbackEffect, CreateGlowEffect,
-//             DestroyGlowEffect, RemoveDynamicTexture, and the Get* views
-//             of the pools and singletons, then the setters of each kind
+//             DestroyGlowEffect, RemoveDynamicTexture, RenewMotionPath,
+//             and the Get* views of the pools and singletons, then the
+//             setters of each kind
 //   camera    SetCameraPosition, SetCameraRotation, SetFieldOfView,
 //             OrbitCamera, SetCameraOrbit (defined in CameraOrbit.cpp)
 //   screen    SetClearColor, fog through ApplyFogAndClearColor, Fade

@@ -1,7 +1,8 @@
 // The pictures the themes name as their default media texture: "rgb",
 // "cdcover", "hexapicture", "sala2", "space", "space2", "terrain1" and
-// "cornert"; "cdtex", the disc's label; and "skytex", the sky the shiny
-// models reflect. Opaque RGB, 256 or 512 square. The ones themes scroll, tile
+// "cornert"; "cdtex", the disc's label; "skytex", the sky the shiny
+// models reflect; "nebula", a dim sky to be seen from inside a sphere; and
+// "planet", a banded planet's surface. Opaque RGB, 256 or 512 square. The ones themes scroll, tile
 // or wrap round a model ("rgb", "space", "space2", "terrain1", "skytex") are
 // built from tiling noise so their edges meet.
 #include <cmath>
@@ -61,6 +62,27 @@ Image SpaceImage(uint64_t seed, const float tint[3]) {
     float b = 0.4f + 0.6f * random.Unit();
     float c[3] = {b, b, b * 0.95f + 0.05f};
     PutRgb(image, x, y, c);
+  }
+  return image;
+}
+
+// Warm belts that wander with a tiling noise, for a sphere: the belts repeat
+// once down the picture and the noise tiles, so no seam shows.
+Image PlanetImage() {
+  const int side = 512;
+  Image image = MakeImage(side, side, 3);
+  ValueNoise turbulence(8, 41), shade(4, 42);
+  const float rust[3] = {0.42f, 0.2f, 0.09f}, cream[3] = {0.96f, 0.82f, 0.58f};
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float u = x * 8.0f / side, v = y * 8.0f / side;
+      float w = turbulence.Fractal(u, v, 4);
+      float t = 0.5f + 0.5f * std::sin(2 * kPi * (6.0f * y / side) + w * 3.5f);
+      float light = 0.7f + 0.3f * shade.Fractal(u * 0.5f, v * 0.5f, 3);
+      float c[3];
+      for (int i = 0; i < 3; ++i) c[i] = light * (rust[i] + (cream[i] - rust[i]) * t);
+      PutRgb(image, x, y, c);
+    }
   }
   return image;
 }
@@ -232,12 +254,15 @@ Image CornerImage() {
 bool WriteMediaPictures(const std::string& folder) {
   const float blue[3] = {0.35f, 0.45f, 0.95f};
   const float violet[3] = {0.85f, 0.35f, 0.75f};
+  // Dim: themes lay it over feedback trails, which add it up several times.
+  const float dusk[3] = {0.3f, 0.16f, 0.42f};
   const NamedImage entries[] = {
       {"rgb.png", RgbImage()},          {"cdcover.png", CoverImage()},
       {"hexapicture.png", HexaImage()}, {"sala2.png", HallImage()},
       {"space.png", SpaceImage(21, blue)}, {"space2.png", SpaceImage(22, violet)},
       {"terrain1.png", TerrainImage()}, {"cornert.png", CornerImage()},
       {"skytex.png", SkyImage()},       {"cdtex.png", DiscLabelImage()},
+      {"nebula.png", SpaceImage(23, dusk)}, {"planet.png", PlanetImage()},
   };
   return SaveNamedImages(folder, entries, (int)(sizeof entries / sizeof entries[0]));
 }
