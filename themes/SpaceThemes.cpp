@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "themes/SpaceTables.h"
+#include "themes/ThemeFramework.h"
 
 // The space tables. XGalaxy keeps its floor spins in vectors 0 and 1 and its
 // tube scroll steps in vectors 2..7, SolarWinds its spins in 0 and 1; no

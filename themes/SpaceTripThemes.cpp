@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "themes/SpaceTables.h"
+#include "themes/ThemeFramework.h"
 
 namespace {
 

@@ -24,8 +24,7 @@
 //   SurfaceThemes.cpp       Protoform, Mountains                none, none
 //   SpaceThemes.cpp         StarDust, EyeSpace, XGalaxy         128, yes
 //   SpaceTripThemes.cpp     TripToCentauri, SolarWinds, RocknRoll,
-//                           MessierAlbum      SpaceThemes.cpp's tables,
-//                                             shared by SpaceTables.h
+//                           MessierAlbum      SpaceThemes.cpp's tables
 //   GaugeThemes.cpp         NGaugeSpectrum, ElectroGauges, Pulse,
 //                           ZySpectrum                          128, yes
 //   CubeThemes.cpp          CubesInChaos, ZeltoInferno          none, none
@@ -114,6 +113,12 @@ enum { kThemeVectorCount = 128 };
 bool FillThemeColors(float table[][4], int entries);
 // Every entry := (0, 0, 0).
 bool ClearThemeVectors(float table[][3], int entries);
+// The one pair of tables two files share: SpaceThemes.cpp defines and fills
+// them, SpaceTripThemes.cpp's voyage families use them too. 128 colours that
+// no space family reads, and vectors in which SolarWinds and XGalaxy keep
+// their spins; each family's Init writes the entries its Update reads.
+extern float spaceThemeColors[128][4];
+extern float spaceThemeVectors[kThemeVectorCount][3];
 
 // An angle in degrees brought back into (-360, 360): angles that grow every
 // tick keep their precision, and so their picture, however long a theme runs.
