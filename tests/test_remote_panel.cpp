@@ -44,12 +44,15 @@
 #include "platform/WindowModes.h"
 #include "support/EngineTestContext.h"
 #include "support/ImageFixtures.h"
+#include "support/PumpLoop.h"
 #include "support/OverlayState.h"
 #include "support/TestEnvironment.h"
 #include "support/XServerTools.h"
 
 namespace {
 
+using testing_support::PumpFor;
+using testing_support::PumpUntil;
 using testing_support::XFrame;
 
 void ResetRemoteState() {
@@ -273,21 +276,6 @@ class RemotePanelTest : public testing_support::EngineTest {
     EngineTest::TearDown();
   }
   unsigned long PanelId() { return platform::GetNativeWindowId(remotePanel); }
-  // Runs the program's loop until the condition holds.
-  template <typename Condition>
-  bool PumpUntil(Condition done, double seconds = 60) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      platform::PumpApplication();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-  void PumpFor(int milliseconds) {
-    auto start = std::chrono::steady_clock::now();
-    PumpUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(milliseconds); });
-  }
   void PumpFrames(long frames) {
     long until = platform::CountPanelFrames(remoteOutlets.panel) + frames;
     ASSERT_TRUE(PumpUntil([&] { return platform::CountPanelFrames(remoteOutlets.panel) >= until; }));

@@ -23,10 +23,14 @@
 #include "platform/WindowModes.h"
 #include "support/EngineTestContext.h"
 #include "support/ImageFixtures.h"
+#include "support/PumpLoop.h"
 #include "support/TestEnvironment.h"
 #include "support/XServerTools.h"
 
 namespace {
+
+using testing_support::PumpFor;
+using testing_support::PumpUntil;
 
 bool SavePlainPreview(const std::string& path, int r, int g, int b) {
   FIBITMAP* bitmap = FreeImage_Allocate(320, 240, 24);
@@ -72,16 +76,6 @@ class ThemesPanelTest : public testing_support::ScratchResourcesTest {
     ScratchResourcesTest::TearDown();
   }
   int savedCurrent = -1, savedLoaded = -2;
-  template <typename Condition>
-  bool PumpUntil(Condition done, double seconds = 60) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      platform::PumpApplication();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
   void PumpFrames(long frames) {
     long until = platform::CountPanelFrames(themesOutlets.panel) + frames;
     ASSERT_TRUE(PumpUntil([&] { return platform::CountPanelFrames(themesOutlets.panel) >= until; }));
@@ -100,10 +94,6 @@ class ThemesPanelTest : public testing_support::ScratchResourcesTest {
   std::string MoveTo(float x, float y) {
     return "mousemove --window " + std::to_string(PanelId()) + " " + std::to_string((int)x) + " " +
            std::to_string((int)y);
-  }
-  void PumpFor(int milliseconds) {
-    auto start = std::chrono::steady_clock::now();
-    PumpUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(milliseconds); });
   }
   static bool Near(const uint8_t* p, int r, int g, int b) {
     return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
