@@ -23,15 +23,21 @@ T* GetSlot(void* const* objects, int first, int slots, int index) {
   return static_cast<T*>(objects[first + index]);
 }
 
+// Every pooled object starts as its kind's Init leaves it.
+template <typename T>
+T* NewObject(Engine* e) {
+  T* object = new T();
+  object->Init(e);
+  return object;
+}
+
 // Stores a new object in the lowest free slot of its range and raises the
 // range's count; -1 when the range is full.
 template <typename T>
 int AddToRange(Engine* e, int first, int slots, int countIndex) {
   int slot = FindFreeSlot(e->objects, first, slots);
   if (slot < 0) return -1;
-  T* object = new T();
-  object->Init(e);
-  e->objects[first + slot] = object;
+  e->objects[first + slot] = NewObject<T>(e);
   if (slot >= e->objectCounts[countIndex]) e->objectCounts[countIndex] = slot + 1;
   return slot;
 }
@@ -120,9 +126,7 @@ int Engine::RenewMotionPath(int index) {
   if (index < 0 || index >= kPoolSlots || index >= objectCounts[kMotionPathCount]) return -1;
   void** entry = &objects[kMotionPathFirst + index];
   FreeEntry<MotionPath>(entry, &MotionPath::Release);
-  MotionPath* path = new MotionPath();
-  path->Init(this);
-  *entry = path;
+  *entry = NewObject<MotionPath>(this);
   return index;
 }
 int Engine::AddAnimator() {
