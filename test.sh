@@ -7,15 +7,47 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 root="$(pwd)"
 jobs="$(nproc)"
 
+# Each stage's wall time, printed as it ends and again all together at the end.
+stage_names=()
+stage_seconds=()
+stage_name=""
+stage_started=0
+begin_stage() {
+  end_stage
+  stage_name="$1"
+  stage_started=$SECONDS
+  echo "== $1 =="
+}
+end_stage() {
+  [[ -n "$stage_name" ]] || return 0
+  local took=$((SECONDS - stage_started))
+  stage_names+=("$stage_name")
+  stage_seconds+=("$took")
+  echo "-- $stage_name: $took s"
+  stage_name=""
+}
+
+# Configures a build folder: with Ninja, which keeps every core busy to the
+# last link, unless the folder was already configured with another generator.
+configure() {
+  local folder="$1" generator=()
+  shift
+  [[ -f "$folder/CMakeCache.txt" ]] || generator=(-G Ninja)
+  cmake -S . -B "$folder" "${generator[@]}" "$@" >/dev/null
+}
+
+begin_stage "packages"
 bash scripts/install-packages.sh
 
 # The include graph first: a broken layering fails before any build.
-echo "== include graph =="
+begin_stage "include graph"
 bash scripts/check-includes.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+begin_stage "normal build"
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_SANITIZE=ON -DLUMIVEX_BENCH=OFF >/dev/null
+begin_stage "sanitizer build"
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_SANITIZE=ON -DLUMIVEX_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 
 # ThreadSanitizer: only the test programs that exercise thread hand-offs,
@@ -23,7 +55,8 @@ cmake --build build-asan -j"$jobs"
 tsan_targets=()
 while read -r t; do [[ -n "$t" && "$t" != \#* ]] && tsan_targets+=("$t"); done < tests/tsan-targets.txt
 if ((${#tsan_targets[@]})); then
-  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_TSAN=ON -DLUMIVEX_BENCH=OFF >/dev/null
+  begin_stage "ThreadSanitizer build"
+  configure build-tsan -DCMAKE_BUILD_TYPE=Debug -DLUMIVEX_TSAN=ON -DLUMIVEX_BENCH=OFF
   cmake --build build-tsan -j"$jobs" --target "${tsan_targets[@]}"
 fi
 
@@ -54,26 +87,50 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
-echo "== tests =="
-# The end-to-end runs start the real program under their own X servers while
-# the whole suite shares the machine; on a busy machine a start can miss its
-# deadline. What failed is run once more, alone, so a real fault, which comes
-# back, still fails the run.
-if ! ctest --test-dir build --output-on-failure -j"$jobs"; then
-  echo "== the failed tests once more =="
-  ctest --test-dir build --rerun-failed --output-on-failure -j1 || status=1
-fi
-echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer =="
+# Only the end-to-end scripts get a second chance: they start the real
+# program under their own X servers while the whole suite shares the machine,
+# and on a busy machine a start can miss its deadline. What failed is run once
+# more, so a real fault, which comes back, still fails the run, and a script
+# that passed only on its rerun is named at the end of every run. Any other
+# test that fails once fails the run.
+rerun_passed=()
+run_suite() {
+  local build="$1" what="$2" failed_log e2e_failed=() unit_failed=() name
+  shift 2
+  failed_log="$build/Testing/Temporary/LastTestsFailed.log"
+  rm -f "$failed_log"
+  "$@" ctest --test-dir "$build" --output-on-failure -j"$jobs" && return 0
+  [[ -f "$failed_log" ]] || { echo "FAIL: ctest of the $what build failed without naming a test"; status=1; return; }
+  while IFS=: read -r _ name; do
+    if [[ "$name" == e2e_* ]]; then e2e_failed+=("$name"); else unit_failed+=("$name"); fi
+  done < "$failed_log"
+  if ((${#unit_failed[@]})); then
+    echo "FAIL ($what build): ${unit_failed[*]}"
+    status=1
+  fi
+  ((${#e2e_failed[@]})) || return 0
+  echo "== the failed end-to-end scripts of the $what build once more: ${e2e_failed[*]} =="
+  local pattern
+  pattern="^($(IFS='|'; echo "${e2e_failed[*]}"))\$"
+  rm -f "$failed_log"
+  if "$@" ctest --test-dir "$build" --output-on-failure -j"$jobs" -R "$pattern"; then
+    for name in "${e2e_failed[@]}"; do rerun_passed+=("$name ($what)"); done
+    return 0
+  fi
+  status=1
+  for name in "${e2e_failed[@]}"; do
+    grep -q ":$name\$" "$failed_log" 2>/dev/null || rerun_passed+=("$name ($what)")
+  done
+}
+
+begin_stage "tests"
+run_suite build normal env
 # The software rasteriser draws on the calling thread alone when told to,
-# which keeps the sanitizer stage's threads few; what failed is run once more,
-# in plain sight, so a stall of a busy machine does not fail the run while a
-# real report, which comes back every time, still does.
-if ! LP_NUM_THREADS=0 ctest --test-dir build-asan --output-on-failure -j"$jobs"; then
-  echo "== the failed sanitizer tests once more =="
-  LP_NUM_THREADS=0 ctest --test-dir build-asan --rerun-failed --output-on-failure -j"$jobs" || status=1
-fi
+# which keeps the sanitizer stage's threads few.
+begin_stage "tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+run_suite build-asan sanitizer env LP_NUM_THREADS=0
 if ((${#tsan_targets[@]})); then
-  echo "== thread hand-offs with ThreadSanitizer =="
+  begin_stage "thread hand-offs with ThreadSanitizer"
   labels=$(IFS='|'; echo "^(${tsan_targets[*]})\$")
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L "$labels" || status=1
@@ -81,10 +138,24 @@ fi
 # A short bounded fuzzing run of the font parser, the image decoder and the
 # model readers, in a clang build of their own; what they find, and the
 # corpus they grow, stay in build-fuzz/.
-echo "== fuzzing the font parser, the image decoder and the model readers =="
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_FUZZ=ON \
-  -DLUMIVEX_TESTS=OFF -DLUMIVEX_BENCH=OFF >/dev/null
+begin_stage "fuzzing the font parser, the image decoder and the model readers"
+CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVEX_FUZZ=ON \
+  -DLUMIVEX_TESTS=OFF -DLUMIVEX_BENCH=OFF
 cmake --build build-fuzz -j"$jobs" --target fuzz_font_blocks fuzz_image_file fuzz_model_cache \
   fuzz_model_3ds fuzz_model_obj
 bash fuzz/run.sh build-fuzz build/bin/Contents/Resources || status=1
+end_stage
+
+echo "== stage times =="
+total=0
+for i in "${!stage_names[@]}"; do
+  printf '%6d s  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"
+  total=$((total + stage_seconds[i]))
+done
+printf '%6d s  in all\n' "$total"
+if ((${#rerun_passed[@]})); then
+  echo "passed only on the rerun: ${rerun_passed[*]}"
+else
+  echo "passed only on the rerun: none"
+fi
 exit $status

@@ -58,20 +58,34 @@ convert -size 8x8 gradient: "$seeds/images/grey.pgm"
 # do with the result, while a total beyond the RSS limit still counts.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=1024"
 echo "fuzzing with seed $seed"
-status=0
-for target in fuzz_font_blocks:fonts:$seconds fuzz_image_file:images:$image_seconds \
-    fuzz_model_cache:gfx:$seconds fuzz_model_3ds:3ds:$seconds fuzz_model_obj:obj:$seconds; do
-  IFS=: read -r program kind budget <<<"$target"
-  corpus="$build/fuzz-corpus/$program"
-  artifacts="$build/fuzz-artifacts/$program"
-  log="$build/fuzz-artifacts/$program.log"
-  mkdir -p "$corpus" "$artifacts"
-  echo "-- $program for $budget s (corpus $corpus: $(find "$corpus" -type f | wc -l) inputs kept)"
+# Each target runs on one core, so they run side by side; each keeps its own
+# budget, and their reports follow in the targets' order once all are done.
+fuzz_target() {
+  local program="$1" kind="$2" budget="$3"
+  local corpus="$build/fuzz-corpus/$program" artifacts="$build/fuzz-artifacts/$program"
+  local log="$build/fuzz-artifacts/$program.log"
   # New inputs go into the first folder, the kept corpus; the seeds are only read.
   # An image that declares a huge size takes seconds to decode under the
   # sanitizers on a busy machine, so only a minute counts as a hang.
-  if ! "$build/fuzz/$program" "$corpus" "$seeds/$kind" -seed="$seed" -max_total_time="$budget" -timeout=60 \
-      -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts/" 2>"$log"; then
+  "$build/fuzz/$program" "$corpus" "$seeds/$kind" -seed="$seed" -max_total_time="$budget" -timeout=60 \
+    -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts/" 2>"$log"
+}
+targets=(fuzz_font_blocks:fonts:$seconds fuzz_image_file:images:$image_seconds
+  fuzz_model_cache:gfx:$seconds fuzz_model_3ds:3ds:$seconds fuzz_model_obj:obj:$seconds)
+pids=()
+for target in "${targets[@]}"; do
+  IFS=: read -r program kind budget <<<"$target"
+  mkdir -p "$build/fuzz-corpus/$program" "$build/fuzz-artifacts/$program"
+  echo "-- $program for $budget s (corpus $build/fuzz-corpus/$program:" \
+    "$(find "$build/fuzz-corpus/$program" -type f | wc -l) inputs kept)"
+  fuzz_target "$program" "$kind" "$budget" &
+  pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+  IFS=: read -r program _ _ <<<"${targets[$i]}"
+  log="$build/fuzz-artifacts/$program.log"
+  if ! wait "${pids[$i]}"; then
     tail -60 "$log"
     echo "FAIL: $program found a fault (seed $seed); the log is $log"
     sed -n 's/.*Test unit written to //p' "$log" | while read -r found; do
@@ -80,6 +94,7 @@ for target in fuzz_font_blocks:fonts:$seconds fuzz_image_file:images:$image_seco
     done
     status=1
   else
+    echo "-- $program"
     grep -E '^(stat::number_of_executed_units|Done)' "$log" || true
   fi
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on each cube theme in turn
+# End to end: the real program stepping through each cube theme in turn
 # (ZeltoInferno, ZeltoInferno:Painted, DanceFloor, CubesInChaos and
 # CubesInChaos:Painted), silent and then with sound; every sound frame must be
 # lit and differ from the silent one.

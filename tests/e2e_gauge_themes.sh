@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on each meter theme in turn
+# End to end: the real program stepping through each meter theme in turn
 # (ElectroGauges and Shangai, the four ZySpectrum themes, Pulse and the three
 # nGauge themes), silent and then with sound; every sound frame must be lit
 # and differ from the silent one.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on each ghost theme in turn (Expander,
+# End to end: the real program stepping through each ghost theme in turn (Expander,
 # Expander:Painted, GhostProjection and MorningStars), silent and then with
 # sound; every sound frame must be lit and differ from the silent one.
 #

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on each laser theme in turn
+# End to end: the real program stepping through each laser theme in turn
 # (LaserShow, LightSabers, WaveRibbons, PsyEchoes, NeonTubes and
 # PulpComputer), silent and then with sound; every sound frame must be lit
 # and differ from the silent one, though all of them are dark in silence.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on each live theme in turn (LiveTrip,
+# End to end: the real program stepping through each live theme in turn (LiveTrip,
 # HexaLive and LivePanels), silent and then with sound; every sound frame must
 # be lit and differ from the silent one.
 #

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on Mountains, Protoform, Sandbox and
+# End to end: the real program stepping through Mountains, Protoform, Sandbox and
 # Sandbox w/pict in turn, silent and then with sound; every sound frame must
 # be lit and differ from the silent one.
 #

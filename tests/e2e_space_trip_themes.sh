@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on each voyage theme in turn
+# End to end: the real program stepping through each voyage theme in turn
 # (TripToCentauri, SolarWinds and TheVortex, RocknRoll, MessierAlbum and
 # RockStars), silent and then with sound; every sound frame must be lit and
 # differ from the silent one.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on each of the themes built around a
+# End to end: the real program stepping through each of the themes built around a
 # central object in turn (GBalls and Photons, both StroboSpheres, RayTrance
 # and HAL, the three EventHorizons, Lumivex and ZeltoLive), silent and then
 # with sound; every sound frame must be lit and differ from the silent one.

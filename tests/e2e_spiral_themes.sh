@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on each op-art tunnel theme in turn
+# End to end: the real program stepping through each op-art tunnel theme in turn
 # (Spiral, Rainbow, Geometric, Hypno, Optical and Woodstock), silent and then
 # with sound; every sound frame must be lit and differ from the silent one.
 #

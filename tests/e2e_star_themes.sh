@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on each star and stream theme in turn
+# End to end: the real program stepping through each star and stream theme in turn
 # (OrbitalMess, EnergyStreams and ForceField, the four fountain themes,
 # 64KStars, StarDust, EyeSpace, XGalaxy and XVortex), silent and then with
 # sound; every sound frame must be lit and differ from the silent one.

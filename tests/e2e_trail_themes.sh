@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on each trail and sprite theme in turn
+# End to end: the real program stepping through each trail and sprite theme in turn
 # (Hyperspace, Carnival, the three SaturnV rows, Slipstream, Stargate,
 # TechnoBubbles, Sonar, BlackHole and Comets), silent and then with sound;
 # every sound frame must be lit and differ from the silent one (Comets is

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end: the real program started on each wave mesh theme in turn
+# End to end: the real program stepping through each wave mesh theme in turn
 # (TheWave, TheRing, MorphoTube, MorphoChaos, Radial and Radial3D), silent
 # and then with sound; every sound frame must be lit and differ from the
 # silent one.

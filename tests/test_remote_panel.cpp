@@ -445,23 +445,47 @@ TEST_F(RemotePanelTest, TheSkinShowsWhereNoControlLies) {
       file = FreeImage_Load(FIF_PNG, row.shown.c_str(), 0);
       ASSERT_NE(file, nullptr);
     }
+    // The bottom-right corner is the skin's alone.
+    auto expectedAt = [&](int x, int y, uint8_t expected[3]) {
+      expected[0] = ground[0];
+      expected[1] = ground[1];
+      expected[2] = ground[2];
+      if (!file) return;
+      // The skin is stretched over the full size.
+      int fx = x * (int)FreeImage_GetWidth(file) / 780, fy = y * (int)FreeImage_GetHeight(file) / 600;
+      RGBQUAD colour;
+      FreeImage_GetPixelColor(file, fx, (int)FreeImage_GetHeight(file) - 1 - fy, &colour);
+      expected[0] = colour.rgbRed;
+      expected[1] = colour.rgbGreen;
+      expected[2] = colour.rgbBlue;
+    };
+    auto cornerShows = [&](const testing_support::XImage8& shot) {
+      if (shot.width != 780 || shot.height != 600) return false;
+      for (int y = 580; y < 600; y += 7)
+        for (int x = 760; x < 780; x += 7) {
+          uint8_t expected[3];
+          expectedAt(x, y, expected);
+          for (int c = 0; c < 3; c++)
+            if (std::abs(shot.At(x, y)[c] - expected[c]) > 3) return false;
+        }
+      return true;
+    };
+    // The server shows a frame some time after the panel drew it, and the
+    // panel may still be taking its new size: the capture is repeated, the
+    // loop pumped, until the corner shows the skin or the time is up.
     testing_support::XImage8 shot;
-    ASSERT_TRUE(testing_support::CaptureXWindow(PanelId(), &shot));
+    bool captured = false;
+    PumpUntil([&] {
+      captured = testing_support::CaptureXWindow(PanelId(), &shot);
+      return captured && cornerShows(shot);
+    }, 10);
+    ASSERT_TRUE(captured);
     ASSERT_EQ(shot.width, 780);
     ASSERT_EQ(shot.height, 600);
-    // The bottom-right corner is the skin's alone.
     for (int y = 580; y < 600; y += 7)
       for (int x = 760; x < 780; x += 7) {
-        uint8_t expected[3] = {ground[0], ground[1], ground[2]};
-        if (file) {
-          // The skin is stretched over the full size.
-          int fx = x * (int)FreeImage_GetWidth(file) / 780, fy = y * (int)FreeImage_GetHeight(file) / 600;
-          RGBQUAD colour;
-          FreeImage_GetPixelColor(file, fx, (int)FreeImage_GetHeight(file) - 1 - fy, &colour);
-          expected[0] = colour.rgbRed;
-          expected[1] = colour.rgbGreen;
-          expected[2] = colour.rgbBlue;
-        }
+        uint8_t expected[3];
+        expectedAt(x, y, expected);
         const uint8_t* p = shot.At(x, y);
         for (int c = 0; c < 3; c++) EXPECT_NEAR(p[c], expected[c], 3) << x << "," << y << " channel " << c;
       }

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a test program on an X server of its own: for the tests that click
+# with the display's one pointer or need a place on the screen that no other
+# test's window covers, so they can run beside the rest of the suite instead
+# of alone. -displayfd picks a free display number and tells it once the
+# server is ready.
+#
+# Usage: own_display.sh PROGRAM [ARGUMENTS...]
+set -uo pipefail
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset +extension GLX 2>/dev/null & echo "pid $!"; wait)
+read -r _ xvfb_pid <&3
+read -r display_number <&3
+[[ -n "${display_number:-}" ]] || { echo "own_display.sh: no X server could be started" >&2; exit 1; }
+DISPLAY=":$display_number" "$@"
+status=$?
+kill "$xvfb_pid" 2>/dev/null
+exit $status
