@@ -7,23 +7,37 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 root="$(pwd)"
 jobs="$(nproc)"
 
-# Each stage's wall time, printed as it ends and again all together at the end.
+# Each stage's wall time, and the processor time its programs took (which
+# tells what the stage would take on fewer cores), printed as it ends and
+# again all together at the end.
 stage_names=()
 stage_seconds=()
+stage_cpu=()
 stage_name=""
 stage_started=0
+stage_cpu_started=0
+# The processor seconds of every finished child of this shell so far.
+children_cpu() {
+  times | awk 'NR == 2 {
+    total = 0
+    for (i = 1; i <= 2; i++) { split($i, p, "m"); total += p[1] * 60 + p[2] }
+    printf "%d\n", total
+  }'
+}
 begin_stage() {
   end_stage
   stage_name="$1"
   stage_started=$SECONDS
+  stage_cpu_started=$(children_cpu)
   echo "== $1 =="
 }
 end_stage() {
   [[ -n "$stage_name" ]] || return 0
-  local took=$((SECONDS - stage_started))
+  local took=$((SECONDS - stage_started)) cpu=$(($(children_cpu) - stage_cpu_started))
   stage_names+=("$stage_name")
   stage_seconds+=("$took")
-  echo "-- $stage_name: $took s"
+  stage_cpu+=("$cpu")
+  echo "-- $stage_name: $took s, $cpu s of processor time"
   stage_name=""
 }
 
@@ -146,13 +160,15 @@ cmake --build build-fuzz -j"$jobs" --target fuzz_font_blocks fuzz_image_file fuz
 bash fuzz/run.sh build-fuzz build/bin/Contents/Resources || status=1
 end_stage
 
-echo "== stage times =="
+echo "== stage times (wall, processor) =="
 total=0
+total_cpu=0
 for i in "${!stage_names[@]}"; do
-  printf '%6d s  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"
+  printf '%6d s %7d s  %s\n' "${stage_seconds[$i]}" "${stage_cpu[$i]}" "${stage_names[$i]}"
   total=$((total + stage_seconds[i]))
+  total_cpu=$((total_cpu + stage_cpu[i]))
 done
-printf '%6d s  in all\n' "$total"
+printf '%6d s %7d s  in all\n' "$total" "$total_cpu"
 if ((${#rerun_passed[@]})); then
   echo "passed only on the rerun: ${rerun_passed[*]}"
 else
