@@ -48,7 +48,8 @@ while ((SECONDS < deadline)); do
   window="$(xdotool search --name '^Lumivex$' 2>/dev/null | head -1 || true)"
   [[ -n "$window" && -f "$settings" ]] && break
   kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up"
-  sleep 0.2
+  # The welcome message lasts some 200 frames from the first: no time to lose.
+  sleep 0.05
 done
 [[ -n "$window" ]] || fail "no main window"
 # Space opens the menu only while the remote panel is closed.
@@ -79,7 +80,7 @@ while ((SECONDS < deadline)); do
   welcome="$(shot welcome light)"
   ((welcome > 200)) && break
   kill -0 "$pid" 2>/dev/null || fail "the program ended before its welcome message"
-  sleep 0.2
+  sleep 0.05
 done
 echo "welcome message: $welcome light pixels"
 ((welcome > 200)) || fail "no welcome message at start-up ($welcome light pixels)"
