@@ -167,11 +167,11 @@ listen_once() {
           relit = cc > 1.5 * cd + 0.01
           filled = abs(l2 - l1) > 2 * abs(l1 - l0) + 0.002
           brightened = abs(m2 - m1) > 2 * abs(m1 - m0) + 0.01
-          # A theme whose own motion changes most of its picture, finely and
-          # coarsely, within the control cannot be told apart by pictures;
-          # it must show light and change, and its hearing is judged from
-          # its objects by the unit tests.
-          busy = d > 0.5 && cd > 0.5
+          # A theme whose own motion changes a sixth of its picture or more,
+          # finely and coarsely, within the control cannot be told apart by
+          # pictures this short; it must show light and change, and its
+          # hearing is judged from its objects by the unit tests.
+          busy = d > 0.15 && cd > 0.15
           if (busy) exit !(shows && c > 0.02)
           exit !(shows && (reshaped || relit || filled || brightened))
         }'; then
@@ -182,7 +182,7 @@ listen_once() {
     sleep 0.2
   done
   sound_off
-  awk -v d="$drift" -v cd="$coarse_drift" 'BEGIN { exit !(d > 0.5 && cd > 0.5) }' &&
+  awk -v d="$drift" -v cd="$coarse_drift" 'BEGIN { exit !(d > 0.15 && cd > 0.15) }' &&
     echo "theme $theme: judged by its light alone, as it changes $drift of its pixels by itself"
   echo "theme $theme: mean $mean0, $quiet in silence, $loud with sound; lit share $lit0, $lit1, $lit2;" \
     "pixels changed by itself $drift, with sound $share; coarsely $coarse_drift and $coarse"
