@@ -108,33 +108,58 @@ status=0
 # that passed only on its rerun is named at the end of every run. Any other
 # test that fails once fails the run.
 rerun_passed=()
+# The end-to-end scripts spend most of their time waiting on the program
+# they drive, so they run as a second ctest beside the unit tests, half as
+# many at once as there are cores, while the unit tests keep every core busy.
+e2e_jobs=$((jobs / 2 > 0 ? jobs / 2 : 1))
+
+# failed_tests <ctest output>: the names ctest listed as failed.
+failed_tests() {
+  sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$1"
+}
+
 run_suite() {
-  local build="$1" what="$2" failed_log e2e_failed=() unit_failed=() name
+  local build="$1" what="$2" e2e_log unit_log e2e_pid e2e_failed=() unit_failed=() name
   shift 2
-  failed_log="$build/Testing/Temporary/LastTestsFailed.log"
-  rm -f "$failed_log"
-  "$@" ctest --test-dir "$build" --output-on-failure -j"$jobs" && return 0
-  [[ -f "$failed_log" ]] || { echo "FAIL: ctest of the $what build failed without naming a test"; status=1; return; }
-  while IFS=: read -r _ name; do
-    if [[ "$name" == e2e_* ]]; then e2e_failed+=("$name"); else unit_failed+=("$name"); fi
-  done < "$failed_log"
+  e2e_log="$build/e2e-tests.log"
+  unit_log="$build/unit-tests.log"
+  "$@" ctest --test-dir "$build" --output-on-failure -j"$e2e_jobs" -L '^e2e$' >"$e2e_log" 2>&1 &
+  e2e_pid=$!
+  "$@" ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE '^e2e$' 2>&1 | tee "$unit_log" || true
+  wait "$e2e_pid" || true
+  echo "-- the end-to-end scripts of the $what build"
+  cat "$e2e_log"
+  mapfile -t unit_failed < <(failed_tests "$unit_log")
+  mapfile -t e2e_failed < <(failed_tests "$e2e_log")
+  if ! grep -qE '^100% tests passed|tests passed, 0 tests failed' "$unit_log" && ((${#unit_failed[@]} == 0)); then
+    echo "FAIL: the unit tests of the $what build did not run to the end"
+    status=1
+  fi
+  if ! grep -qE '^100% tests passed|tests passed, 0 tests failed' "$e2e_log" && ((${#e2e_failed[@]} == 0)); then
+    echo "FAIL: the end-to-end scripts of the $what build did not run to the end"
+    status=1
+  fi
   if ((${#unit_failed[@]})); then
     echo "FAIL ($what build): ${unit_failed[*]}"
     status=1
   fi
   ((${#e2e_failed[@]})) || return 0
   echo "== the failed end-to-end scripts of the $what build once more: ${e2e_failed[*]} =="
-  local pattern
+  local pattern again
   pattern="^($(IFS='|'; echo "${e2e_failed[*]}"))\$"
-  rm -f "$failed_log"
-  if "$@" ctest --test-dir "$build" --output-on-failure -j"$jobs" -R "$pattern"; then
-    for name in "${e2e_failed[@]}"; do rerun_passed+=("$name ($what)"); done
-    return 0
-  fi
-  status=1
+  "$@" ctest --test-dir "$build" --output-on-failure -j"$e2e_jobs" -R "$pattern" 2>&1 | tee "$e2e_log" || true
+  again="$(failed_tests "$e2e_log")"
   for name in "${e2e_failed[@]}"; do
-    grep -q ":$name\$" "$failed_log" 2>/dev/null || rerun_passed+=("$name ($what)")
+    if grep -qx "$name" <<<"$again"; then
+      status=1
+    else
+      rerun_passed+=("$name ($what)")
+    fi
   done
+  grep -qE '^100% tests passed|tests passed, 0 tests failed' "$e2e_log" || [[ -n "$again" ]] || {
+    echo "FAIL: the rerun of the $what build's end-to-end scripts did not run to the end"
+    status=1
+  }
 }
 
 begin_stage "tests"
