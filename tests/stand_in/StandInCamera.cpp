@@ -165,14 +165,10 @@ int CameraIoctl(unsigned long request, void* arg) {
 
 extern "C" {
 
-int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = (mode_t)va_arg(args, int);
-    va_end(args);
-  }
+// The mode argument is there only when the flags create a file.
+static mode_t TakeMode(int flags, va_list args) { return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0; }
+
+static int OpenPath(const char* path, int flags, mode_t mode) {
   static auto realOpen = Next<int (*)(const char*, int, ...)>("open");
   if (std::strcmp(path, CameraPath()) == 0) {
     // A real descriptor, so close and the descriptor table behave; nothing is ever read from it.
@@ -187,15 +183,20 @@ int open(const char* path, int flags, ...) {
   return realOpen(path, flags, mode);
 }
 
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = TakeMode(flags, args);
+  va_end(args);
+  return OpenPath(path, flags, mode);
+}
+
 int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = (mode_t)va_arg(args, int);
-    va_end(args);
-  }
-  return open(path, flags, mode);
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = TakeMode(flags, args);
+  va_end(args);
+  return OpenPath(path, flags, mode);
 }
 
 int ioctl(int fd, unsigned long request, ...) {
