@@ -4,5 +4,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 bash scripts/install-packages.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target lumivex
+# The theme browser's previews are rendered with the program; a build
+# configured without the benchmarks has no renderer for them.
+targets=(lumivex)
+if cmake --build build --target help 2>/dev/null | grep -qw previews; then targets+=(previews); fi
+cmake --build build -j"$(nproc)" --target "${targets[@]}"
 exec ./build/bin/lumivex "$@"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/MediaSource.h"
+#include "app/PictureFilter.h"
 #include "app/RemotePanel.h"
 #include "app/ThemeRegistry.h"
 #include "engine/Log.h"
@@ -16,7 +17,7 @@ namespace {
 // A newline cannot be part of a name the chooser lets a user pick in
 // practice, unlike the chooser's default "|".
 const char kSeparator[] = "--separator=\n";
-const char kFilter[] = "--file-filter=Pictures | *.jpg *.png *.jpeg *.tif *.tiff *.tga *.gif";
+const char* const kExtensions[] = {"jpg", "png", "jpeg", "tif", "tiff", "tga", "gif"};
 
 void StoreChosenPictures(const std::string& output) {
   pictureIndex = -1;
@@ -51,8 +52,9 @@ void OnChooserEnded(void*, int exitStatus, const std::string& output) {
 
 bool ChooseUserPictures() {
   std::string folder = "--filename=" + platform::GetUserFolder("PICTURES", "Pictures") + "/";
+  std::string filter = MakePictureFilter(kExtensions, sizeof kExtensions / sizeof kExtensions[0]);
   const char* const argv[] = {"zenity", "--file-selection", "--multiple", kSeparator,
-                              "--title=Select pictures...", folder.c_str(), kFilter, nullptr};
+                              "--title=Select pictures...", folder.c_str(), filter.c_str(), nullptr};
   if (platform::LaunchProgram(argv, OnChooserEnded, nullptr) >= 0) return true;
   const char* const buttons[] = {"Ok"};
   platform::ShowAlert("Lumivex", "No file chooser could be started: choosing pictures needs the zenity program",

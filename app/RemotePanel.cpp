@@ -10,6 +10,7 @@
 #include "app/MenuBar.h"
 #include "app/MidiMenu.h"
 #include "app/OnScreenMenu.h"
+#include "app/PictureFilter.h"
 #include "app/PlaybackSetters.h"
 #include "app/RemoteControls.h"
 #include "app/RemotePanelDrawing.h"
@@ -267,9 +268,11 @@ void UpdateRemotePreview() {
 }
 
 bool OpenSkin() {
+  static const char* const extensions[] = {"jpg", "tif", "png", "jpeg"};
   std::string folder = "--filename=" + platform::GetUserFolder("PICTURES", "Pictures") + "/";
+  std::string filter = MakePictureFilter(extensions, 4);
   const char* const argv[] = {"zenity", "--file-selection", "--title=Select a picture as a skin", folder.c_str(),
-                              "--file-filter=Pictures | *.jpg *.tif *.png *.jpeg", nullptr};
+                              filter.c_str(), nullptr};
   if (platform::LaunchProgram(argv, OnSkinChooserEnded, nullptr) >= 0) return true;
   const char* const buttons[] = {"Ok"};
   platform::ShowAlert("Lumivex", "No file chooser could be started: choosing a skin needs the zenity program", buttons,

@@ -6,6 +6,7 @@
 #pragma once
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,6 +48,18 @@ inline int ParseRunOption(const std::string& arg, const char* value, RunOptions*
   return 0;
 }
 
+// The engine's clock in a benchmark: a sixtieth of a second for each frame
+// drawn, whatever the frame cost. The themes time their media refreshes, with
+// the transition flash that starts each one, by this clock; on the wall clock
+// a loaded machine reached a refresh at another frame, and the same run gave
+// another picture (the previews came out under a grey veil, or not).
+inline int64_t& BenchFrameCount() {
+  static int64_t count = 0;
+  return count;
+}
+inline int64_t ReadBenchClock() { return 1000000 + BenchFrameCount() * 1000 / 60; }
+inline void AdvanceBenchClock() { ++BenchFrameCount(); }
+
 struct BenchEngine {
   platform::Window* window = nullptr;
   Engine* engine = nullptr;
@@ -72,6 +85,7 @@ inline bool StartBenchEngine(const char* title, int width, int height, BenchEngi
   platform::MakeContextCurrent(context);
 
   Engine* e = (Engine*)calloc(1, sizeof(Engine));
+  e->readClock = ReadBenchClock;
   std::string bundle = platform::GetBundlePath();
   e->Init(context, bundle.c_str());
   engine = e;
@@ -102,6 +116,7 @@ inline void MeasureFrame(Engine* e, int tick, double* frameMs, double* oursMs) {
   UpdateController();
   double w1 = WallMs();
   double c1 = ThreadCpuMs();
+  AdvanceBenchClock();
   e->RenderFrame();
   double c2 = ThreadCpuMs();
   glFinish();

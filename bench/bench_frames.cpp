@@ -22,8 +22,9 @@
 // there) plus the main thread's CPU time inside the engine's frame (object
 // updates and draw submission, with the driver's own front end on this
 // thread; the rasteriser's threads and the waits for them are not in it).
-// Every theme is built with the same seed (--seed), so bench_loop on the same
-// theme and seed draws the same frames. --previews saves each theme's last
+// Every theme is built with the same seed (--seed) and the engine's clock
+// moves a sixtieth of a second a frame, so the same theme and seed draw the
+// same frames on any machine. --previews saves each theme's last
 // frame as the theme browser's "preview<index + 1>.jpg": the build renders
 // them so, at the size the browser shows them.
 // Run it under Xvfb; the figures are for comparing runs, not for asserting.
@@ -198,6 +199,7 @@ void PrintSceneLine(Engine* e, int frames, const char* name, const char* note) {
   for (int f = 0; f < frames; ++f) {
     platform::PumpApplication();
     double w0 = WallMs(), c0 = ThreadCpuMs();
+    AdvanceBenchClock();
     e->RenderFrame();
     double c1 = ThreadCpuMs();
     glFinish();

@@ -374,7 +374,10 @@ int Engine::ResizeBufferTexture(int* slot, bool cube) {
   if (t->glName != 0 || t->inUse) t->Release();
   int side = FloorTextureSize(viewportWidth < viewportHeight ? viewportWidth : viewportHeight);
   glEnable(GL_TEXTURE_2D);
-  uint8_t* pixels = (uint8_t*)malloc((size_t)side * side * 3);
+  // Black, not whatever the heap held: an effect may show the target before
+  // its first capture has written all of it, and then every run of the same
+  // frames would draw a different veil.
+  uint8_t* pixels = (uint8_t*)calloc((size_t)side * side, 3);
   if (!pixels) return 0;
   glGenTextures(1, &t->glName);
   {

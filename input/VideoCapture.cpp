@@ -106,9 +106,11 @@ void CaptureVideoFrame(const platform::VideoFrame& frame) {
     videoFrame = grown;
     videoFrameCapacity = bytes;
   }
-  if (!ConvertVideoFrame(frame, videoFrame)) return;
-  videoFrameWidth = (int16_t)frame.width;
-  videoFrameHeight = (int16_t)frame.height;
+  platform::VideoFrame kept = frame;
+  if (kept.convert && kept.convert(kept.device, &kept) != 1) return;
+  if (!ConvertVideoFrame(kept, videoFrame)) return;
+  videoFrameWidth = (int16_t)kept.width;
+  videoFrameHeight = (int16_t)kept.height;
   videoLastGrab = now;
   videoFrameReady.store(1, std::memory_order_release);
 }

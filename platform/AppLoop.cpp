@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Alert.h"
 #include "platform/DisplayLoss.h"
 #include "platform/SdlEvents.h"
 
@@ -60,6 +61,7 @@ std::atomic<int> closeStage{kOpen};  // read by the signal handler
 void OnTerminationSignal(int) {
   if (quitRequested.load() || closeStage.load() != kOpen) _exit(0);
   quitRequested.store(true);
+  CloseAlertsForTermination();
 }
 
 void EndProcessNow() {

@@ -1,12 +1,18 @@
 // The machine's cameras through V4L2. Devices are the /dev/video nodes whose
-// capabilities say they capture video; libv4l2 converts whatever the camera
-// sends (YUYV, MJPEG, ...) to RGB24 for us and emulates read() on devices
-// that only stream, so one read per frame is all this layer does.
+// capabilities say they capture video. Frames come by streaming I/O, the
+// only I/O most USB cameras offer: memory-mapped driver buffers, queued,
+// dequeued one frame at a time in the camera's own format (YUYV, MJPEG, ...)
+// and queued again at the next read; read() is used only by devices that
+// cannot stream. A frame is converted to RGB24 by libv4lconvert only when the
+// capture layer keeps it, so the frames the grab interval drops cost a
+// dequeue and nothing more.
 #include <fcntl.h>
-#include <libv4l2.h>
+#include <libv4l-plugin.h>
+#include <libv4lconvert.h>
 #include <linux/videodev2.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,15 +28,58 @@ namespace {
 // Enough for any machine; the nodes are numbered from 0 without gaps in
 // normal running, but a removed camera leaves one, so all are looked at.
 constexpr int kMaxVideoNodes = 64;
+// Enough for the driver to fill one while we convert another.
+constexpr int kStreamBuffers = 4;
+
+struct MappedBuffer {
+  void* start;
+  size_t length;
+};
 
 struct CameraDevice {
   int fd;
-  uint8_t* buffer;
-  size_t size;
-  int width;
-  int height;
-  int bytesPerRow;
+  v4lconvert_data* converter;
+  v4l2_format source;       // what the camera sends
+  v4l2_format destination;  // RGB24 of the same size
+  bool streaming;
+  MappedBuffer buffers[kStreamBuffers];
+  int bufferCount;
+  int held;  // the dequeued buffer the last frame lies in; -1 for none
+  uint8_t* raw;  // the read() path's frame in the camera's format
+  size_t rawSize;
+  const uint8_t* frame;  // the last frame in the camera's format
+  size_t frameBytes;
+  uint8_t* rgb;
+  size_t rgbSize;
 };
+
+int RetryIoctl(int fd, unsigned long request, void* arg) {
+  int result;
+  do {
+    result = ioctl(fd, request, arg);
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// libv4lconvert asks the device about its formats and controls through
+// these, by the same system calls as the rest of this file.
+int ConverterIoctl(void*, int fd, unsigned long request, void* arg) { return RetryIoctl(fd, request, arg); }
+ssize_t ConverterRead(void*, int fd, void* buffer, size_t n) { return read(fd, buffer, n); }
+ssize_t ConverterWrite(void*, int fd, const void* buffer, size_t n) { return write(fd, buffer, n); }
+libv4l_dev_ops MakeConverterOps() {
+  libv4l_dev_ops ops;
+  std::memset(&ops, 0, sizeof ops);
+  ops.ioctl = ConverterIoctl;
+  ops.read = ConverterRead;
+  ops.write = ConverterWrite;
+  return ops;
+}
+const libv4l_dev_ops kConverterOps = MakeConverterOps();
+
+uint32_t DeviceCaps(const v4l2_capability& cap) {
+  // A node of a multi-node device reports its own capabilities apart.
+  return (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
+}
 
 int ListCameras(void*, VideoDeviceInfo* out, int max) {
   int found = 0;
@@ -41,9 +90,8 @@ int ListCameras(void*, VideoDeviceInfo* out, int max) {
     if (fd < 0) continue;
     v4l2_capability cap;
     std::memset(&cap, 0, sizeof cap);
-    if (ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0) {
-      // A node of a multi-node device reports its own capabilities apart.
-      uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
+    if (RetryIoctl(fd, VIDIOC_QUERYCAP, &cap) == 0) {
+      uint32_t caps = DeviceCaps(cap);
       if ((caps & V4L2_CAP_VIDEO_CAPTURE) && (caps & (V4L2_CAP_STREAMING | V4L2_CAP_READWRITE))) {
         VideoDeviceInfo& info = out[found++];
         std::snprintf(info.name, sizeof info.name, "%.*s", (int)sizeof cap.card, (const char*)cap.card);
@@ -55,42 +103,156 @@ int ListCameras(void*, VideoDeviceInfo* out, int max) {
   return found;
 }
 
+void CloseCamera(void* device) {
+  CameraDevice* camera = (CameraDevice*)device;
+  if (!camera) return;
+  if (camera->streaming) {
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    RetryIoctl(camera->fd, VIDIOC_STREAMOFF, &type);
+  }
+  for (int i = 0; i < camera->bufferCount; ++i) munmap(camera->buffers[i].start, camera->buffers[i].length);
+  if (camera->converter) v4lconvert_destroy(camera->converter);
+  close(camera->fd);
+  std::free(camera->raw);
+  std::free(camera->rgb);
+  std::free(camera);
+}
+
+// Maps the driver's buffers, queues them all and starts the stream.
+bool StartStreaming(CameraDevice* camera) {
+  v4l2_requestbuffers request;
+  std::memset(&request, 0, sizeof request);
+  request.count = kStreamBuffers;
+  request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  request.memory = V4L2_MEMORY_MMAP;
+  if (RetryIoctl(camera->fd, VIDIOC_REQBUFS, &request) != 0 || request.count < 1) return false;
+  int count = request.count < (uint32_t)kStreamBuffers ? (int)request.count : kStreamBuffers;
+  for (int i = 0; i < count; ++i) {
+    v4l2_buffer buffer;
+    std::memset(&buffer, 0, sizeof buffer);
+    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buffer.memory = V4L2_MEMORY_MMAP;
+    buffer.index = (uint32_t)i;
+    if (RetryIoctl(camera->fd, VIDIOC_QUERYBUF, &buffer) != 0) return false;
+    void* start = mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, camera->fd, buffer.m.offset);
+    if (start == MAP_FAILED) return false;
+    camera->buffers[camera->bufferCount++] = {start, buffer.length};
+    if (RetryIoctl(camera->fd, VIDIOC_QBUF, &buffer) != 0) return false;
+  }
+  int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  if (RetryIoctl(camera->fd, VIDIOC_STREAMON, &type) != 0) return false;
+  camera->streaming = true;
+  return true;
+}
+
 void* OpenCamera(void*, const VideoDeviceInfo* device, int width, int height) {
   if (!device) return nullptr;
-  int fd = v4l2_open(device->path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(device->path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  v4l2_format format;
-  std::memset(&format, 0, sizeof format);
-  format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-  format.fmt.pix.width = (uint32_t)width;
-  format.fmt.pix.height = (uint32_t)height;
-  format.fmt.pix.pixelformat = V4L2_PIX_FMT_RGB24;
-  format.fmt.pix.field = V4L2_FIELD_ANY;
-  // The driver may pick another size; what it answers is what frames have.
-  if (v4l2_ioctl(fd, VIDIOC_S_FMT, &format) != 0 || format.fmt.pix.pixelformat != V4L2_PIX_FMT_RGB24 ||
-      format.fmt.pix.width == 0 || format.fmt.pix.height == 0) {
-    v4l2_close(fd);
-    return nullptr;
-  }
   CameraDevice* camera = (CameraDevice*)std::calloc(1, sizeof(CameraDevice));
   if (!camera) {
-    v4l2_close(fd);
+    close(fd);
     return nullptr;
   }
   camera->fd = fd;
-  camera->width = (int)format.fmt.pix.width;
-  camera->height = (int)format.fmt.pix.height;
-  int minimumRow = camera->width * 3;
-  camera->bytesPerRow = (int)format.fmt.pix.bytesperline < minimumRow ? minimumRow : (int)format.fmt.pix.bytesperline;
-  camera->size = (size_t)camera->bytesPerRow * camera->height;
-  if (format.fmt.pix.sizeimage > camera->size) camera->size = format.fmt.pix.sizeimage;
-  camera->buffer = (uint8_t*)std::malloc(camera->size);
-  if (!camera->buffer) {
-    v4l2_close(fd);
-    std::free(camera);
+  camera->held = -1;
+  v4l2_capability cap;
+  std::memset(&cap, 0, sizeof cap);
+  camera->converter = v4lconvert_create_with_dev_ops(fd, nullptr, &kConverterOps);
+  if (RetryIoctl(fd, VIDIOC_QUERYCAP, &cap) != 0 || !camera->converter) {
+    CloseCamera(camera);
+    return nullptr;
+  }
+  uint32_t caps = DeviceCaps(cap);
+  // The camera's own format closest to RGB24 at the asked size; the driver
+  // may then pick another size, and what it answers is what frames have.
+  v4l2_format wanted;
+  std::memset(&wanted, 0, sizeof wanted);
+  wanted.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  wanted.fmt.pix.width = (uint32_t)width;
+  wanted.fmt.pix.height = (uint32_t)height;
+  wanted.fmt.pix.pixelformat = V4L2_PIX_FMT_RGB24;
+  wanted.fmt.pix.field = V4L2_FIELD_ANY;
+  v4l2_format source;
+  std::memset(&source, 0, sizeof source);
+  if (v4lconvert_try_format(camera->converter, &wanted, &source) != 0 ||
+      RetryIoctl(fd, VIDIOC_S_FMT, &source) != 0 || source.fmt.pix.width == 0 || source.fmt.pix.height == 0) {
+    CloseCamera(camera);
+    return nullptr;
+  }
+  camera->source = source;
+  camera->destination = source;
+  v4l2_pix_format& rgb = camera->destination.fmt.pix;
+  rgb.pixelformat = V4L2_PIX_FMT_RGB24;
+  rgb.bytesperline = rgb.width * 3;
+  rgb.sizeimage = rgb.bytesperline * rgb.height;
+  camera->rgbSize = rgb.sizeimage;
+  camera->rgb = (uint8_t*)std::malloc(camera->rgbSize);
+  bool ready = camera->rgb != nullptr;
+  if (ready && (caps & V4L2_CAP_STREAMING)) {
+    ready = StartStreaming(camera);
+  } else if (ready && (caps & V4L2_CAP_READWRITE)) {
+    camera->rawSize = source.fmt.pix.sizeimage ? source.fmt.pix.sizeimage : (size_t)rgb.sizeimage;
+    camera->raw = (uint8_t*)std::malloc(camera->rawSize);
+    ready = camera->raw != nullptr;
+  } else {
+    ready = false;
+  }
+  if (!ready) {
+    CloseCamera(camera);
     return nullptr;
   }
   return camera;
+}
+
+int ConvertCameraFrame(void* device, VideoFrame* frame) {
+  CameraDevice* camera = (CameraDevice*)device;
+  if (!camera || !camera->frame) return 0;
+  int made = v4lconvert_convert(camera->converter, &camera->source, &camera->destination,
+                                (unsigned char*)camera->frame, (int)camera->frameBytes, camera->rgb,
+                                (int)camera->rgbSize);
+  // A damaged frame (a short one, a broken MJPEG) is skipped.
+  if (made < (int)camera->rgbSize) return 0;
+  frame->pixels = camera->rgb;
+  return 1;
+}
+
+// The buffer the last frame lay in goes back to the driver.
+void RequeueHeldBuffer(CameraDevice* camera) {
+  if (camera->held < 0) return;
+  v4l2_buffer buffer;
+  std::memset(&buffer, 0, sizeof buffer);
+  buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  buffer.memory = V4L2_MEMORY_MMAP;
+  buffer.index = (uint32_t)camera->held;
+  RetryIoctl(camera->fd, VIDIOC_QBUF, &buffer);
+  camera->held = -1;
+  camera->frame = nullptr;
+}
+
+// 1 with the next frame in the camera's format, 0 for none yet, -1 when the
+// device failed.
+int TakeRawFrame(CameraDevice* camera) {
+  if (!camera->streaming) {
+    ssize_t got = read(camera->fd, camera->raw, camera->rawSize);
+    if (got < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+    camera->frame = camera->raw;
+    camera->frameBytes = (size_t)got;
+    return got > 0 ? 1 : 0;
+  }
+  RequeueHeldBuffer(camera);
+  v4l2_buffer buffer;
+  std::memset(&buffer, 0, sizeof buffer);
+  buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  buffer.memory = V4L2_MEMORY_MMAP;
+  if (RetryIoctl(camera->fd, VIDIOC_DQBUF, &buffer) != 0) return errno == EAGAIN ? 0 : -1;
+  if (buffer.index >= (uint32_t)camera->bufferCount) return -1;
+  camera->held = (int)buffer.index;
+  if (buffer.flags & V4L2_BUF_FLAG_ERROR) return 0;
+  const MappedBuffer& mapped = camera->buffers[buffer.index];
+  camera->frame = (const uint8_t*)mapped.start;
+  camera->frameBytes = buffer.bytesused < mapped.length ? buffer.bytesused : mapped.length;
+  return 1;
 }
 
 int ReadCameraFrame(void* device, int timeoutMs, VideoFrame* frame) {
@@ -101,24 +263,16 @@ int ReadCameraFrame(void* device, int timeoutMs, VideoFrame* frame) {
   if (ready < 0) return errno == EINTR ? 0 : -1;
   if (ready == 0) return 0;
   if (waiting.revents & (POLLERR | POLLHUP | POLLNVAL)) return -1;
-  ssize_t got = v4l2_read(camera->fd, camera->buffer, camera->size);
-  if (got < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
-  // A short read is a damaged frame; the next one is awaited instead.
-  if ((size_t)got < (size_t)camera->bytesPerRow * camera->height) return 0;
-  frame->pixels = camera->buffer;
-  frame->width = camera->width;
-  frame->height = camera->height;
-  frame->bytesPerRow = camera->bytesPerRow;
+  int got = TakeRawFrame(camera);
+  if (got != 1) return got;
+  frame->pixels = nullptr;
+  frame->width = (int)camera->destination.fmt.pix.width;
+  frame->height = (int)camera->destination.fmt.pix.height;
+  frame->bytesPerRow = (int)camera->destination.fmt.pix.bytesperline;
   frame->layout = kVideoRGB24;
+  frame->convert = ConvertCameraFrame;
+  frame->device = camera;
   return 1;
-}
-
-void CloseCamera(void* device) {
-  CameraDevice* camera = (CameraDevice*)device;
-  if (!camera) return;
-  v4l2_close(camera->fd);
-  std::free(camera->buffer);
-  std::free(camera);
 }
 
 const FrameSource kCameraSource = {ListCameras, OpenCamera, ReadCameraFrame, CloseCamera, nullptr};

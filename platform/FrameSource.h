@@ -1,7 +1,7 @@
 // Camera frames, in place of the original platform's capture session: a
 // small table of functions through which the capture layer lists capture
 // devices, opens one and reads its frames. The system's one implementation
-// is V4L2 through libv4l2 (CameraFrameSource); tests give the capture layer
+// is V4L2 with libv4lconvert (CameraFrameSource); tests give the capture layer
 // a table of their own and feed it frames without a device.
 //
 // A source's functions are called from one thread at a time: the device
@@ -14,17 +14,21 @@ namespace platform {
 
 enum VideoPixelLayout {
   kVideoBGRA = 0,   // 4 bytes a pixel: blue, green, red, alpha
-  kVideoRGB24 = 1,  // 3 bytes a pixel: red, green, blue (what libv4l2 converts to)
+  kVideoRGB24 = 1,  // 3 bytes a pixel: red, green, blue (what libv4lconvert converts to)
 };
 
 // One frame, top row first. Rows lie bytesPerRow apart, which may be more
-// than the width's worth of pixels.
+// than the width's worth of pixels. A frame may come still in the device's
+// own format: then convert (with its device) must answer 1 before pixels
+// holds it in the layout, so a frame nobody keeps is never converted.
 struct VideoFrame {
-  const uint8_t* pixels;
-  int width;
-  int height;
-  int bytesPerRow;
-  int layout;  // VideoPixelLayout
+  const uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int bytesPerRow = 0;
+  int layout = 0;  // VideoPixelLayout
+  int (*convert)(void* device, VideoFrame* frame) = nullptr;
+  void* device = nullptr;
 };
 
 struct VideoDeviceInfo {
@@ -47,7 +51,7 @@ struct FrameSource {
   void* user;
 };
 
-// The machine's cameras through V4L2 and libv4l2.
+// The machine's cameras through V4L2 and libv4lconvert.
 const FrameSource* CameraFrameSource();
 
 }  // namespace platform

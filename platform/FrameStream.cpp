@@ -167,8 +167,11 @@ FrameStream* OpenFrameStream(const char* nodeName, int width, int height, std::s
     return nullptr;
   }
   pw_core_add_listener(s->core, &s->coreListener, &coreEvents, s);
+  // The desktop portal's camera interface, through which OBS and other
+  // sandboxed programs find video sources, lists only nodes in the Camera role.
   pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                           PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_NODE_NAME, nodeName,
+                                           PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_MEDIA_CLASS, "Video/Source",
+                                           PW_KEY_NODE_NAME, nodeName,
                                            PW_KEY_NODE_DESCRIPTION, nodeName, PW_KEY_APP_NAME, nodeName, nullptr);
   s->stream = pw_stream_new(s->core, nodeName, props);
   if (!s->stream) {

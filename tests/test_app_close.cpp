@@ -1,7 +1,7 @@
 // How the run loop ends when the ending goes wrong: the display dying under
 // the loop or under the close path, the close path entered again from inside
 // itself, and termination signals that arrive while a quit is pending or the
-// close path runs. Each case runs in a child process (the process must end
+// close path runs, or while an alert box waits for its user. Each case runs in a child process (the process must end
 // there) and writes one word a step into a file the test reads back; the
 // cases that kill an X server get a server of their own, never the suite's.
 #include <gtest/gtest.h>
@@ -10,16 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/Alert.h"
 #include "platform/AppLoop.h"
 #include "platform/Window.h"
 #include "support/AudioSignals.h"
 #include "support/ImageFixtures.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -139,6 +143,74 @@ void RunChild(void (*quit)(void*), void (*ending)()) {
 }
 
 void RequestQuitOnly() { platform::RequestQuit(); }
+
+// The processes the child has started and not yet reaped.
+std::vector<pid_t> ListChildren() {
+  std::string children =
+      "/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(getpid()) + "/children";
+  std::vector<uint8_t> listed = testing_support::ReadBytes(children);
+  std::vector<pid_t> pids;
+  long pid = 0;
+  for (uint8_t c : listed) {
+    if (c >= '0' && c <= '9') {
+      pid = pid * 10 + (c - '0');
+    } else if (pid > 0) {
+      pids.push_back((pid_t)pid);
+      pid = 0;
+    }
+  }
+  return pids;
+}
+
+std::atomic<bool> alertsDone{false};
+
+// The box's window by its title, once it is mapped (xdotool finds no window
+// whose name is only in UTF-8, as SDL's box names its own).
+std::string FindShownWindow(const std::string& title) {
+  return "id=$(xwininfo -root -tree | awk -v t='\"" + title +
+         "\":' 'index($0, t) { print $1 }'); [ -n \"$id\" ] && xwininfo -id $id | grep -q IsViewable";
+}
+
+// Waits for the box on the screen, then sends the signal a session manager
+// sends. A box still shown 20 s later (this one or a later one) is ended by
+// the test, so the case fails on its steps instead of hanging.
+void SignalOnceTheAlertShows(std::string title) {
+  std::string search = "for i in $(seq 600); do " + FindShownWindow(title) + " && exit 0; sleep 0.1; done; exit 1";
+  if (std::system(search.c_str()) != 0) WriteStep("no alert window");
+  kill(getpid(), SIGTERM);
+  for (int i = 0; i < 20000 && !alertsDone.load(); i++) usleep(1000);
+  if (alertsDone.load()) return;
+  WriteStep("alert still shown");
+  while (!alertsDone.load()) {
+    for (pid_t pid : ListChildren()) kill(pid, SIGKILL);
+    usleep(20000);
+  }
+}
+
+void RunAlertChild() {
+  if (!platform::InitApplication("Lumivex close test")) _exit(2);
+  platform::WindowSpec spec;
+  spec.width = 320;
+  spec.height = 240;
+  window = platform::CreateGLWindow(spec);
+  platform::SetQuitHandler(OnQuit, nullptr);
+  platform::SetAlertsHeadless(false);
+  unsetenv("LUMIVEX_HEADLESS_ALERTS");
+  std::string title = "Lumivex close test " + std::to_string(getpid());
+  std::thread signaller(SignalOnceTheAlertShows, title);
+  static const char* const buttons[] = {"Close"};
+  int pressed = platform::ShowAlert(title.c_str(), "A termination signal closes this box", buttons, 1);
+  // A later alert only prints: the program is ending.
+  int later = platform::ShowAlert(title.c_str(), "Shown after the signal", buttons, 1);
+  alertsDone.store(true);
+  signaller.join();
+  WriteStep(pressed == -1 ? "alert closed" : "alert answered");
+  if (later != -1) WriteStep("later alert answered");
+  WriteStep(ListChildren().empty() ? "no child" : "child left");
+  int status = platform::RunApplication();
+  WriteStep("loop returned");
+  _exit(status);
+}
 void SignalTwice() {
   raise(SIGTERM);
   WriteStep("first signal");
@@ -201,6 +273,12 @@ TEST_F(AppClose, ASignalOrAReentryDuringTheEndingEndsTheProcessAtOnce) {
       {"a second signal while the first quit is pending", OnQuit, SignalTwice, "first signal\n"},
   };
   for (const Ending& c : endings) ExpectEndingAtOnce(c, false);
+}
+
+TEST_F(AppClose, ASignalWhileAnAlertIsShownClosesItAndRunsTheClosePath) {
+  LUMIVEX_NEED_TOOL(std::system("command -v xdotool >/dev/null 2>&1") == 0, "needs xdotool");
+  EXPECT_EXIT(RunAlertChild(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadSteps(), "alert closed\nno child\nquit\nloop returned\n");
 }
 
 }  // namespace

@@ -172,6 +172,16 @@ TEST_F(FrameStreamTest, TheGraphListsOneVideoSourceNamedAfterTheProgram) {
   std::string dump = session.Dump();
   size_t firstNode = dump.find("\"node.name\": \"Lumivex\"");
   EXPECT_EQ(dump.find("\"node.name\": \"Lumivex\"", firstNode + 1), std::string::npos);
+  // What the registry holds of the node: the desktop portal's camera
+  // interface, where sandboxed programs look, lists only nodes in the Camera role.
+  nlohmann::json graph = nlohmann::json::parse(dump, nullptr, false);
+  nlohmann::json props;
+  for (const auto& object : graph)
+    if (object.value("type", "") == "PipeWire:Interface:Node" && object["info"]["props"].value("node.name", "") == "Lumivex")
+      props = object["info"]["props"];
+  EXPECT_EQ(props.value("media.class", ""), "Video/Source") << props.dump();
+  EXPECT_EQ(props.value("media.role", ""), "Camera") << props.dump();
+  EXPECT_EQ(props.value("node.description", ""), "Lumivex") << props.dump();
   // Off releases it; off again only clears the flag.
   EXPECT_EQ(SetSyphonOutput(0), 0);
   EXPECT_EQ(syphonServer, nullptr);

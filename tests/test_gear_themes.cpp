@@ -6,6 +6,7 @@
 // smoke run of every one of these themes through real frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -149,6 +150,49 @@ TEST_F(GearThemes, PowerSurgeLiftsTheLeftWallAndLowersTheRight) {
     EXPECT_GE(F(0)->color[ch], 0.4f);
   }
   EXPECT_EQ(sparks->particles[700].color[3], 1);
+}
+
+// The highest and lowest points of a model as drawn: its vertices through
+// the model's own matrix.
+void DrawnHeightRange(Model* m, float* bottom, float* top, float* topX) {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  m->PushTransform();
+  float matrix[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, matrix);
+  m->PopTransform();
+  *bottom = 1e9f;
+  *top = -1e9f;
+  for (int p = 0; p < m->partCount; ++p) {
+    const ModelPart& part = m->parts[p];
+    for (int v = 0; v < part.vertexCount; ++v) {
+      const float* q = part.vertices + 3 * v;
+      float x = matrix[0] * q[0] + matrix[4] * q[1] + matrix[8] * q[2] + matrix[12];
+      float y = matrix[1] * q[0] + matrix[5] * q[1] + matrix[9] * q[2] + matrix[13];
+      *bottom = std::min(*bottom, y);
+      if (y > *top) {
+        *top = y;
+        *topX = x;
+      }
+    }
+  }
+}
+
+// Each electrode stands on the floor line and reaches up into its flare, on
+// the line the sparks run along.
+TEST_F(GearThemes, PowerSurgesElectrodesReachUpToTheirFlares) {
+  StartTheme(e, 40);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    Model* electrode = M(1 + i);
+    ASSERT_NE(electrode, nullptr);
+    ASSERT_GT(electrode->partCount, 0);
+    float bottom, top, topX;
+    DrawnHeightRange(electrode, &bottom, &top, &topX);
+    EXPECT_NEAR(bottom, -30, 1);
+    EXPECT_NEAR(top, F(i)->position[1], 10) << "the tip, from " << bottom << " to " << top;
+    EXPECT_NEAR(topX, F(i)->position[0], 1);
+  }
 }
 
 TEST_F(GearThemes, ChainedSoulSwellsFlaresByPairGroupsAndSpinsByTheRunningSums) {

@@ -4,6 +4,7 @@
 // long for its slot skipped, the media refresh, the skin left alone, no
 // chooser at all; the skin's own chooser; the sound settings' two programs
 // and their alert.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,33 @@ struct Alerts {
 
 void OnAlert(const char* title, const char* text, void* user) {
   ((Alerts*)user)->seen.push_back(std::string(title) + ": " + text);
+}
+
+// The names of the chooser's filter lets through, the filter given as the
+// chooser got it ("--file-filter=NAME | PATTERN PATTERN ..."), matched as
+// the chooser matches them: glob patterns, case and all.
+std::string FilterFrom(const std::string& args) {
+  size_t at = args.find("--file-filter=");
+  if (at == std::string::npos) return "";
+  size_t end = args.find('\n', at);
+  return args.substr(at, end - at);
+}
+
+std::vector<std::string> NamesShown(const std::string& filter, const std::vector<std::string>& names) {
+  std::vector<std::string> patterns;
+  size_t bar = filter.find(" | ");
+  std::istringstream words(bar == std::string::npos ? "" : filter.substr(bar + 3));
+  for (std::string word; words >> word;) patterns.push_back(word);
+  std::vector<std::string> shown;
+  for (const std::string& name : names) {
+    for (const std::string& pattern : patterns) {
+      if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) {
+        shown.push_back(name);
+        break;
+      }
+    }
+  }
+  return shown;
 }
 
 class ChooserTest : public ::testing::Test {
@@ -115,9 +143,14 @@ TEST_F(ChooserTest, TheChooserAsksForPicturesInTheUsersFolder) {
   std::string args = ReadFile(folder + "/zenity-args");
   for (const std::string& expected :
        {std::string("--file-selection\n"), std::string("--multiple\n"), std::string("--title=Select pictures...\n"),
-        "--filename=" + folder + "/Bilder/\n",
-        std::string("--file-filter=Pictures | *.jpg *.png *.jpeg *.tif *.tiff *.tga *.gif\n")})
+        "--filename=" + folder + "/Bilder/\n"})
     EXPECT_NE(args.find(expected), std::string::npos) << expected << " in\n" << args;
+  // A phone's or a camera's upper-case names are pictures too.
+  EXPECT_EQ(NamesShown(FilterFrom(args), {"IMG_0001.JPG", "holiday.jpg", "logo.Png", "a.jpeg", "b.JPEG", "scan.tif",
+                                          "scan.TIFF", "c.tga", "d.GIF", "notes.txt", "movie.MP4", "jpg"}),
+            (std::vector<std::string>{"IMG_0001.JPG", "holiday.jpg", "logo.Png", "a.jpeg", "b.JPEG", "scan.tif",
+                                      "scan.TIFF", "c.tga", "d.GIF"}))
+      << FilterFrom(args);
 }
 
 TEST_F(ChooserTest, OneHundredAndFiftyPicturesKeepTheFirst99) {
@@ -151,8 +184,11 @@ TEST_F(ChooserTest, TheSkinChooserTakesOnePictureAsTheUsersSkin) {
   std::string args = ReadFile(folder + "/zenity-args");
   for (const std::string& expected :
        {std::string("--file-selection\n"), std::string("--title=Select a picture as a skin\n"),
-        "--filename=" + folder + "/Bilder/\n", std::string("--file-filter=Pictures | *.jpg *.tif *.png *.jpeg\n")})
+        "--filename=" + folder + "/Bilder/\n"})
     EXPECT_NE(args.find(expected), std::string::npos) << expected << " in\n" << args;
+  EXPECT_EQ(NamesShown(FilterFrom(args), {"SKIN.JPG", "skin.png", "skin.Tif", "skin.jpeg", "skin.gif", "skin.tiff"}),
+            (std::vector<std::string>{"SKIN.JPG", "skin.png", "skin.Tif", "skin.jpeg"}))
+      << FilterFrom(args);
   EXPECT_EQ(args.find("--multiple"), std::string::npos) << "a skin is one picture";
 }
 

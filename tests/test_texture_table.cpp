@@ -451,6 +451,36 @@ TEST_F(TextureTableTest, BufferTexturesAndTheirNames) {
   EXPECT_EQ(width, 256);
 }
 
+// The feedback and glow targets are rebuilt this way when the window
+// changes; an effect may show one before its first capture has filled it,
+// so it must start black, never with what the heap held before.
+TEST_F(TextureTableTest, ARebuiltRenderTargetStartsBlack) {
+  e->viewportWidth = 300;
+  e->viewportHeight = 200;
+  for (bool cube : {false, true}) {
+    SCOPED_TRACE(cube ? "cube map" : "2D");
+    const size_t bytes = 128 * 128 * 3;
+    void* used = malloc(bytes);
+    ASSERT_NE(used, nullptr);
+    memset(used, 0x80, bytes);
+    free(used);
+    int slot = 0;
+    ASSERT_EQ(e->ResizeBufferTexture(&slot, cube), 1);
+    ASSERT_EQ(e->textures[slot].width, 128);
+    std::vector<uint8_t> texels(bytes);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (cube) {
+      glBindTexture(GL_TEXTURE_CUBE_MAP, e->textures[slot].glName);
+      glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    } else {
+      texels = ReadTexture(slot, GL_RGB, 3);
+    }
+    size_t lit = 0;
+    for (uint8_t t : texels) lit += t != 0;
+    EXPECT_EQ(lit, 0u);
+  }
+}
+
 TEST_F(TextureTableTest, BumpPairsHoldTheHeightAndItsInverseAtHalfIntensity) {
   FIBITMAP* b = FreeImage_Allocate(64, 64, 24);
   for (int y = 0; y < 64; ++y) {

@@ -250,16 +250,7 @@ class VideoTextureTest : public testing_support::EngineTest {
     SetVideoClock(nullptr);
     EngineTest::TearDown();
   }
-  // The centre texel of a slot's texture.
-  std::vector<int> Texel(int slot, int x, int y) {
-    TextureSlot& t = e->textures[slot];
-    std::vector<uint8_t> all((size_t)t.width * t.height * 4);
-    glBindTexture(GL_TEXTURE_2D, t.glName);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
-    const uint8_t* p = &all[((size_t)y * t.width + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
+  std::vector<int> Texel(int slot, int x, int y) { return testing_support::ReadTexel(e, slot, x, y); }
   DynamicTexture video{};
   FakeFrameSource source{{"cam"}};
 };

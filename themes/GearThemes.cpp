@@ -107,7 +107,7 @@ float InitSoundGear(int variant) {
     EnableGlow(8, 2, threshold);
   }
 
-  if (Model* cover = engine->GetModel(engine->AddModel("cube", true))) {
+  if (Model* cover = engine->GetModel(engine->AddModel("cube", false))) {
     cover->SetTexture(engine->LoadTexture("cdcover", GL_CLAMP, false));
     if (variant != 1) cover->SetTextureChannel(engine->LoadTexture("spot", GL_CLAMP, false), kLightmapChannel);
     cover->FreeLightmapCoords();
@@ -210,7 +210,7 @@ float InitPowerSurge(int) {
   const float threshold[4] = {0.8f, 0.8f, 0.8f, 0.8f};
   EnableGlow(6, 2, threshold);
 
-  if (Model* floor = engine->GetModel(engine->AddModel("plane", true))) {
+  if (Model* floor = engine->GetModel(engine->AddModel("plane", false))) {
     floor->SetTexture(engine->LoadTexture("cdcover", GL_CLAMP, false));
     floor->SetTextureChannel(engine->LoadTexture("spot", GL_CLAMP, false), kLightmapChannel);
     floor->SetLightmapModulate(1);
@@ -258,7 +258,7 @@ float InitPowerSurge(int) {
   int16_t particle = engine->LoadTexture("particle", GL_CLAMP, false);
   for (int i = 0; i < 2; ++i) {
     float x = i == 0 ? -240 : 240;
-    if (Model* electrode = engine->GetModel(engine->AddModel("elektro", true))) {
+    if (Model* electrode = engine->GetModel(engine->AddModel("elektro", false))) {
       electrode->SetTexture(black);
       electrode->SetTextureChannel(black, kEnvironmentChannel);
       electrode->SetFaceCulling(0);
@@ -335,7 +335,7 @@ float InitChainedSoul(int) {
   EnableGlow(4, 2, threshold);
   DropUnsupportedGlow();
 
-  if (Model* cover = engine->GetModel(engine->AddModel("cube", true))) {
+  if (Model* cover = engine->GetModel(engine->AddModel("cube", false))) {
     cover->SetTexture(engine->LoadTexture("cdcover", GL_REPEAT, false));
     cover->SetTextureChannel(engine->LoadTexture("spot", GL_CLAMP, false), kLightmapChannel);
     cover->FreeLightmapCoords();
@@ -433,7 +433,7 @@ float InitSoundHammer() {
 
   int16_t sala = engine->LoadTexture("sala2", GL_REPEAT, false);
   int16_t sky = engine->LoadTexture("skytex", GL_REPEAT, false);
-  int hammerIndex = engine->AddModel("hammer", true);
+  int hammerIndex = engine->AddModel("hammer", false);
   if (Model* hammer = engine->GetModel(hammerIndex)) {
     hammer->SetTexture(sala);
     hammer->SetTextureChannel(sky, kEnvironmentChannel);
@@ -443,7 +443,7 @@ float InitSoundHammer() {
     hammer->SetColor(1, 1, 1);
     hammer->SetEnabled(1);
   }
-  int torusIndex = engine->AddModel("torus", true);
+  int torusIndex = engine->AddModel("torus", false);
   if (Model* torus = engine->GetModel(torusIndex)) {
     torus->SetTexture(sala);
     torus->SetTextureChannel(sky, kEnvironmentChannel);
@@ -556,7 +556,7 @@ void RefreshLid(int lidIndex) {
 }
 
 Model* AddDiscPiece(const char* name, int16_t texture, int16_t environment, float x, float z) {
-  Model* piece = engine->GetModel(engine->AddModel(name, true));
+  Model* piece = engine->GetModel(engine->AddModel(name, false));
   if (!piece) return nullptr;
   if (texture >= 0) piece->SetTexture(texture);
   piece->SetTextureChannel(environment, kEnvironmentChannel);
@@ -611,7 +611,7 @@ float InitLaserlayer(int variant) {
     feedback->SetEnabled(1);
   }
 
-  if (Model* backdrop = engine->GetModel(engine->AddModel("plane", true))) {
+  if (Model* backdrop = engine->GetModel(engine->AddModel("plane", false))) {
     backdrop->SetTexture(engine->LoadTexture("rgb", GL_REPEAT, false));
     backdrop->SetAnchor(2);
     backdrop->ScaleVerticesUniform(20);

@@ -1,5 +1,7 @@
 #include "support/EngineTestContext.h"
 
+#include <GL/gl.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -42,6 +44,16 @@ Engine* StartTestEngine(platform::Window* window, int width, int height) {
   e->ResizeViewport(width, height, 0);
   e->SetReady();
   return e;
+}
+
+std::vector<int> ReadTexel(const Engine* e, int slot, int x, int y) {
+  const TextureSlot& t = e->textures[slot];
+  std::vector<uint8_t> all((size_t)t.width * t.height * 4);
+  glBindTexture(GL_TEXTURE_2D, t.glName);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
+  const uint8_t* p = &all[((size_t)y * t.width + x) * 4];
+  return {p[0], p[1], p[2]};
 }
 
 void StopTestEngine(Engine* e) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "platform/Window.h"
@@ -27,6 +28,10 @@ struct FakeClock {
 // the window's size, ready. Null when no display or engine could be made.
 Engine* StartTestEngine(platform::Window* window, int width, int height);
 void StopTestEngine(Engine* e);
+
+// The red, green and blue of texel (x, y) of a 2D texture slot, read back
+// from GL (row 0 is the texture's first, the picture's bottom).
+std::vector<int> ReadTexel(const Engine* e, int slot, int x, int y);
 
 class EngineTest : public ::testing::Test {
  protected:
