@@ -8,23 +8,12 @@ colour by more than 12 in any channel. A tile with nothing drawn on it shows
 Usage: tile_shares.py FILE TILE COLUMNS COUNT LABEL_STRIP R G B"""
 import sys
 
+from ppm import read_ppm
+
 path, tile, columns, count, strip, *background = sys.argv[1:]
 tile, columns, count, strip = int(tile), int(columns), int(count), int(strip)
 bg = [int(v) for v in background]
-data = open(path, "rb").read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-pos += 1
-width = int(fields[1])
-if fields[0] != b"P6" or fields[3] != b"255":
-    sys.exit("expected an 8-bit binary PPM")
-pixels = data[pos:]
+width, _, pixels = read_ppm(path)
 for n in range(count):
     x0, y0 = (n % columns) * tile, (n // columns) * tile
     drawn = 0
