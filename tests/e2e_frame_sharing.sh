@@ -2,20 +2,24 @@
 # Screenshots, the update check and frame sharing in the real program, with
 # HOME in a temporary folder:
 #   1. S twice saves Desktop/Lumivex1.png and Desktop/Lumivex2.png, each a
-#      PNG of the window's size;
+#      PNG of the window's size showing its picture: the theme's lit points,
+#      the welcome lines at the lower left;
 #   2. Ctrl+U against a local update server (127.0.0.1, a port it picks)
 #      answers "Update Available" (a headless alert, printed);
 #   3. Ctrl+E shares the frames: under a PipeWire daemon of the script's own
 #      (pipewire and wireplumber in a dbus-run-session, private
 #      XDG_RUNTIME_DIR) the graph lists the node, and GStreamer's
-#      pipewiresrc takes frames of the window's size from it.
+#      pipewiresrc takes frames of the window's size from it, showing the
+#      theme's lit points likewise.
+# The start theme's grid turns and changes colour, so a picture is known by
+# what any moment of it has rather than compared with the window.
 #
 #   e2e_frame_sharing.sh <bin folder>
 set -euo pipefail
 bin="$(cd "${1:?usage: e2e_frame_sharing.sh <bin folder>}" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/support/e2e_program.sh"
-require_tools Xvfb xdotool python3 identify pipewire wireplumber dbus-run-session pw-dump gst-launch-1.0
+require_tools Xvfb xdotool python3 identify convert pipewire wireplumber dbus-run-session pw-dump gst-launch-1.0
 e2e_begin frame-sharing
 server_pid=""
 session_pid=""
@@ -49,6 +53,16 @@ until [[ -s "$work/port" ]]; do
   sleep 0.1
 done
 
+# shows_picture <file> <what>: the file holds a drawn picture, not a blank
+# one: more than 50 colours, and at least 0.3% of its pixels brighter than a
+# quarter (the theme's lit points; a blank frame of the window has none).
+shows_picture() {
+  local stats
+  stats="$(convert "$1" -format '%k ' info:; convert "$1" -colorspace gray -threshold 25% -format '%[fx:mean]' info:)"
+  awk -v s="$stats" 'BEGIN { split(s, v, " "); exit !(v[1] > 50 && v[2] >= 0.003) }' ||
+    fail "$2 shows no picture (colours, lit share: $stats)"
+}
+
 start_display
 start_program XDG_RUNTIME_DIR="$runtime" LUMIVEX_UPDATE_SERVER="http://127.0.0.1:$(cat "$work/port")/c222"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true
@@ -62,7 +76,13 @@ for n in 1 2; do
     fail "screenshot $n was not saved"
   [[ "$(identify -format '%m %w %h' "$desktop/Lumivex$n.png")" == "PNG $width $height" ]] ||
     fail "Lumivex$n.png is not a PNG of ${width}x$height"
+  shows_picture "$desktop/Lumivex$n.png" "Lumivex$n.png"
 done
+# The welcome lines, white and grey text, lie at the lower left: the picture
+# is the right way up.
+convert "$desktop/Lumivex1.png" -depth 8 "$work/shot.ppm"
+text="$(python3 "$here/support/count_pixels.py" light "$work/shot.ppm" 0 $((height - 80)) 320 80)"
+((text > 200)) || fail "Lumivex1.png has $text text pixels at its lower left"
 
 echo "== the update check"
 xdotool key --window "$window" ctrl+u
@@ -84,6 +104,8 @@ count="$(ls "$work/frames" | wc -l)"
 [[ "$count" == 10 ]] || fail "the consumer wrote $count frames, not 10"
 [[ "$(identify -format '%w %h' "$work/frames/009.png")" == "$width $height" ]] ||
   fail "the shared frames are not ${width}x$height"
+shows_picture "$work/frames/000.png" "the first shared frame"
+shows_picture "$work/frames/009.png" "the last shared frame"
 
 stop_program "$app_pid" "$work/out.txt" || fail "the program did not end cleanly"
 app_pid=""

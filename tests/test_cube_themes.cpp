@@ -210,7 +210,9 @@ TEST_F(CubeThemes, MediaTextureCoversTheCubesButNotTheBackdropAndEveryTile) {
   ASSERT_NE(white, rgb);
   for (int theme : {46, 37, 38}) {
     StartTheme(e, theme);
+    // The backdrop and 64 cubes, or 64 tiles.
     const int models = e->objectCounts[kModelCount];
+    ASSERT_EQ(models, theme == 46 ? 65 : 64) << theme;
     for (int k = 0; k < models; ++k) M(k)->SetTexture(white);
     Tick(theme, true);
     for (int k = 0; k < models; ++k) {
@@ -219,6 +221,7 @@ TEST_F(CubeThemes, MediaTextureCoversTheCubesButNotTheBackdropAndEveryTile) {
     }
   }
   StartTheme(e, 39);
+  ASSERT_EQ(e->objectCounts[kModelCount], 96);
   for (int k = 0; k < 96; ++k) M(k)->SetTexture(rgb);
   Tick(39, true);
   for (int k = 0; k < 96; ++k) ASSERT_EQ(M(k)->parts[0].groups[0].diffuseTexture, white) << k;

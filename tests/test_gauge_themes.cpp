@@ -83,18 +83,23 @@ TEST_F(GaugeThemes, MeshBuildersFillOneQuadEach) {
 }
 
 TEST_F(GaugeThemes, NGaugeNeedlesAndFlaresFollowTheirBands) {
+  // Each signal goes into one channel, the other stays silent: the left one
+  // drives gauges 0..7, the right one 8..15, and the big gauges their sum.
   struct Case {
+    bool right;
     int wave, level;
     bool midi;
     float small[3], flare[2], big33[3], big35[3], bigFlare;
   } cases[] = {
       // Silence: every needle at rest, every flare out.
-      {128, 0, false, {0, 0, -140}, {0, 0}, {0, 0, -140}, {0, 0, 0}, 0},
-      // A full spectrum: one turn for the spectrum modes.
-      {128, 255, false, {360, 0, 220}, {1, 0}, {360, 0, 220}, {0, 360, 0}, 0},
-      {255, 0, false, {0, 357.1875f, -140}, {0, 992.1875f}, {0, 357.1875f, -140}, {357.1875f, 0, 357.1875f}, 39.6875f},
-      {0, 0, false, {0, -360, -140}, {0, -1000}, {0, -360, -140}, {-360, 0, -360}, -40},
-      {255, 255, true, {108, 107.15625f, -32}, {0.3f, 297.65625f}, {108, 107.15625f, -32}, {107.15625f, 108, 107.15625f}, 39.6875f},
+      {false, 128, 0, false, {0, 0, -140}, {0, 0}, {0, 0, -140}, {0, 0, 0}, 0},
+      // A full spectrum in one channel: a whole turn for its bands in the
+      // spectrum modes, half a turn for the total.
+      {false, 128, 255, false, {360, 0, 220}, {1, 0}, {180, 0, 40}, {0, 180, 0}, 0},
+      {true, 128, 255, false, {360, 0, 220}, {1, 0}, {180, 0, 40}, {0, 180, 0}, 0},
+      {false, 255, 0, false, {0, 357.1875f, -140}, {0, 992.1875f}, {0, 178.59375f, -140}, {178.59375f, 0, 178.59375f}, 19.84375f},
+      {true, 0, 0, false, {0, -360, -140}, {0, -1000}, {0, -180, -140}, {-180, 0, -180}, -20},
+      {false, 255, 255, true, {108, 107.15625f, -32}, {0.3f, 297.65625f}, {54, 53.578125f, -86}, {53.578125f, 54, 53.578125f}, 19.84375f},
   };
   for (int v = 0; v < 3; ++v) {
     StartTheme(e, 65 + v);
@@ -104,12 +109,18 @@ TEST_F(GaugeThemes, NGaugeNeedlesAndFlaresFollowTheirBands) {
     for (int g = 0; g < 16; ++g) ASSERT_FLOAT_EQ(Shown(2 * g + 1), rest) << v;
     for (const Case& c : cases) {
       SetMidi(c.midi);
-      FillAudio(c.wave, c.wave, c.level);
+      if (c.right) {
+        FillChannels(128, c.wave, 0, c.level);
+      } else {
+        FillChannels(c.wave, 128, c.level, 0);
+      }
       Tick(65 + v);
       for (int g = 0; g < 16; ++g) {
-        ASSERT_NEAR(Shown(2 * g + 1), c.small[v], 2e-3) << v << " " << c.wave << " " << c.level << " " << g;
+        const bool driven = (g >= 8) == c.right;
+        ASSERT_NEAR(Shown(2 * g + 1), driven ? c.small[v] : rest, 2e-3)
+            << v << " " << c.right << " " << c.wave << " " << c.level << " " << g;
         if (v < 2) {
-          ASSERT_NEAR(e->GetLensFlare(g)->size, c.flare[v], 1e-3) << v << " " << c.wave;
+          ASSERT_NEAR(e->GetLensFlare(g)->size, driven ? c.flare[v] : 0, 1e-3) << v << " " << c.wave << " " << g;
         }
       }
       EXPECT_NEAR(Shown(33), c.big33[v], 2e-3) << v << " " << c.wave << " " << c.level;
@@ -179,16 +190,18 @@ TEST_F(GaugeThemes, NGaugeLampsSitOnTheDialCorners) {
 }
 
 TEST_F(GaugeThemes, ElectroGaugesRestOnTheirBanksAndDeflectWithTheBands) {
+  // The left channel drives the left bank (needles 0..7), the right one the
+  // right bank.
   struct Case {
-    int wave, level;
+    int leftWave, rightWave, leftLevel, rightLevel;
     bool midi;
-    float deflection;
+    float left, right;
   } cases[] = {
-      {128, 0, false, 0},
-      {255, 0, false, 228.6f},
-      {128, 255, false, 459},
-      {0, 0, false, -230.4f},
-      {255, 0, true, 1.09148f},
+      {128, 128, 0, 0, false, 0, 0},
+      {255, 128, 0, 0, false, 228.6f, 0},
+      {128, 128, 0, 255, false, 0, 459},
+      {128, 0, 0, 0, false, 0, -230.4f},
+      {255, 128, 0, 0, true, 1.09148f, 0},
   };
   for (int v = 0; v < 2; ++v) {
     StartTheme(e, 50 + v);
@@ -197,14 +210,27 @@ TEST_F(GaugeThemes, ElectroGaugesRestOnTheirBanksAndDeflectWithTheBands) {
     for (int i = 0; i < 16; ++i) ASSERT_FLOAT_EQ(Shown(i), i < 8 ? -180 : 0);
     for (const Case& c : cases) {
       SetMidi(c.midi);
-      FillAudio(c.wave, c.wave, c.level);
+      FillChannels(c.leftWave, c.rightWave, c.leftLevel, c.rightLevel);
       Tick(50 + v);
       for (int i = 0; i < 16; ++i) {
-        ASSERT_NEAR(Shown(i), c.deflection + (i < 8 ? -180 : 0), 2e-3) << v << " " << c.wave << " " << i;
+        const float shown = i < 8 ? c.left - 180 : c.right;
+        ASSERT_NEAR(Shown(i), shown, 2e-3) << v << " " << c.leftWave << " " << c.rightWave << " " << i;
       }
     }
-    // With MIDI the needles take their kept colours, dimmed by the control.
+    // One band of 64 entries at full scale turns its own needle alone.
     SetMidi(false);
+    for (int band : {0, 3, 7, 8, 12, 15}) {
+      FillAudio(128, 128, 0);
+      const int first = band < 8 ? 64 * band : kChannelEntries + 64 * (band - 8);
+      for (int i = first; i < first + 64; ++i) waveform[i] = 255;
+      Tick(50 + v);
+      for (int i = 0; i < 16; ++i) {
+        const float rest = i < 8 ? -180 : 0;
+        ASSERT_NEAR(Shown(i), rest + (i == band ? 228.6f : 0), 2e-3) << v << " band " << band << " needle " << i;
+      }
+    }
+    FillAudio(128, 128, 0);
+    // With MIDI the needles take their kept colours, dimmed by the control.
     Tick(50 + v, true);
     float kept[3];
     std::memcpy(kept, Colour(3), sizeof kept);
@@ -222,39 +248,53 @@ TEST_F(GaugeThemes, ElectroGaugesRedrawTheTrailOnlyInTheFirstVariant) {
     FeedbackEffect* feedback = e->GetFeedbackEffect();
     ASSERT_NE(feedback, nullptr);
     EXPECT_FLOAT_EQ(feedback->scale[0], v == 0 ? 1.02f : 1);
+    EXPECT_FLOAT_EQ(feedback->scale[1], v == 0 ? 1.02f : 1);
+    float tint[4];
+    std::memcpy(tint, feedback->tint, sizeof tint);
     Tick(50 + v, true);
     if (v == 0) {
-      EXPECT_GE(feedback->scale[0], 1);
-      EXPECT_LT(feedback->scale[1], 1.055f);
+      // New draws: both scales in [1, 1.055), and neither they nor the tint
+      // is what the Init left.
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_GE(feedback->scale[k], 1);
+        EXPECT_LT(feedback->scale[k], 1.055f);
+      }
+      EXPECT_FALSE(feedback->scale[0] == 1.02f && feedback->scale[1] == 1.02f);
+      EXPECT_NE(std::memcmp(tint, feedback->tint, sizeof tint), 0);
     } else {
       EXPECT_FLOAT_EQ(feedback->tint[0], 0.9f);
+      EXPECT_FLOAT_EQ(feedback->scale[0], 1);
       EXPECT_FLOAT_EQ(feedback->scale[1], 1);
     }
   }
 }
 
 TEST_F(GaugeThemes, PulseLiftsEachEmitterByItsChannelSum) {
+  // Emitters 0 and 1 follow the left channel's spectrum and waveform, 2 and 3
+  // the right one's; one channel at a time is driven.
   struct Case {
-    int wave, level;
+    int leftWave, rightWave, leftLevel, rightLevel;
     bool midi;
     float heights[4];
   } cases[] = {
-      {128, 0, false, {35, 15, -25, -45}},
-      {255, 0, false, {35, 269, -25, 209}},
-      {0, 0, false, {35, -241, -25, -301}},
-      {128, 255, false, {36.275f, 15, -23.725f, -45}},
-      {128, 0, true, {17.5f, 7.5f, -12.5f, -22.5f}},
+      {128, 128, 0, 0, false, {35, 15, -25, -45}},
+      {255, 128, 0, 0, false, {35, 269, -25, -45}},
+      {128, 0, 0, 0, false, {35, 15, -25, -301}},
+      {128, 255, 0, 0, false, {35, 15, -25, 209}},
+      {128, 128, 255, 0, false, {36.275f, 15, -25, -45}},
+      {128, 128, 0, 255, false, {35, 15, -23.725f, -45}},
+      {128, 128, 0, 0, true, {17.5f, 7.5f, -12.5f, -22.5f}},
   };
   StartTheme(e, 64);
   ASSERT_EQ(e->objectCounts[kParticleSystemCount], 4);
   ASSERT_EQ(e->objectCounts[kLensFlareCount], 4);
   for (const Case& c : cases) {
     SetMidi(c.midi);
-    FillAudio(c.wave, c.wave, c.level);
+    FillChannels(c.leftWave, c.rightWave, c.leftLevel, c.rightLevel);
     Tick(64);
     for (int k = 0; k < 4; ++k) {
-      ASSERT_NEAR(e->GetParticleSystem(k)->position[1], c.heights[k], 1e-3) << c.wave << " " << k;
-      ASSERT_NEAR(e->GetLensFlare(k)->position[1], c.heights[k], 1e-3) << c.wave << " " << k;
+      ASSERT_NEAR(e->GetParticleSystem(k)->position[1], c.heights[k], 1e-3) << c.leftWave << " " << c.rightWave << " " << k;
+      ASSERT_NEAR(e->GetLensFlare(k)->position[1], c.heights[k], 1e-3) << c.leftWave << " " << c.rightWave << " " << k;
     }
   }
   // MIDI at 0.3: sizes 1 and 4, colours dimmed by half, the grid faster.
@@ -269,13 +309,36 @@ TEST_F(GaugeThemes, PulseLiftsEachEmitterByItsChannelSum) {
   EXPECT_FLOAT_EQ(scroll->scrollStep[0], 0.0013f);
   EXPECT_EQ(scroll->scrollInterval, 30);
   SetMidi(false);
-  // A change tick recolours one emitter and its flare alike.
-  Tick(64, true);
-  int same = 0;
-  for (int k = 0; k < 4; ++k) {
-    if (e->GetLensFlare(k)->color[0] == e->GetParticleSystem(k)->startColor[0]) ++same;
+}
+
+TEST_F(GaugeThemes, PulseChangeTickRecoloursOneEmitterAndItsFlare) {
+  StartTheme(e, 64);
+  ASSERT_EQ(e->objectCounts[kParticleSystemCount], 4);
+  ASSERT_EQ(e->objectCounts[kLensFlareCount], 4);
+  for (int n = 0; n < 6; ++n) {
+    float system[4][4], flare[4][4];
+    for (int k = 0; k < 4; ++k) {
+      std::memcpy(system[k], e->GetParticleSystem(k)->startColor, sizeof system[k]);
+      std::memcpy(flare[k], e->GetLensFlare(k)->color, sizeof flare[k]);
+    }
+    Tick(64, true);
+    int changed = 0;
+    for (int k = 0; k < 4; ++k) {
+      const float* now = e->GetParticleSystem(k)->startColor;
+      if (std::memcmp(system[k], now, sizeof system[k]) == 0) {
+        EXPECT_EQ(std::memcmp(flare[k], e->GetLensFlare(k)->color, sizeof flare[k]), 0) << n << " " << k;
+        continue;
+      }
+      ++changed;
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(e->GetLensFlare(k)->color[c], now[c]) << n << " " << k;
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_GE(now[c], 0.5f);
+        EXPECT_LT(now[c], 1.05f);
+      }
+      EXPECT_EQ(now[3], 1);
+    }
+    EXPECT_EQ(changed, 1) << n;
   }
-  EXPECT_GE(same, 1);
 }
 
 TEST_F(GaugeThemes, ZySpectrumBandsSpreadFromTheMiddleBars) {
@@ -329,24 +392,26 @@ TEST_F(GaugeThemes, ZySpectrumVariantsScaleTheirBars) {
     StartTheme(e, c.theme);
     Tick(c.theme, true);
     SetMidi(c.midi);
-    FillAudio(c.wave, c.wave, c.level);
+    // The left channel drives cubes 16..31; the right one, silent, 0..15.
+    FillChannels(c.wave, 128, c.level, 0);
     Tick(c.theme);
-    for (int k = 0; k < 32; ++k) ASSERT_NEAR(M(k)->scale[2], c.scale, 1e-4) << c.theme << " " << k;
+    for (int k = 0; k < 32; ++k) ASSERT_NEAR(M(k)->scale[2], k >= 16 ? c.scale : 0, 1e-4) << c.theme << " " << k;
     if (!c.midi && c.theme <= 53) {
       // The colour runs from blue to red with the undivided bar value.
       const float u = c.theme == 52 ? c.scale * 120 : c.scale;
       for (int k = 0; k < 32; ++k) {
-        ASSERT_NEAR(Colour(k)[0], u, 1e-3) << c.theme << " " << k;
+        ASSERT_NEAR(Colour(k)[0], k >= 16 ? u : 0, 1e-3) << c.theme << " " << k;
         ASSERT_FLOAT_EQ(Colour(k)[1], 0.2f);
-        ASSERT_NEAR(Colour(k)[2], 1 - u, 1e-3) << c.theme << " " << k;
+        ASSERT_NEAR(Colour(k)[2], k >= 16 ? 1 - u : 1, 1e-3) << c.theme << " " << k;
       }
     }
     if (c.midi && c.theme == 55) {
       EXPECT_FLOAT_EQ(Colour(4)[3], 0.3f);
     }
     if (c.midi && c.theme == 52) {
-      EXPECT_NEAR(Colour(7)[0], 4064 * 0.3f, 0.1f);
-      EXPECT_FLOAT_EQ(Colour(7)[1], 0.06f);
+      EXPECT_NEAR(Colour(24)[0], 4064 * 0.3f, 0.1f);
+      EXPECT_FLOAT_EQ(Colour(24)[1], 0.06f);
+      EXPECT_FLOAT_EQ(Colour(7)[0], 0);
     }
     if (c.midi && c.theme == 54) {
       EXPECT_FLOAT_EQ(Colour(9)[3], 0.5f);

@@ -282,6 +282,9 @@ TEST_F(ModelCacheTest, ImpossibleCountsAreRefused) {
       {"more vertices than 16-bit indices reach", kVertexCountAt, kMaxPartVertices + 1},
       {"negative vertex count", kVertexCountAt, 0x80000000u},
       {"huge texture-coordinate count", kTexCoordCountAt, 0x40000000u},
+      {"negative texture-coordinate count", kTexCoordCountAt, 0xFFFFFFFFu},
+      {"most negative texture-coordinate count", kTexCoordCountAt, 0x80000000u},
+      {"more texture coordinates than the file holds", kTexCoordCountAt, 64},
       {"negative group count", kGroupCountAt, 0xFFFFFFFEu},
       {"huge triangle count", kTriangleCountAt, 0x7FFFFFFFu},
   };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -63,9 +64,19 @@ TEST_F(MotionTest, KeyTicksAndTheCopyAfterPrepare) {
   EXPECT_EQ(path->keys[4].tick, 402);
   EXPECT_FALSE(path->AddKey(40000, 0, 0, 0, 0, 0, 0));
   EXPECT_EQ(path->keyCount, 5);
-  // Indices outside the keys are ignored.
+  // Indices outside the keys are ignored (a write past the last key is the
+  // sanitizer build's to catch); the last one is still set.
+  std::vector<PathKey> before(path->keys, path->keys + 5);
   path->SetKeyPosition(5, 1, 1, 1);
+  path->SetKeyLook(5, 1, 1, 1);
+  path->SetKeyPosition(-1, 1, 1, 1);
   path->SetKeyLook(-1, 1, 1, 1);
+  EXPECT_EQ(path->keyCount, 5);
+  EXPECT_EQ(std::memcmp(before.data(), path->keys, 5 * sizeof(PathKey)), 0);
+  path->SetKeyPosition(4, 1, 2, 3);
+  path->SetKeyLook(4, 4, 5, 6);
+  ExpectVector(path->keys[4].position, 1, 2, 3, "last key's position");
+  ExpectVector(path->keys[4].look, 4, 5, 6, "last key's look");
 }
 
 TEST_F(MotionTest, TangentsBeforeAndAfterPrepare) {

@@ -1,5 +1,6 @@
 // PowerGrid: the grid its Init lays out and what its Update makes of
-// silence, full-scale samples, the two channels and the MIDI controls.
+// silence, full-scale samples, the two channels and the MIDI controls; and
+// the smoke runs every theme gets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "support/EngineTestContext.h"
+#include "support/ThemeRuns.h"
 #include "app/ThemeRegistry.h"
 #include "themes/ThemeFamilies.h"
 #include "themes/ThemeFramework.h"
@@ -16,6 +18,8 @@
 namespace {
 
 using testing_support::EngineTest;
+using testing_support::ThemeScratchTest;
+using testing_support::ThemeTest;
 
 class PowerGrid : public EngineTest {
  protected:
@@ -187,5 +191,8 @@ TEST_F(PowerGrid, TheCameraDriftsByTheDrawnValuesEveryTick) {
   Tick(false);
   EXPECT_NEAR(e->orbitYaw, yaw - 0.5f * d0, 1e-5);
 }
+
+const int kPowerGridTheme[] = {0};
+LUMIVEX_THEME_SMOKE_SUITES(PowerGridSmoke, ThemeTest, PowerGridEmptySmoke, ThemeScratchTest, kPowerGridTheme);
 
 }  // namespace

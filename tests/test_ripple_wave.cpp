@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "support/EngineTestContext.h"
@@ -204,14 +205,28 @@ TEST_F(GridTest, DegenerateGridsAreLeftAlone) {
     }
   }
 
-  // Stepped before being bound at all.
+  // Stepped before being bound at all. Their model index is 0, and model 0
+  // (the "no such part" case's grid) is a whole 32 x 32 grid with a raised
+  // point that a step would spread: it stays as it was.
+  ASSERT_EQ(e->GetModel(0)->parts[0].vertexCount, 1024);
+  Heights(0)[(16 * 32 + 16) * 3 + 1] = 4;
+  std::vector<float> before(Heights(0), Heights(0) + 3 * 1024);
   RippleEffect* unbound = e->GetRippleEffect(e->AddRippleEffect());
   unbound->SetEnabled(1);
   WaveSurface* unattached = e->GetWaveSurface(e->AddWaveSurface());
   unattached->SetEnabled(1);
-  Advance(20);
-  unbound->Update();
-  unattached->Update();
+  unattached->SetInterval(0);
+  const int64_t nextStep = unbound->nextStepTime, nextUpdate = unattached->nextUpdateTime;
+  const float time = unattached->time;
+  for (int n = 0; n < 3; ++n) {
+    Advance(20);
+    unbound->Update();
+    unattached->Update();
+  }
+  EXPECT_EQ(std::vector<float>(Heights(0), Heights(0) + 3 * 1024), before);
+  EXPECT_EQ(unbound->nextStepTime, nextStep);
+  EXPECT_EQ(unattached->nextUpdateTime, nextUpdate);
+  EXPECT_EQ(unattached->time, time);
 
   // A grid that shrinks after binding is no longer stepped.
   int grid = AddGrid(8);

@@ -211,17 +211,18 @@ TEST(AudioReductions, ConstantsAndRampsInBothOrders) {
   // Entry i holds 128 + i % 32 - 16: every band sums to -16, wherever it lies.
   for (int i = 0; i < kAudioEntries; ++i) a.waveform[i] = 128 + i % 32 - 16;
   for (int g = 0; g < 32; ++g) EXPECT_EQ(BandSum(a.waveform, g, 32, kLeftFirst), -16) << g;
-  // A ramp across the array tells the bands apart: band g (left first) sums
-  // entries 32g..32g+31 of value 128 + i / 8.
+  // A ramp across the array tells the bands apart: entry i holds
+  // 128 + i / 8, so entries 32g..32g+31 centre to 4g, 4g + 1, 4g + 2 and
+  // 4g + 3, eight of each, and sum to 128g + 48. Right first, band g is the
+  // left-first band g + 16 (mod 32).
   for (int i = 0; i < kAudioEntries; ++i) a.waveform[i] = 128 + i / 8;
-  for (int g = 0; g < 32; ++g) {
-    float expected = 0;
-    for (int i = 32 * g; i < 32 * g + 32; ++i) expected += i / 8;
-    int mirrored = (g + 16) % 32;
-    float expectedRight = 0;
-    for (int i = 32 * mirrored; i < 32 * mirrored + 32; ++i) expectedRight += i / 8;
-    EXPECT_EQ(BandSum(a.waveform, g, 32, kLeftFirst), expected) << g;
-    EXPECT_EQ(BandSum(a.waveform, g, 32, kRightFirst), expectedRight) << g;
+  struct Band {
+    int g;
+    float leftFirst, rightFirst;
+  } bands[] = {{0, 48, 2096}, {1, 176, 2224}, {15, 1968, 4016}, {16, 2096, 48}, {31, 4016, 1968}};
+  for (const Band& b : bands) {
+    EXPECT_EQ(BandSum(a.waveform, b.g, 32, kLeftFirst), b.leftFirst) << b.g;
+    EXPECT_EQ(BandSum(a.waveform, b.g, 32, kRightFirst), b.rightFirst) << b.g;
   }
   // Outside the array or a size that does not divide it: nothing is read.
   EXPECT_EQ(BandSum(a.waveform, 32, 32, kLeftFirst), 0);

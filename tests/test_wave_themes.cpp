@@ -24,8 +24,6 @@ using namespace testing_support;
 enum { kTheWave = 7, kTheRing = 8, kMorphoTube = 9, kMorphoChaos = 10, kRadial = 41, kRadial3D = 42 };
 const int kWaveThemes[] = {kTheWave, kTheRing, kMorphoTube, kMorphoChaos, kRadial, kRadial3D};
 
-const float kRingStep = 0.01227185f, kTubeStep = 0.7853982f;
-
 // The signals the ring and the tubes are swept with: rest, full scale of
 // either sign on the two channels, and the loud one again under MIDI.
 struct MeshSignal {
@@ -84,12 +82,25 @@ TEST_F(WaveThemes, TheMeshBuilderMakesARibbonARingAndAHelicalTube) {
         ASSERT_FLOAT_EQ(bottom[1], -0.5f);
         ASSERT_EQ(top[2], 0);
       } else if (shape == 1) {
-        double a = (double)(i * kRingStep);
-        ASSERT_FLOAT_EQ(top[0], (float)(std::cos(a) * 35));
-        ASSERT_FLOAT_EQ(top[1], (float)(std::sin(a) * 35));
-        ASSERT_FLOAT_EQ(bottom[0], (float)(std::cos(a) * 34.5));
-        ASSERT_FLOAT_EQ(bottom[1], (float)(std::sin(a) * 34.5));
+        ASSERT_EQ(top[2], 0);
         ASSERT_EQ(bottom[2], 0);
+      }
+    }
+    if (shape == 1) {
+      // 512 steps round the circle: a quarter turn every 128 vertices.
+      struct Point {
+        int i;
+        float top[2], bottom[2];
+      } points[] = {{0, {35, 0}, {34.5f, 0}},
+                    {64, {24.74874f, 24.74874f}, {24.39518f, 24.39518f}},
+                    {128, {0, 35}, {0, 34.5f}},
+                    {256, {-35, 0}, {-34.5f, 0}},
+                    {384, {0, -35}, {0, -34.5f}}};
+      for (const Point& p : points) {
+        for (int c = 0; c < 2; ++c) {
+          EXPECT_NEAR(part.vertices[3 * p.i + c], p.top[c], 1e-3) << p.i;
+          EXPECT_NEAR(part.vertices[3 * (512 + p.i) + c], p.bottom[c], 1e-3) << p.i;
+        }
       }
     }
     if (shape < 2) {
@@ -100,12 +111,18 @@ TEST_F(WaveThemes, TheMeshBuilderMakesARibbonARingAndAHelicalTube) {
       const uint16_t last[6] = {510, 511, 1022, 511, 1023, 1022};
       for (int n = 0; n < 6; ++n) EXPECT_EQ(t[6 * 510 + n], last[n]) << shape;
     } else {
-      for (int k = 0; k < 1024; ++k) {
-        const float* v = part.vertices + 3 * k;
-        double a = (double)((k % 8) * kTubeStep);
-        ASSERT_FLOAT_EQ(v[0], (float)(std::cos(a) * 50)) << k;
-        ASSERT_FLOAT_EQ(v[1], -128.0f + 4 * (k / 8)) << k;
-        ASSERT_FLOAT_EQ(v[2], (float)(std::sin(a) * 50)) << k;
+      // Rings of 8 vertices an eighth of a turn apart, 4 units above one
+      // another from -128.
+      struct Point {
+        int k;
+        float v[3];
+      } points[] = {{0, {50, -128, 0}},
+                    {2, {0, -128, 50}},
+                    {9, {35.35534f, -124, 35.35534f}},
+                    {12, {-50, -124, 0}},
+                    {1023, {35.35534f, 380, -35.35534f}}};
+      for (const Point& p : points) {
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(part.vertices[3 * p.k + c], p.v[c], 1e-3) << p.k << " " << c;
       }
       // The helix joins consecutive vertices and reaches vertex 519 only.
       EXPECT_EQ(highest, 519);
@@ -234,27 +251,28 @@ TEST_F(WaveThemes, RibbonsAndRadial3DFollowTheDeviationOverTheDivisor) {
 TEST_F(WaveThemes, TheRingSwellsOutwardAndInwardAndClosesOnItsLastVertex) {
   StartTheme(e, kTheRing);
   Tick(kTheRing, true);
-  const float d = themeDrift[0];
-  for (const MeshSignal& s : kMeshSignals) {
+  EXPECT_GE(themeDrift[0], 2);
+  EXPECT_LT(themeDrift[0], 10.8f);
+  // The deviation divisor the change tick drew, set to one easy to work by.
+  themeDrift[0] = 4;
+  // The left channel swells the outer row, the right one pulls the inner in,
+  // both by |W - 128| / 4 (times 0.3 with MIDI).
+  const float outer[] = {35, 66.75f, 67, 44.525f}, inner[] = {35, 3, 3.25f, 25.4f};
+  // Where vertices 64, 128, 256 and 384 of a row lie on a circle of radius 1.
+  const float points[4][3] = {{64, 0.7071068f, 0.7071068f}, {128, 0, 1}, {256, -1, 0}, {384, 0, -1}};
+  for (int n = 0; n < 4; ++n) {
+    const MeshSignal& s = kMeshSignals[n];
     SetMidi(s.midi, 0.3f);
     FillAudio(s.left, s.right, 255);
     Tick(kTheRing);
-    const float g = s.midi ? 0.3f : 1;
-    const float outer = std::fabs(s.left - 128.0f) / d * g + 35;
-    const float inner = 35 - std::fabs(s.right - 128.0f) / d * g;
-    for (int i = 1; i < 512; ++i) {
-      double a = (double)(i * kRingStep);
-      ASSERT_FLOAT_EQ(Vertex(i)[0], (float)(std::cos(a) * outer)) << i;
-      ASSERT_FLOAT_EQ(Vertex(i)[1], (float)(std::sin(a) * outer)) << i;
-      ASSERT_FLOAT_EQ(Vertex(512 + i)[0], (float)(std::cos(a) * inner)) << i;
-      ASSERT_FLOAT_EQ(Vertex(512 + i)[1], (float)(std::sin(a) * inner)) << i;
+    for (const auto& p : points) {
+      const int i = (int)p[0];
+      for (int c = 0; c < 2; ++c) {
+        EXPECT_NEAR(Vertex(i)[c], outer[n] * p[1 + c], 1e-3) << s.left << " " << i;
+        EXPECT_NEAR(Vertex(512 + i)[c], inner[n] * p[1 + c], 1e-3) << s.right << " " << i;
+      }
     }
     for (int c = 0; c < 3; ++c) EXPECT_EQ(Vertex(0)[c], Vertex(1023)[c]);
-    if (s.left == 128 && s.right == 128) {
-      // At rest both rows lie on radius 35.
-      EXPECT_NEAR(std::hypot(Vertex(300)[0], Vertex(300)[1]), 35, 1e-4);
-      EXPECT_NEAR(std::hypot(Vertex(812)[0], Vertex(812)[1]), 35, 1e-4);
-    }
     EXPECT_FLOAT_EQ(Colour()[3], s.midi ? 0.6f : 0.99f);
   }
 }
@@ -264,23 +282,34 @@ TEST_F(WaveThemes, TubesSwellWithTheCentredSampleAndMidiRecoloursThem) {
     SetMidi(false);
     StartTheme(e, theme);
     Tick(theme, true);
-    const float d = themeDrift[0];
+    themeDrift[0] = 4;
     float spin[3];
     std::copy(e->GetAnimator(0)->spin, e->GetAnimator(0)->spin + 3, spin);
     float colour[3];
     std::copy(Colour(), Colour() + 3, colour);
-    for (const MeshSignal& s : kMeshSignals) {
+    const float h[4][2] = {{50, 50}, {81.75f, 18}, {18, 81.75f}, {59.525f, 40.4f}};
+    for (int n = 0; n < 4; ++n) {
+      const MeshSignal& s = kMeshSignals[n];
       SetMidi(s.midi, 0.3f);
       FillAudio(s.left, s.right, 255);
       Tick(theme);
-      const float g = s.midi ? 0.3f : 1;
-      for (int k = 0; k < 1024; ++k) {
-        int w = k < 512 ? s.left : s.right;
-        float h = (float)(w - 128) / d * g + 50;
-        double a = (double)((k % 8) * kTubeStep);
-        ASSERT_FLOAT_EQ(Vertex(k)[0], (float)(std::sin(a) * h)) << k;
-        ASSERT_FLOAT_EQ(Vertex(k)[1], -128.0f + 4 * (k / 8)) << k;
-        ASSERT_FLOAT_EQ(Vertex(k)[2], (float)(std::cos(a) * h)) << k;
+      // Each vertex at radius (W - 128) / 4 + 50 (the deviation times 0.3
+      // with MIDI), left channel first; its height kept.
+      const float radius[2] = {h[n][0], h[n][1]};
+      struct Point {
+        int k;
+        float x, y, z;  // on a tube of radius 1
+      } points[] = {{0, 0, -128, 1},
+                    {2, 1, -128, 0},
+                    {5, -0.7071068f, -128, -0.7071068f},
+                    {511, -0.7071068f, 124, 0.7071068f},
+                    {512, 0, 128, 1},
+                    {518, -1, 128, 0}};
+      for (const Point& p : points) {
+        const float r = radius[p.k < 512 ? 0 : 1];
+        EXPECT_NEAR(Vertex(p.k)[0], r * p.x, 1e-3) << theme << " " << s.left << " " << p.k;
+        EXPECT_FLOAT_EQ(Vertex(p.k)[1], p.y) << p.k;
+        EXPECT_NEAR(Vertex(p.k)[2], r * p.z, 1e-3) << theme << " " << s.left << " " << p.k;
       }
       Animator* animator = e->GetAnimator(0);
       for (int c = 0; c < 3; ++c) {

@@ -12,17 +12,24 @@ namespace testing_support {
 // Every left-channel waveform entry := left, every right one := right, every
 // spectrum entry := level.
 void FillAudio(int left, int right, int level);
+// The same with each channel's own spectrum level.
+void FillChannels(int leftWave, int rightWave, int leftLevel, int rightLevel);
 // The MIDI switch and all control values.
 void SetMidi(bool on, float value = 0.3f);
 // What the theme switch does before every Init, then the Init.
 void StartTheme(Engine* e, int index);
 // One Update of the theme, on a change tick when asked.
 void Tick(int index, bool changeTick = false);
-// Init, then 200 Updates and frames, under silence, noise and full scale
-// (MIDI on for the last 50, a change tick every 50): no GL error, and no
-// particle, flare, model vertex or camera value that is not a number.
+// Init, then 200 Updates and frames (more for a theme that needs longer
+// before it hears), under silence, noise and full scale (MIDI on for the
+// last 50, a change tick every 50), each signal from the same random
+// sequence and clock: the Init built at least one particle system, flare or
+// model; no GL error, and no particle, flare, model vertex or camera value
+// that is not a number; and after the ticks without MIDI silence and full
+// scale left the objects in different states (withResources only), unless
+// the theme's row in the hearing table says why it may ignore the sound.
 // Failures name the theme, the signal and the folder kind.
-void RunSmoke(Engine* e, int theme, const char* folderKind);
+void RunSmoke(Engine* e, int theme, const char* folderKind, bool withResources);
 
 // The theme's Updates on a scene cleared under it, then on one whose particle
 // systems were cut to 3 particles, with a change tick, full-scale audio and
@@ -61,8 +68,8 @@ class ThemeScratchTest : public ScratchResourcesTest {
 // suites keep the names the test entries without the combine modes filter on.
 #define LUMIVEX_THEME_SMOKE_SUITES(Smoke, Fixture, EmptySmoke, EmptyFixture, themes)                       \
   class Smoke : public Fixture, public testing::WithParamInterface<int> {};                                \
-  TEST_P(Smoke, WithTheResourceFolder) { testing_support::RunSmoke(e, GetParam(), "resources"); }          \
+  TEST_P(Smoke, WithTheResourceFolder) { testing_support::RunSmoke(e, GetParam(), "resources", true); }    \
   INSTANTIATE_TEST_SUITE_P(EveryTheme, Smoke, testing::ValuesIn(themes));                                  \
   class EmptySmoke : public EmptyFixture, public testing::WithParamInterface<int> {};                      \
-  TEST_P(EmptySmoke, SmokeRunWithoutAnyResource) { testing_support::RunSmoke(e, GetParam(), "empty folder"); } \
+  TEST_P(EmptySmoke, SmokeRunWithoutAnyResource) { testing_support::RunSmoke(e, GetParam(), "empty folder", false); } \
   INSTANTIATE_TEST_SUITE_P(EveryTheme, EmptySmoke, testing::ValuesIn(themes))

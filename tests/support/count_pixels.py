@@ -6,27 +6,16 @@ box's lines). Without a region it looks at the lower half of the picture.
 Usage: count_pixels.py yellow|light FILE [X Y WIDTH HEIGHT]"""
 import sys
 
+from ppm import read_ppm
+
 kind = sys.argv[1]
-data = open(sys.argv[2], "rb").read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-pos += 1
-width, height = int(fields[1]), int(fields[2])
-if fields[0] != b"P6" or fields[3] != b"255":
-    sys.exit("expected an 8-bit binary PPM")
+width, height, pixels = read_ppm(sys.argv[2])
 if len(sys.argv) == 7:
     x0, y0, w, h = (int(v) for v in sys.argv[3:7])
 else:
     x0, y0, w, h = 0, height // 2, width, height - height // 2
 x1, y1 = min(width, x0 + w), min(height, y0 + h)
 x0, y0 = max(0, x0), max(0, y0)
-pixels = data[pos:]
 count = 0
 for y in range(y0, y1):
     row = pixels[y * width * 3:(y + 1) * width * 3]
