@@ -32,6 +32,9 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// The frames a theme draws before the automatic change may leave it.
+constexpr int kFramesBeforeChange = 3;
+
 // A lost context answers every glGetError with an error; a bound keeps the
 // drain from spinning on it.
 constexpr int kMaxErrorsPerDrain = 16;
@@ -126,6 +129,11 @@ bool FindNonFinitePosition(const Engine* e, const char** kind, char slot[32]) {
 }
 
 void PrintLap(int lap) {
+  // What the program holds, not what it once touched or keeps for later: a
+  // leak grows the first. The images kept decoded are whichever the last
+  // themes loaded, and the allocator keeps freed pages resident.
+  engine->ForgetDecodedImages();
+  platform::ReturnFreedMemory();
   HeldGLNames held = engine->CountHeldGLNames();
   LogMessage("Lap: %d rss %lld peak %lld textures %d lists %d buffers %d", lap,
              (long long)platform::ResidentKb(), (long long)platform::PeakResidentKb(), held.textures, held.lists,
@@ -185,6 +193,12 @@ void EndSoakSwitch(int theme) {
 void CheckSoakTick() {
   if (!soak.on || !engine) return;
   DrainGLErrors("frame");
+  // The automatic change counts its delay from before the Init, so a theme
+  // whose Init and first frames take longer than the delay (under the
+  // sanitizers, on a loaded machine) would be left after one frame, its
+  // Update barely run. The change waits for the theme's first frames.
+  if (soak.framesDrawn < kFramesBeforeChange && engine->nowMs - changeSceneDelay > lastSceneChange)
+    lastSceneChange = engine->nowMs - changeSceneDelay;
   if (soak.nanReported) return;
   const char* kind = nullptr;
   char slot[32];

@@ -13,9 +13,15 @@
 //                                                   thread) and the frames the
 //                                                   theme before it drew
 //   Lap: %d rss <kB> peak <kB> textures <n> lists <n> buffers <n>
-//                                                   after every 92 switches
+//                                                   after every 92 switches,
+//                                                   the resident size without
+//                                                   the images kept decoded
+//                                                   and the freed heap pages
 // so that a leak per switch, a GL error, a value drifting to infinity or a
 // theme that only breaks after another one shows in a long run.
+//
+// So that every theme is soaked however slow its Init, the automatic change
+// leaves a theme only once it has drawn 3 frames.
 //
 // LUMIVEX_SOAK_MIDI, set, stands in for a MIDI port: MIDI is on without one,
 // and a thread in place of the MIDI thread holds three notes and steps the

@@ -1,5 +1,6 @@
 #include "platform/ProcessStats.h"
 
+#include <malloc.h>
 #include <time.h>
 
 #include <cstdio>
@@ -36,6 +37,7 @@ double ClockMs(clockid_t clock) {
 }  // namespace
 
 int64_t ResidentKb() { return StatusKb("VmRSS"); }
+void ReturnFreedMemory() { malloc_trim(0); }
 int64_t PeakResidentKb() { return StatusKb("VmHWM"); }
 double ThreadCpuMs() { return ClockMs(CLOCK_THREAD_CPUTIME_ID); }
 double WallMs() { return ClockMs(CLOCK_MONOTONIC); }

@@ -7,6 +7,10 @@ namespace platform {
 
 // The resident set now and its peak so far, in kB; 0 when unknown.
 int64_t ResidentKb();
+// Hands the pages of freed heap blocks back to the system. The allocator
+// keeps them otherwise, and a later allocation that lands on pages not
+// touched before raises the resident size though nothing more is held.
+void ReturnFreedMemory();
 int64_t PeakResidentKb();
 // Processor time the calling thread has used, and a monotonic wall clock,
 // in milliseconds with sub-millisecond resolution.
