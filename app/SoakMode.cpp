@@ -77,54 +77,56 @@ void DrainGLErrors(const char* when) {
 
 bool Finite3(const float v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
-// The first non-finite position of the scene, as its kind and slot; false
-// when every one is finite.
-bool FindNonFinitePosition(const Engine* e, const char** kind, char slot[32]) {
-  for (int i = 0; i < e->objectCounts[kModelCount]; i++) {
-    const Model* m = e->GetModel(i);
-    if (m && !Finite3(m->position)) {
-      *kind = "model";
-      std::snprintf(slot, 32, "%d", i);
-      return true;
-    }
+// Where a non-finite position was found: its kind and its slot.
+struct NonFinite {
+  const char* kind;
+  char slot[32];
+};
+
+// The first object of a pool whose position is not finite, -1 when none.
+template <typename Kind>
+int FirstNonFinite(const Engine* e, int count, Kind* (Engine::*get)(int) const) {
+  for (int i = 0; i < count; i++) {
+    const Kind* object = (e->*get)(i);
+    if (object && !Finite3(object->position)) return i;
+  }
+  return -1;
+}
+
+// The first non-finite position of the scene; false when every one is
+// finite.
+bool FindNonFinitePosition(const Engine* e, NonFinite* found) {
+  struct Pool {
+    const char* kind;
+    int index;
+  };
+  const Pool pools[] = {
+      {"model", FirstNonFinite(e, e->objectCounts[kModelCount], &Engine::GetModel)},
+      {"particle-system", FirstNonFinite(e, e->objectCounts[kParticleSystemCount], &Engine::GetParticleSystem)},
+      {"flare", FirstNonFinite(e, e->objectCounts[kLensFlareCount], &Engine::GetLensFlare)},
+      {"light", FirstNonFinite(e, e->objectCounts[kLightCount], &Engine::GetLight)},
+  };
+  for (const Pool& pool : pools) {
+    if (pool.index < 0) continue;
+    found->kind = pool.kind;
+    std::snprintf(found->slot, sizeof found->slot, "%d", pool.index);
+    return true;
   }
   for (int i = 0; i < e->objectCounts[kParticleSystemCount]; i++) {
     const ParticleSystem* s = e->GetParticleSystem(i);
-    if (!s) continue;
-    if (!Finite3(s->position)) {
-      *kind = "particle-system";
-      std::snprintf(slot, 32, "%d", i);
-      return true;
-    }
+    if (!s || !s->particles) continue;
     int live = s->liveCount < s->count ? s->liveCount : s->count;
-    for (int k = 0; s->particles && k < live; k++) {
-      if (!Finite3(s->particles[k].position)) {
-        *kind = "particle";
-        std::snprintf(slot, 32, "%d.%d", i, k);
-        return true;
-      }
-    }
-  }
-  for (int i = 0; i < e->objectCounts[kLensFlareCount]; i++) {
-    const LensFlare* f = e->GetLensFlare(i);
-    if (f && !Finite3(f->position)) {
-      *kind = "flare";
-      std::snprintf(slot, 32, "%d", i);
-      return true;
-    }
-  }
-  for (int i = 0; i < e->objectCounts[kLightCount]; i++) {
-    const Light* l = e->GetLight(i);
-    if (l && !Finite3(l->position)) {
-      *kind = "light";
-      std::snprintf(slot, 32, "%d", i);
+    for (int k = 0; k < live; k++) {
+      if (Finite3(s->particles[k].position)) continue;
+      found->kind = "particle";
+      std::snprintf(found->slot, sizeof found->slot, "%d.%d", i, k);
       return true;
     }
   }
   const char* camera = !Finite3(e->cameraPosition) ? "position" : !Finite3(e->cameraRotation) ? "rotation" : nullptr;
   if (!camera) return false;
-  *kind = "camera";
-  std::snprintf(slot, 32, "%s", camera);
+  found->kind = "camera";
+  std::snprintf(found->slot, sizeof found->slot, "%s", camera);
   return true;
 }
 
@@ -200,11 +202,10 @@ void CheckSoakTick() {
   if (soak.framesDrawn < kFramesBeforeChange && engine->nowMs - changeSceneDelay > lastSceneChange)
     lastSceneChange = engine->nowMs - changeSceneDelay;
   if (soak.nanReported) return;
-  const char* kind = nullptr;
-  char slot[32];
-  if (!FindNonFinitePosition(engine, &kind, slot)) return;
+  NonFinite found;
+  if (!FindNonFinitePosition(engine, &found)) return;
   soak.nanReported = true;
-  LogMessage("NaN: theme %d %s %s", soak.theme, kind, slot);
+  LogMessage("NaN: theme %d %s %s", soak.theme, found.kind, found.slot);
   std::fflush(stdout);
 }
 
