@@ -203,9 +203,10 @@ soak_run() {
     "Soak: sanitizers no") build=normal ;;
     *) fail "the first line is not the soak mode's: '$line'" ;;
   esac
-  # The laps take laps x 92 x dwell; a loaded machine or slow Inits may
-  # stretch that a great deal before a run counts as stuck.
-  local deadline=$((SECONDS + 120 + 3 * laps * 92 * dwell / 1000)) lap=0 seen
+  # The laps take laps x 92 x dwell; slow Inits (the sanitizers) and a
+  # loaded machine stretch that several times over before a run counts as
+  # stuck.
+  local deadline=$((SECONDS + 300 + 6 * laps * 92 * dwell / 1000)) lap=0 seen
   # The last lap's last theme has drawn its frames once the switch after it
   # is there.
   while ((lap < laps)) || (($(grep -c '^Switch: ' "$work/out.txt" || true) < laps * 92 + 2)); do
