@@ -11,6 +11,7 @@
 #include "app/MenuBar.h"
 #include "app/OnScreenMenu.h"
 #include "app/Screenshot.h"
+#include "app/SoakMode.h"
 #include "app/StartController.h"
 #include "app/SyphonOutput.h"
 #include "app/ThemeRegistry.h"
@@ -94,6 +95,7 @@ void ReportMenuState() {
 // The finished frame, just before it is shown: the screenshot and the
 // shared frames are read from it, so both are what the user sees.
 void OnFramePresenting(Engine* e) {
+  CountSoakFrame();
   TakeRequestedScreenshot(e);
   PublishSyphonFrame(e);
 }
@@ -235,12 +237,14 @@ void RenderTimer(LumivexView* view) {
   } else {
     engine->RenderFrame();
   }
+  CheckSoakTick();
   ReportMenuState();
 }
 
 void DestroyLumivexView(LumivexView* view) {
   if (!view) return;
   if (view->timer >= 0) platform::RemoveRepeatingTick(view->timer);
+  StopSoakMidi();
   CloseMidiInput();
   if (engine) {
     platform::MakeContextCurrent(view->glContext);

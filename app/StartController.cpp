@@ -8,6 +8,7 @@
 #include "app/MediaSource.h"
 #include "app/OnScreenMenu.h"
 #include "app/Settings.h"
+#include "app/SoakMode.h"
 #include "app/SyphonOutput.h"
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
@@ -66,7 +67,11 @@ void StartController() {
   char welcome[64];
   std::snprintf(welcome, sizeof welcome, "Welcome to %s v%d", kProductName, kBuildNumber);
   ShowMessage(welcome, "      In Fullscreen press SPACE for menu");
-  if (midiPortNumber >= 0) OpenMidiInput(midiPortNumber, currentTheme);
+  if (midiPortNumber >= 0) {
+    OpenMidiInput(midiPortNumber, currentTheme);
+  } else {
+    StartSoakMidi(currentTheme);
+  }
   if (engine) engine->SetWantedFps(wantedFPS);
   loadedTheme = -2;
   SetMediaSource(useAlternateTexture);

@@ -15,6 +15,7 @@
 #include "app/MediaSource.h"
 #include "app/PlaybackSetters.h"
 #include "app/Settings.h"
+#include "app/SoakMode.h"
 #include "app/ThemeDispatch.h"
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
@@ -146,6 +147,7 @@ void SelectTheme(int index) {
   if (!engine || currentTheme < 0 || !IsThemeIndex(index) || !themeTable[index].enabled) return;
   currentTheme = index;
   if (index == loadedTheme) return;
+  BeginSoakSwitch();
   engine->ready = 0;
   mediaTexture = 0;
   liveVideoObject = -1;
@@ -165,6 +167,7 @@ void SelectTheme(int index) {
   }
   engine->SetClearColor(0, 0, 0, 1);
   InitTheme(index);
+  EndSoakSwitch(index);
   loadedTheme = currentTheme;
   engine->ready = 1;
 }

@@ -12,6 +12,7 @@
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
 #include "app/RemotePanel.h"
+#include "app/SoakMode.h"
 #include "app/Settings.h"
 #include "app/ThemesPanel.h"
 #include "platform/AppLoop.h"
@@ -54,6 +55,7 @@ void OnDisplayLost(void*) {
 }  // namespace
 
 int main(int, char**) {
+  StartSoakMode();
   if (!platform::InitApplication("Lumivex")) return 1;
   view = CreateLumivexView(800, 600);
   if (!view) {

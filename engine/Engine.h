@@ -106,6 +106,14 @@ enum {
 // drawn frame, the delay for the next frame.
 int64_t NextFrameDelay(int32_t wantedFps, int64_t frameDelay, int64_t elapsedMs);
 
+// The GL names the engine holds, counted from its own tables: a name that
+// grows from one theme switch to the next is one no teardown gave back.
+struct HeldGLNames {
+  int32_t textures;  // texture slots and the effects' own render targets
+  int32_t lists;     // display lists
+  int32_t buffers;   // framebuffers
+};
+
 struct Engine {
   // Physics.
   btDiscreteDynamicsWorld* physicsWorld;
@@ -342,6 +350,7 @@ struct Engine {
   bool DestroyGlowEffect();
   bool RemoveDynamicTexture(int index);
   bool ClearScene();
+  HeldGLNames CountHeldGLNames() const;
 
   // Typed views of the table; null for an empty slot or an index outside
   // the range.
