@@ -109,9 +109,10 @@ status=0
 # test that fails once fails the run.
 rerun_passed=()
 # The end-to-end scripts spend most of their time waiting on the program
-# they drive, so they run as a second ctest beside the unit tests, half as
-# many at once as there are cores, while the unit tests keep every core busy.
-e2e_jobs=$((jobs / 2 > 0 ? jobs / 2 : 1))
+# they drive, so they run as a second ctest beside the unit tests, as many at
+# once as there are cores (two at least), while the unit tests keep every
+# core busy.
+e2e_jobs=$((jobs > 2 ? jobs : 2))
 
 # failed_tests <ctest output>: the names ctest listed as failed.
 failed_tests() {
