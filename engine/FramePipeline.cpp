@@ -174,16 +174,9 @@ void Engine::DrawAdditivePass() {
   glDisable(GL_FOG);
   glDepthMask(GL_FALSE);
   glEnable(GL_DEPTH_TEST);
-  // Everything this pass draws blends by its source alpha (adding it, or
-  // mixing by it) with depth writes off, so a fragment of alpha 0 leaves its
-  // pixel as it was: dropped before the blend, the rasteriser neither reads
-  // nor writes that pixel. The sprites' transparent corners are most of what
-  // the software renderer fills here.
-  glEnable(GL_ALPHA_TEST);
   if (alphaRef != 0) {
+    glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GEQUAL, alphaRef);
-  } else {
-    glAlphaFunc(GL_GREATER, 0);
   }
 
   for (int i = 0; i < objectCounts[kLensFlareCount]; ++i) {
