@@ -39,14 +39,18 @@ class PanelTest : public ::testing::Test {
     // A clear colour no panel uses tells whose context is current.
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     folder = testing_support::MakeScratchFolder();
+    panel = MakePanel("Test panel", CountFrame, &draws);
+    ASSERT_NE(panel, nullptr);
+  }
+  // A hidden 200 x 150 panel drawn by draw.
+  static platform::Panel* MakePanel(const char* title, platform::PanelDrawFn draw, void* user) {
     platform::PanelSpec spec;
-    spec.window.title = "Test panel";
+    spec.window.title = title;
     spec.window.width = 200;
     spec.window.height = 150;
-    spec.draw = CountFrame;
-    spec.user = &draws;
-    panel = platform::CreatePanel(spec);
-    ASSERT_NE(panel, nullptr);
+    spec.draw = draw;
+    spec.user = user;
+    return platform::CreatePanel(spec);
   }
   void TearDown() override {
     if (panel) platform::DestroyPanel(panel);
@@ -136,13 +140,7 @@ TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {
 
 TEST_F(PanelTest, APanelPresentsOnlyWhenItsPictureChangesOrItIsShownAgain) {
   std::string text = "first";
-  platform::PanelSpec spec;
-  spec.window.title = "Text panel";
-  spec.window.width = 200;
-  spec.window.height = 150;
-  spec.draw = ShowText;
-  spec.user = &text;
-  platform::Panel* shown = platform::CreatePanel(spec);
+  platform::Panel* shown = MakePanel("Text panel", ShowText, &text);
   ASSERT_NE(shown, nullptr);
   platform::ShowWindow(platform::GetPanelWindow(shown));
   // A new window takes its size in its first frames, and a window just
