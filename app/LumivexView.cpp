@@ -3,6 +3,8 @@
 // so the tick itself never waits.
 #include "app/LumivexView.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -92,12 +94,51 @@ void ReportMenuState() {
   std::fflush(stdout);
 }
 
+double ClockMs(clockid_t clock) {
+  struct timespec ts;
+  clock_gettime(clock, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// Frames the main window presented since the last rate line.
+int presentedFrames = 0;
+
+// With LUMIVEX_LOG_FPS set, once a second "FPS: <frames the main window
+// presented in that second> <main-thread CPU ms per frame>", so the rate of
+// the program as users start it can be read from outside. A driver's on-screen
+// counter cannot tell: every window's context (the panels') counts its own
+// presents into it. The CPU figure is all the main thread did in the second
+// (the panels' drawing too) over the frames presented.
+void ReportFrameRate() {
+  static const bool wanted = std::getenv("LUMIVEX_LOG_FPS") != nullptr;
+  static double startMs = -1, startCpuMs = 0;
+  if (!wanted) return;
+  double now = ClockMs(CLOCK_MONOTONIC);
+  double cpu = ClockMs(CLOCK_THREAD_CPUTIME_ID);
+  if (startMs < 0 || now < startMs) {
+    startMs = now;
+    startCpuMs = cpu;
+    presentedFrames = 0;
+    return;
+  }
+  if (now - startMs < 1000) return;
+  double perFrame = presentedFrames > 0 ? (cpu - startCpuMs) / presentedFrames : 0;
+  LogMessage("FPS: %d %.2f", presentedFrames, perFrame);
+  std::fflush(stdout);
+  // The next second starts where this one was due to end, so a late line
+  // does not shift every later one.
+  startMs = now - startMs < 2000 ? startMs + 1000 : now;
+  startCpuMs = cpu;
+  presentedFrames = 0;
+}
+
 // The finished frame, just before it is shown: the screenshot and the
 // shared frames are read from it, so both are what the user sees.
 void OnFramePresenting(Engine* e) {
   CountSoakFrame();
   TakeRequestedScreenshot(e);
   PublishSyphonFrame(e);
+  ++presentedFrames;
 }
 
 void OnFrameTick(void* user) { RenderTimer((LumivexView*)user); }
@@ -226,6 +267,8 @@ void HandleKeyDown(LumivexView*, int keyCode, int modifiers, bool repeat) {
 }
 
 void RenderTimer(LumivexView* view) {
+  // Before the pause test, so a paused program still reports its 0 frames.
+  ReportFrameRate();
   platform::MakeContextCurrent(view->glContext);
   if (!engine || !engine->ready || paused) return;
   if (useMidi.load(std::memory_order_relaxed)) TakeMidiProgramChange();

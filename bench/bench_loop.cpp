@@ -6,6 +6,7 @@
 //
 //   bench_loop [--size WxH] [--seconds N] [--theme i] [--fps wanted]
 //              [--frames F] [--seed S] [--capture] [--welcome] [--remote]
+//              [--themes-panel]
 //
 // It prints one line: the frames presented, their rate, the mean and 95th
 // percentile interval between presents, the main thread's CPU time per frame
@@ -22,8 +23,11 @@
 // about five seconds and costs light themes a good part of their rate). The
 // settings come from a store of the benchmark's own, so the user's are neither
 // read nor written. --remote makes the remote panel as the program does and
-// keeps it shown at its full size, redrawn on its own tick; run with and
-// without it, the difference is what the panel costs the animation.
+// keeps it shown at its full size, redrawn on its own tick; --themes-panel
+// makes the Themes panel and opens it as the Window menu does, with its
+// previews; run with and without them, the difference is what the panels
+// cost the animation. With a panel, a "#" line after the figures gives each
+// panel's frames, its presents and the time of one redraw.
 // Run it under Xvfb, with SDL_AUDIODRIVER=disk or dummy; bench/compare_frames.sh
 // runs it beside the frame benchmark.
 #include <unistd.h>
@@ -39,6 +43,7 @@
 #include "app/LumivexView.h"
 #include "app/OnScreenMenu.h"
 #include "app/RemotePanel.h"
+#include "app/ThemesPanel.h"
 #include "app/Settings.h"
 #include "app/ThemeRegistry.h"
 #include "bench/BenchSignal.h"
@@ -64,6 +69,7 @@ struct Options {
   bool capture = false;  // the sound from the audio device instead of the benchmark's signal
   bool welcome = false;  // keep the start-up message on the overlay
   bool remote = false;   // the remote panel shown beside the animation
+  bool themes = false;   // the Themes panel opened beside the animation
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -79,6 +85,10 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     }
     if (arg == "--remote") {
       o->remote = true;
+      continue;
+    }
+    if (arg == "--themes-panel") {
+      o->themes = true;
       continue;
     }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -163,7 +173,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     fprintf(stderr, "usage: %s [--size WxH] [--seconds N] [--theme i] [--fps wanted] [--frames F] [--seed S] "
-                    "[--capture] [--welcome] [--remote]\n", argv[0]);
+                    "[--capture] [--welcome] [--remote] [--themes-panel]\n", argv[0]);
     return 2;
   }
   char folderTemplate[] = "/tmp/lumivex-bench-XXXXXX";
@@ -186,7 +196,9 @@ int main(int argc, char** argv) {
   }
   mainWindow = view->window;
   if (options.remote) CreateRemotePanel();
+  if (options.themes) CreateThemesPanel();
   ApplicationDidFinishLaunching();
+  if (options.themes) ViewThemes();
   // The window takes the stored frame through the loop; the theme is built
   // once the engine has the size.
   for (double deadline = WallMs() + 5000; WallMs() < deadline;) {
@@ -232,16 +244,36 @@ int main(int argc, char** argv) {
   printf("%-4d %-26s %7d %8.1f %8.3f %8.3f %8.3f %6.2f %8.2f %9.1f\n", options.theme,
          themeTable[options.theme].name, probe.frames, probe.frames * 1000.0 / elapsed, Mean(probe.intervals),
          Percentile95(probe.intervals), Mean(probe.mainCpu), cores, switchMs, PeakResidentMb());
-  if (options.remote && remoteOutlets.panel) {
-    // One redraw of the panel as its tick does it, timed alone.
+  // Then the panels' tick, timed alone: the widgets of each, and the drawing
+  // and present of those whose picture changed.
+  const struct {
+    const char* name;
+    platform::Panel* panel;
+  } panels[] = {{"remote panel", options.remote ? remoteOutlets.panel : nullptr},
+                {"themes panel", options.themes ? themesOutlets.panel : nullptr}};
+  long presents[2] = {};
+  bool any = false;
+  for (int k = 0; k < 2; k++) {
+    if (!panels[k].panel) continue;
+    any = true;
+    printf("# %s: %ld frames and %ld presents in the run\n", panels[k].name, platform::CountPanelFrames(panels[k].panel),
+           platform::CountPanelPresents(panels[k].panel));
+    presents[k] = platform::CountPanelPresents(panels[k].panel);
+  }
+  if (any) {
     const int redraws = 60;
     double start = WallMs();
     for (int i = 0; i < redraws; i++) platform::DrawPanels();
-    printf("# remote panel: %ld frames in the run, %.3f ms a redraw\n", platform::CountPanelFrames(remoteOutlets.panel),
-           (WallMs() - start) / redraws);
+    printf("# panels: %.3f ms a tick of the shown panels over %d ticks", (WallMs() - start) / redraws, redraws);
+    for (int k = 0; k < 2; k++) {
+      if (panels[k].panel)
+        printf(", %s %ld presents", panels[k].name, platform::CountPanelPresents(panels[k].panel) - presents[k]);
+    }
+    printf("\n");
   }
   fflush(stdout);
 
+  DestroyThemesPanel();
   DestroyRemotePanel();
   DestroyLumivexView(view);
   mainWindow = nullptr;

@@ -88,8 +88,8 @@ void DrawSystem(Engine* e, ParticleSystem* s, int index) {
       glBufferSubData(GL_ARRAY_BUFFER, corners, coords, s->texCoords);
       draw.uploadedCounts[index] = s->count;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, 12 * sizeof(float) * s->liveCount, s->corners);
-    glBufferSubData(GL_ARRAY_BUFFER, corners + coords, 16 * sizeof(float) * s->liveCount, s->colors);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, 12 * sizeof(float) * s->drawnCount, s->corners);
+    glBufferSubData(GL_ARRAY_BUFFER, corners + coords, 16 * sizeof(float) * s->drawnCount, s->colors);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glTexCoordPointer(2, GL_FLOAT, 0, (const void*)corners);
     glColorPointer(4, GL_FLOAT, 0, (const void*)(corners + coords));
@@ -98,7 +98,7 @@ void DrawSystem(Engine* e, ParticleSystem* s, int index) {
     glTexCoordPointer(2, GL_FLOAT, 0, s->texCoords);
     glColorPointer(4, GL_FLOAT, 0, s->colors);
   }
-  glDrawArrays(GL_QUADS, 0, 4 * s->liveCount);
+  glDrawArrays(GL_QUADS, 0, 4 * s->drawnCount);
   if (draw.mode == kBufferDraw) glBindBuffer(GL_ARRAY_BUFFER, 0);
   glPopMatrix();
   if (e->nowMs >= s->nextTick) s->nextTick = e->nowMs + s->tickInterval;

@@ -56,6 +56,8 @@ struct ParticleSystem {
   float* texCoords;
   float* colors;
   int32_t liveCount;
+  // Billboards the last update wrote, the visible ones of the live set only.
+  int32_t drawnCount;
   int32_t emitRate;
   uint8_t worldSpace;
   uint8_t randomColor;

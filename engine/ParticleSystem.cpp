@@ -74,16 +74,16 @@ void Advance(const ParticleSystem* s, Particle* p) {
   for (int c = 0; c < 4; ++c) p->color[c] += p->colorStep[c];
 }
 
-void WriteBillboard(ParticleSystem* s, int i, const float right[3], const float up[3]) {
+void WriteBillboard(ParticleSystem* s, int i, int slot, const float right[3], const float up[3]) {
   const Particle& p = s->particles[i];
-  float* corner = s->corners + 12 * i;
+  float* corner = s->corners + 12 * slot;
   for (int a = 0; a < 3; ++a) {
     corner[a] = p.position[a] - right[a] + up[a];
     corner[3 + a] = p.position[a] + right[a] + up[a];
     corner[6 + a] = p.position[a] + right[a] - up[a];
     corner[9 + a] = p.position[a] - right[a] - up[a];
   }
-  float* color = s->colors + 16 * i;
+  float* color = s->colors + 16 * slot;
   for (int k = 0; k < 4; ++k) memcpy(color + 4 * k, p.color, 4 * sizeof(float));
 }
 
@@ -96,9 +96,9 @@ void ReadBillboardAxes(float size, float right[3], float up[3]) {
 }
 
 void DrawLiveParticles(ParticleSystem* s) {
-  // A count lowered by SetCount keeps liveCount until the next update has
+  // A count lowered by SetCount keeps drawnCount until the next update has
   // visited the array; never draw past what the arrays hold.
-  int drawn = s->liveCount < s->count ? s->liveCount : s->count;
+  int drawn = s->drawnCount < s->count ? s->drawnCount : s->count;
   if (drawn < 1 || !s->corners) return;
   glDrawArrays(GL_QUADS, 0, 4 * drawn);
   s->engine->trianglesDrawn += 2 * drawn;
@@ -211,6 +211,7 @@ void ParticleSystem::Init(Engine* owner) {
   texCoords = nullptr;
   colors = nullptr;
   liveCount = 0;
+  drawnCount = 0;
   emitRate = 1;
   worldSpace = 0;
   randomColor = 0;
@@ -318,6 +319,11 @@ void ParticleSystem::Update(const float right[3], const float up[3]) {
   int64_t reach = (int64_t)liveCount + emitRate + 1;
   int n = reach < count ? (int)reach : count;
   bool due = engine->nowMs >= nextTick;
+  // Both blend functions of the pass weigh a billboard by its colour's alpha
+  // (the texture modulates it), and the pass writes no depth: a particle of
+  // alpha 0 or less changes no pixel, so it is not drawn at all. The rest
+  // keep their order, which the mixing blend needs.
+  int drawn = 0;
   for (int i = 0; i < n; ++i) {
     liveCount = i + 1;
     Particle* p = &particles[i];
@@ -327,8 +333,9 @@ void ParticleSystem::Update(const float right[3], const float up[3]) {
     } else if (due) {
       Advance(this, p);
     }
-    WriteBillboard(this, i, right, up);
+    if (!(p->color[3] <= 0)) WriteBillboard(this, i, drawn++, right, up);
   }
+  drawnCount = drawn;
 }
 
 int ParticleSystem::Render() {

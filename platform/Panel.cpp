@@ -34,6 +34,15 @@ struct Panel {
   PanelDrawFn afterFrame = nullptr;
   void* user = nullptr;
   long frames = 0;
+  long presents = 0;
+  // What the last presented picture was drawn from (see HashDrawData), and
+  // the ticks still to present whatever it was: a window just made, shown,
+  // uncovered or resized may have lost its picture, and the X server maps and
+  // resizes a window after the request, so a present made before may be cut
+  // to the old size or dropped; a third of a second of presents covers that.
+  uint64_t shownHash = 0;
+  int presentTicks = 0;
+  int shownWidth = -1, shownHeight = -1;
   // The mouse as the panel's own events left it, in window coordinates.
   float mouseX = -FLT_MAX, mouseY = -FLT_MAX;
   bool mouseInside = false;
@@ -53,6 +62,10 @@ const char kFontPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 Panel* panels[kMaxPanels];
 int redrawTick = -1;
+// Moves every redraw; a frame that hashes it never equals the one before.
+uint64_t redrawSerial = 0;
+// Ticks of presents after a window may have lost its picture.
+constexpr int kSettleTicks = 10;
 
 void OnRedrawTick(void*) { DrawPanels(); }
 
@@ -110,6 +123,10 @@ void OnPanelEvent(void* user, const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_ENTER) panel->mouseInside = true;
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) panel->mouseInside = false;
+      if (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_RESIZED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+        panel->presentTicks = kSettleTicks;
       break;
     default:
       break;
@@ -138,6 +155,48 @@ void FeedMouse(Panel* panel) {
   panel->wheel = 0;
 }
 
+// Words of a draw list folded into a running hash, eight bytes a step.
+uint64_t HashBytes(uint64_t hash, const void* data, size_t size) {
+  const uint8_t* bytes = (const uint8_t*)data;
+  for (; size >= 8; bytes += 8, size -= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    hash = (hash ^ word) * 0x100000001b3ull;
+    hash ^= hash >> 29;
+  }
+  for (; size > 0; ++bytes, --size) hash = (hash ^ *bytes) * 0x100000001b3ull;
+  return hash;
+}
+
+// Everything the picture is drawn from: the drawable's size, and each draw
+// list's vertices, indices and commands (clip rectangles, textures, ranges).
+// A picture is a function of these, so an equal hash means an equal picture.
+uint64_t HashDrawData(const ImDrawData* data, int width, int height) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  int size[2] = {width, height};
+  hash = HashBytes(hash, size, sizeof size);
+  hash = HashBytes(hash, &data->DisplayPos, sizeof data->DisplayPos);
+  hash = HashBytes(hash, &data->DisplaySize, sizeof data->DisplaySize);
+  for (int i = 0; i < data->CmdListsCount; i++) {
+    const ImDrawList* list = data->CmdLists[i];
+    hash = HashBytes(hash, list->VtxBuffer.Data, (size_t)list->VtxBuffer.Size * sizeof(ImDrawVert));
+    hash = HashBytes(hash, list->IdxBuffer.Data, (size_t)list->IdxBuffer.Size * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      hash = HashBytes(hash, &cmd.ClipRect, sizeof cmd.ClipRect);
+      hash = HashBytes(hash, &cmd.TextureId, sizeof cmd.TextureId);
+      uint32_t range[3] = {cmd.VtxOffset, cmd.IdxOffset, cmd.ElemCount};
+      hash = HashBytes(hash, range, sizeof range);
+      // A callback draws what the hash cannot see: such a frame always shows.
+      if (cmd.UserCallback) hash = HashBytes(hash, &redrawSerial, sizeof redrawSerial);
+    }
+  }
+  return hash;
+}
+
+// The widgets run every tick, so input is taken and actions chosen at the
+// tick's rate; the picture is drawn and presented only when it would differ
+// from the one shown. On the software renderer the drawing and the present
+// are nearly all of a redraw's cost, and they share the animation's thread.
 void DrawPanel(Panel* panel) {
   MakePanelCurrent(panel);
   ImGui_ImplOpenGL2_NewFrame();
@@ -146,14 +205,23 @@ void DrawPanel(Panel* panel) {
   ImGui::NewFrame();
   if (panel->draw) panel->draw(panel, panel->user);
   ImGui::Render();
+  panel->frames++;
   int width = 0, height = 0;
   GetDrawableSize(panel->window, &width, &height);
+  ++redrawSerial;
+  uint64_t hash = HashDrawData(ImGui::GetDrawData(), width, height);
+  if (width != panel->shownWidth || height != panel->shownHeight) panel->presentTicks = kSettleTicks;
+  if (panel->presentTicks <= 0 && hash == panel->shownHash) return;
+  if (panel->presentTicks > 0) panel->presentTicks--;
   glViewport(0, 0, width, height);
   glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
   SDL_GL_SwapWindow(GetSdlWindow(panel->window));
-  panel->frames++;
+  panel->shownHash = hash;
+  panel->shownWidth = width;
+  panel->shownHeight = height;
+  panel->presents++;
 }
 
 // Decoded into 32-bit BGRA (FreeImage's layout on this machine), bottom row
@@ -303,7 +371,12 @@ void DrawPanels() {
   CurrentContext before;
   for (int i = 0; i < kMaxPanels; i++) {
     Panel* panel = panels[i];
-    if (!panel || !IsWindowVisible(panel->window)) continue;
+    if (!panel) continue;
+    if (!IsWindowVisible(panel->window)) {
+      // Shown again, it starts from no picture.
+      panel->presentTicks = kSettleTicks;
+      continue;
+    }
     DrawPanel(panel);
     before.Restore();
     // It may hide or resize the panel, but never destroy it.
@@ -312,6 +385,7 @@ void DrawPanels() {
 }
 
 long CountPanelFrames(Panel* panel) { return panel ? panel->frames : 0; }
+long CountPanelPresents(Panel* panel) { return panel ? panel->presents : 0; }
 
 int LoadPanelImage(Panel* panel, const char* path, int boxWidth, int boxHeight, ImageFit fit, PanelImage* image) {
   if (!panel || !path || !image || boxWidth < 1 || boxHeight < 1) return 0;

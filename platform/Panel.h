@@ -4,9 +4,11 @@
 // own (no settings file: the program keeps panel positions itself). Its
 // owner draws it through imgui.h alone, in a draw function that the panel
 // host calls between the new frame and the render, with the panel's ImGui
-// context current. A 1/30 s tick redraws every visible panel, presents it
-// without waiting for the display, and leaves the context that was current
-// before (the animation's) current again, so the frame tick never draws
+// context current. A 1/30 s tick runs every visible panel's widgets; the
+// panel is drawn and presented (without waiting for the display) only when
+// its picture would differ from the one it shows, or when the window lost
+// it (shown, uncovered, resized). The context that was current before (the
+// animation's) is current again afterwards, so the frame tick never draws
 // into a panel.
 //
 // Input goes to a panel by the window the event belongs to: a click in the
@@ -36,8 +38,8 @@ struct PanelSpec {
   // owner's to set, never the user's (the flags are ignored).
   WindowSpec window;
   PanelDrawFn draw = nullptr;
-  // Called after each presented frame, with the context that was current
-  // before the redraw current again: what the widgets chose runs here, so an
+  // Called after each frame of the widgets, presented or not, with the
+  // context that was current before the redraw current again: what the widgets chose runs here, so an
   // action never changes the panel in the middle of its own frame.
   PanelDrawFn afterFrame = nullptr;
   void* user = nullptr;
@@ -54,10 +56,13 @@ void DestroyPanel(Panel* panel);
 // The window behind the panel, for showing, hiding, moving and callbacks.
 Window* GetPanelWindow(Panel* panel);
 
-// Redraws every visible panel once; the redraw tick calls it.
+// Runs every visible panel's widgets once, presenting those whose picture
+// changed; the redraw tick calls it.
 void DrawPanels();
-// Frames a panel has presented since it was made.
+// Frames of a panel's widgets since it was made, and of those the ones it
+// drew and presented.
 long CountPanelFrames(Panel* panel);
+long CountPanelPresents(Panel* panel);
 
 // How a picture is brought to its box: stretched over all of it, or scaled
 // to fit inside it with its proportions kept.

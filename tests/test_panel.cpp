@@ -2,9 +2,11 @@
 // uploaded in the panel's own context (a picture that cannot be decoded, or
 // would not fit the context after scaling, keeps the image before); the
 // context current before a load or a redraw is current again after it; only
-// shown panels are redrawn; destroying a panel stops its redraws.
+// shown panels are redrawn, and presented only when their picture changes
+// or the window needs one; destroying a panel stops its redraws.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <chrono>
 #include <string>
@@ -21,6 +23,14 @@ namespace {
 
 void CountFrame(platform::Panel*, void* user) { ++*static_cast<int*>(user); }
 
+// A window showing one line of text the test changes.
+void ShowText(platform::Panel*, void* user) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::Begin("text", nullptr, ImGuiWindowFlags_NoDecoration);
+  ImGui::TextUnformatted(static_cast<const std::string*>(user)->c_str());
+  ImGui::End();
+}
+
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,14 +39,18 @@ class PanelTest : public ::testing::Test {
     // A clear colour no panel uses tells whose context is current.
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     folder = testing_support::MakeScratchFolder();
+    panel = MakePanel("Test panel", CountFrame, &draws);
+    ASSERT_NE(panel, nullptr);
+  }
+  // A hidden 200 x 150 panel drawn by draw.
+  static platform::Panel* MakePanel(const char* title, platform::PanelDrawFn draw, void* user) {
     platform::PanelSpec spec;
-    spec.window.title = "Test panel";
+    spec.window.title = title;
     spec.window.width = 200;
     spec.window.height = 150;
-    spec.draw = CountFrame;
-    spec.user = &draws;
-    panel = platform::CreatePanel(spec);
-    ASSERT_NE(panel, nullptr);
+    spec.draw = draw;
+    spec.user = user;
+    return platform::CreatePanel(spec);
   }
   void TearDown() override {
     if (panel) platform::DestroyPanel(panel);
@@ -122,6 +136,50 @@ TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(draws, after) << "a destroyed panel was still drawn";
+}
+
+TEST_F(PanelTest, APanelPresentsOnlyWhenItsPictureChangesOrItIsShownAgain) {
+  std::string text = "first";
+  platform::Panel* shown = MakePanel("Text panel", ShowText, &text);
+  ASSERT_NE(shown, nullptr);
+  platform::ShowWindow(platform::GetPanelWindow(shown));
+  // A new window takes its size in its first frames, and a window just
+  // shown presents for a while whatever it shows (the server may map it
+  // after the first picture): wait until a tick no longer presents.
+  long settled = -1;
+  for (int i = 0; i < 100 && settled != platform::CountPanelPresents(shown); i++) {
+    settled = platform::CountPanelPresents(shown);
+    platform::DrawPanels();
+  }
+  ASSERT_EQ(settled, platform::CountPanelPresents(shown)) << "the panel never stopped presenting";
+  EXPECT_GE(settled, 1);
+  // Every step runs the widgets; what differs is whether it presents.
+  const struct {
+    const char* what;
+    const char* text;
+    bool hideFirst;
+    long presents;  // since the picture settled
+  } steps[] = {
+      {"the same picture again", "first", false, 0},
+      {"another text", "second", false, 1},
+      {"the same again", "second", false, 1},
+      {"shown again after hiding", "second", true, 2},
+  };
+  long frames = platform::CountPanelFrames(shown);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    text = step.text;
+    if (step.hideFirst) {
+      platform::HideWindow(platform::GetPanelWindow(shown));
+      platform::DrawPanels();
+      platform::ShowWindow(platform::GetPanelWindow(shown));
+    }
+    platform::DrawPanels();
+    EXPECT_EQ(platform::CountPanelFrames(shown), ++frames);
+    EXPECT_EQ(platform::CountPanelPresents(shown) - settled, step.presents);
+    EXPECT_TRUE(IsMainContextCurrent());
+  }
+  platform::DestroyPanel(shown);
 }
 
 }  // namespace

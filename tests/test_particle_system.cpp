@@ -174,6 +174,35 @@ TEST_F(ParticleLogic, VelocityAndColourRangesAtRespawn) {
   EXPECT_NE(s->particles[0].color[0] + s->particles[0].color[1], s->particles[99].color[0] + s->particles[99].color[1]);
 }
 
+TEST_F(ParticleLogic, ParticlesOfAlphaZeroOrLessGetNoBillboardAndTheRestKeepTheirOrder) {
+  s->SetCount(5);
+  s->SetEmitRate(10);
+  s->manualParticles = 1;
+  s->SetMaxLife(1000);
+  s->Update(kRight, kUp);  // all five live, respawned
+  ASSERT_EQ(s->liveCount, 5);
+  const float alphas[5] = {1, 0, -0.5f, 0.25f, 0};
+  for (int i = 0; i < 5; ++i) {
+    Particle& p = s->particles[i];
+    p.position[0] = 10.0f * i;
+    p.position[1] = p.position[2] = 0;
+    for (int c = 0; c < 3; ++c) p.color[c] = 0.5f;
+    p.color[3] = alphas[i];
+  }
+  s->Update(kRight, kUp);
+  EXPECT_EQ(s->liveCount, 5) << "hidden particles stay live";
+  ASSERT_EQ(s->drawnCount, 2);
+  // Slot 0 is particle 0's, slot 1 particle 3's: upper-left corner x, and
+  // the colour of every corner.
+  EXPECT_EQ(s->corners[0], 0 - 1);
+  EXPECT_EQ(s->corners[12], 30 - 1);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(s->colors[16 + 4 * k + 3], 0.25f);
+
+  for (int i = 0; i < 5; ++i) s->particles[i].color[3] = 0;
+  s->Update(kRight, kUp);
+  EXPECT_EQ(s->drawnCount, 0);
+}
+
 TEST_F(ParticleLogic, AdvancesOncePerDueTickAndRespawnsWhenLifeRunsOut) {
   s->SetCount(1);
   s->SetMaxLife(3);
