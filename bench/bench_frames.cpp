@@ -3,7 +3,7 @@
 // per theme to compare between two runs.
 //
 //   bench_frames [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]
-//                [--shots DIR] [--previews DIR] [--no-scenes] [--steady-clock]
+//                [--shots DIR] [--previews DIR] [--no-scenes]
 //
 // Before the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
@@ -27,11 +27,10 @@
 // same frames on any machine. --previews saves each theme's last
 // frame as the theme browser's "preview<index + 1>.jpg": the build renders
 // them so, at the size the browser shows them.
-// --steady-clock hands the engine a clock that moves 1/60 s per frame instead of
-// the wall clock: every run then draws the very same frames whatever the
-// machine's load (the animation, emitters, physics and fades all read that
-// clock), so two builds' --shots can be compared pixel for pixel, and a slow
-// run does not draw heavier frames (more particles per step) than a quick one.
+// Whatever the machine's load, a run draws the very same frames (the
+// animation, emitters, physics and fades all read that clock), so two
+// builds' --shots can be compared pixel for pixel, and a slow run does not
+// draw heavier frames (more particles per step) than a quick one.
 // Run it under Xvfb; the figures are for comparing runs, not for asserting.
 #include <FreeImage.h>
 #include <GL/gl.h>
@@ -66,13 +65,7 @@ struct Options : RunOptions {
   // Where each theme's last frame is saved as preview<index + 1>.jpg.
   std::string previews;
   bool scenes = true;
-  bool steadyClock = false;
 };
-
-// The steady clock's time: starts at the wall clock and moves only when a
-// frame begins, so every read within one frame agrees.
-double steadyNowMs = 0;
-int64_t ReadSteadyClock() { return (int64_t)steadyNowMs; }
 
 bool ParseOptions(int argc, char** argv, Options* o) {
   bool all = true;
@@ -85,8 +78,6 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       ++i;
     } else if (arg == "--no-scenes") {
       o->scenes = false;
-    } else if (arg == "--steady-clock") {
-      o->steadyClock = true;
     } else if (arg == "--shots" && value) {
       o->shots = value;
       ++i;
@@ -210,7 +201,6 @@ void PrintSceneLine(Engine* e, int frames, const char* name, const char* note) {
   double run0 = WallMs();
   double cpu0 = ProcessCpuMs();
   for (int f = 0; f < frames; ++f) {
-    steadyNowMs += 1000.0 / 60;
     platform::PumpApplication();
     double w0 = WallMs(), c0 = ThreadCpuMs();
     AdvanceBenchClock();
@@ -383,17 +373,13 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...] [--shots DIR] "
-                    "[--previews DIR] [--no-scenes] [--steady-clock]\n",
+                    "[--previews DIR] [--no-scenes]\n",
             argv[0]);
     return 2;
   }
   BenchEngine bench;
   if (!StartBenchEngine("Lumivex frame benchmark", options.width, options.height, &bench)) return 1;
   Engine* e = bench.engine;
-  if (options.steadyClock) {
-    steadyNowMs = (double)e->readClock();
-    e->readClock = ReadSteadyClock;
-  }
   const int width = bench.width, height = bench.height;
 
   printf("# %dx%d, %d frames per theme; times in ms; ours = scheduler + Update + engine frame on "
@@ -426,8 +412,7 @@ int main(int argc, char** argv) {
     double cpu0 = ProcessCpuMs();
     for (int f = 0; f < options.frames; ++f, ++tick) {
       double frameMs, oursMs;
-      steadyNowMs += 1000.0 / 60;
-      MeasureFrame(e, tick, &frameMs, &oursMs);
+        MeasureFrame(e, tick, &frameMs, &oursMs);
       frame.push_back(frameMs);
       ours.push_back(oursMs);
     }

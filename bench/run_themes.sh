@@ -49,7 +49,7 @@ export LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_HEADLESS_ALERTS=1 SDL_AUDIODRIVER="${SDL_
 lines="$out/lines.txt"
 echo "# $size, $frames frames per theme, one process each; load average $(cut -d' ' -f1-3 /proc/loadavg) at the start" >"$lines"
 for theme in $themes; do
-  if ! "$bin/bench_frames" --steady-clock --no-scenes --themes "$theme" --frames "$frames" --size "$size" --shots "$out" \
+  if ! "$bin/bench_frames" --no-scenes --themes "$theme" --frames "$frames" --size "$size" --shots "$out" \
       2>/dev/null | grep -v '^#' | grep -v '^idx' >>"$lines"; then
     echo "$theme - failed" >>"$lines"
   fi
