@@ -7,7 +7,7 @@
 #   bench/compare_shots.sh BEFORE_DIR AFTER_DIR
 #
 # Both runs must have drawn the same frames: the same --frames, --size and
-# the steady clock run_themes.sh gives bench_frames. A theme whose frame is
+# the steady clock bench_frames runs on. A theme whose frame is
 # missing on one side shows "-" for its picture columns.
 set -euo pipefail
 (($# == 2)) || { echo "usage: $0 BEFORE_DIR AFTER_DIR" >&2; exit 2; }
