@@ -16,24 +16,31 @@ stage_cpu=()
 stage_name=""
 stage_started=0
 stage_cpu_started=0
-# The processor seconds of every finished child of this shell so far.
+# The processor seconds of every finished child of this shell so far
+# (`times` is read in this shell itself: in a pipe or a command substitution
+# it would tell a subshell's).
+times_file="$(mktemp)"
 children_cpu() {
-  times | awk 'NR == 2 {
+  times >"$times_file"
+  awk 'NR == 2 {
     total = 0
     for (i = 1; i <= 2; i++) { split($i, p, "m"); total += p[1] * 60 + p[2] }
     printf "%d\n", total
-  }'
+  }' "$times_file"
 }
 begin_stage() {
   end_stage
   stage_name="$1"
   stage_started=$SECONDS
-  stage_cpu_started=$(children_cpu)
+  children_cpu >"$times_file.start"
+  stage_cpu_started=$(cat "$times_file.start")
   echo "== $1 =="
 }
 end_stage() {
   [[ -n "$stage_name" ]] || return 0
-  local took=$((SECONDS - stage_started)) cpu=$(($(children_cpu) - stage_cpu_started))
+  local took=$((SECONDS - stage_started)) cpu
+  children_cpu >"$times_file.end"
+  cpu=$(($(cat "$times_file.end") - stage_cpu_started))
   stage_names+=("$stage_name")
   stage_seconds+=("$took")
   stage_cpu+=("$cpu")
@@ -75,7 +82,10 @@ if ((${#tsan_targets[@]})); then
 fi
 
 xvfb_pid=""
-cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -f "$times_file" "$times_file".*
+}
 trap cleanup EXIT
 if [[ -z "${DISPLAY:-}" ]]; then
   # -displayfd picks a free display number and tells it once the server is ready.
