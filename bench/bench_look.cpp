@@ -256,6 +256,7 @@ int main(int argc, char** argv) {
       if (table) {
         fprintf(table, "%s\t%d\t%s\t%.4f\t%.4f\t%.4f\n", LevelName(level).c_str(), index, themeTable[index].name,
                 look.mean, look.white, look.black);
+        fflush(table);  // a run stopped part-way keeps the themes it measured
       }
       fflush(stdout);
       lookNowMs += 1000;
