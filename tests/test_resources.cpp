@@ -208,6 +208,54 @@ TEST(ResourceFolder, SpritesAreGlowsThatAreBlackWellInsideTheirBorder) {
   }
 }
 
+// A sprite drawn a few pixels wide shows one of its small mip levels, where
+// each texel is the average of a block of the picture (the box filter the
+// engine's mipmap builder uses): drawn four pixels wide a star shows the
+// 4 x 4 level, drawn two wide the 2 x 2 level. Stars and sparks are drawn so
+// small by the star fields, and must still show a bright point there, which
+// only a core that carries light of its own gives; every other sprite keeps
+// at least a visible centre.
+TEST(ResourceFolder, SpritesKeepAVisibleCoreAtTheirSmallMipLevels) {
+  struct Case {
+    const char* name;
+    float atFour, atTwo;  // the least brightest texel of the 4 x 4 and 2 x 2 levels, 0..1
+  };
+  const float kPoint[2] = {0.3f, 0.07f}, kVisible[2] = {0.08f, 0.02f};
+  std::vector<Case> cases;
+  for (const char* name : {"star", "star2", "star3", "flare45"}) cases.push_back({name, kPoint[0], kPoint[1]});
+  for (const char* name : {"particle", "particle0", "particle1", "particle2", "particle3", "particle4", "esaflare",
+                           "flare1", "flare2", "flare3", "flare4", "sunflare", "photon0", "photon1", "photon2",
+                           "photon3"}) {
+    cases.push_back({name, kVisible[0], kVisible[1]});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoded d(std::string(c.name) + ".png");
+    ASSERT_NE(d.pixels, nullptr);
+    int side = d.width;
+    std::vector<float> level((size_t)side * side);
+    for (int i = 0; i < side * side; ++i) {
+      const uint8_t* p = d.pixels + (size_t)i * d.bpp;
+      level[i] = std::max(p[0], std::max(p[1], p[2])) / 255.0f;
+    }
+    for (; side > 2; side /= 2) {
+      const int half = side / 2;
+      std::vector<float> next((size_t)half * half);
+      for (int y = 0; y < half; ++y) {
+        for (int x = 0; x < half; ++x) {
+          const float* row = &level[(size_t)(2 * y) * side + 2 * x];
+          next[(size_t)y * half + x] = (row[0] + row[1] + row[side] + row[side + 1]) / 4;
+        }
+      }
+      level.swap(next);
+      if (half == 4) {
+        EXPECT_GE(*std::max_element(level.begin(), level.end()), c.atFour) << "drawn 4 px wide";
+      }
+    }
+    EXPECT_GE(*std::max_element(level.begin(), level.end()), c.atTwo) << "drawn 2 px wide";
+  }
+}
+
 // The tunnel patterns scroll along nested tubes and repeat around them, so
 // each meets itself at every edge; six of them are added on top of each
 // other, so they are mostly dark. The backdrops turn about their centre and

@@ -26,7 +26,11 @@ void Hue(float h, float v, float out[3]) {
   }
 }
 
-// Colour swirls of two tiling noises: every hue, seamless both ways.
+// Colour swirls of two tiling noises: every hue, seamless both ways. Its
+// value stays below full and reaches down to a third, about as bright as a
+// photograph: themes lay it over what they have drawn with blending that
+// multiplies the colour below (dst x src + dst) and keep it in their
+// feedback, where a picture at full value turns every pixel white.
 Image RgbImage() {
   const int side = 512;
   Image image = MakeImage(side, side, 3);
@@ -35,7 +39,7 @@ Image RgbImage() {
     for (int x = 0; x < side; ++x) {
       float u = x * 8.0f / side, v = y * 8.0f / side;
       float c[3];
-      Hue(hue.Fractal(u, v, 4) * 2.2f, 0.55f + 0.45f * light.Fractal(u * 2, v * 2, 3), c);
+      Hue(hue.Fractal(u, v, 4) * 2.2f, 0.3f + 0.5f * light.Fractal(u * 2, v * 2, 3), c);
       PutRgb(image, x, y, c);
     }
   }

@@ -74,11 +74,13 @@ void Grey(float value, const float tint[3], float rgb[3]) {
 // picture, so the pattern meets itself at every edge.
 
 void SpiralTube(float u, float v, float rgb[3]) {
-  // Two helices of different pitch, a bold one and a thin one between.
-  float bold = Stripe(kTwoPi * (2 * u + 3 * v), 0.35f);
+  // Two helices of different pitch, a bold one and a thin one between. The
+  // bold one stays narrow: with sound every tube is coloured white, and six
+  // of them added together turn a wider one into a white screen.
+  float bold = Stripe(kTwoPi * (2 * u + 3 * v), 0.2f);
   float thin = Stripe(kTwoPi * (2 * u + 3 * v) + kPi, 0.08f);
   const float tint[3] = {0.9f, 0.95f, 1};
-  Grey(0.04f + 0.8f * bold + 0.35f * thin, tint, rgb);
+  Grey(0.03f + 0.7f * bold + 0.35f * thin, tint, rgb);
 }
 
 void RainbowTube(float u, float v, float rgb[3]) {
@@ -107,9 +109,9 @@ void GeometricTube(float u, float v, float rgb[3]) {
 void HypnoTube(float u, float v, float rgb[3]) {
   // Rings along the tube that wobble around it, bold black and white.
   float phase = kTwoPi * 10 * v + 1.2f * std::sin(kTwoPi * 2 * u) + 0.5f * std::sin(kTwoPi * (3 * u + v));
-  float ring = Stripe(phase, 0.4f);
+  float ring = Stripe(phase, 0.22f);
   const float tint[3] = {1, 0.9f, 1};
-  Grey(0.03f + 0.85f * ring, tint, rgb);
+  Grey(0.03f + 0.8f * ring, tint, rgb);
 }
 
 void OpticalTube(float u, float v, float rgb[3]) {

@@ -5,7 +5,10 @@
 // repeating sprite shows the edge of its neighbour as a thin frame. Each glow
 // is a radial intensity shaped by `Fade`, which is exactly zero from 86% of the
 // half-width outwards. They are white or only lightly tinted, because the
-// particle and flare colours are multiplied in.
+// particle and flare colours are multiplied in. The glows that themes blow up
+// past the screen's size (particles, flares) keep their skirts faint: drawn
+// so large, what shows is the sprite's middle, and a wide bright skirt there
+// fills the screen white.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -20,6 +23,12 @@ const float kPi = 3.14159265f;
 
 float Fade(float r) { return 1.0f - SmoothStep(0.62f, 0.86f, r); }
 float Glow(float r, float width) { return std::exp(-(r / width) * (r / width)); }
+// A disc at full brightness to half its radius, then falling to nothing at
+// it. Stars are often drawn two to four pixels wide, where mip-mapping shows
+// the average of a quarter or all of the sprite: only a core that carries
+// light of its own keeps such a star a bright point, where a narrow peak
+// averages to black.
+float Core(float r, float radius) { return 1.0f - SmoothStep(0.5f * radius, radius, r); }
 
 // Rays: `lines` lines through the centre at `phase` radians, each `width` wide
 // (as a fraction of the half-width) and falling off over `length`.
@@ -74,7 +83,7 @@ Polar ToPolar(float u, float v) { return {std::sqrt(u * u + v * v), std::atan2(v
 // halo a little, so that played in turn they shimmer.
 float Flare(float u, float v, float turn, float halo) {
   Polar p = ToPolar(u, v);
-  float core = Glow(p.r, 0.09f) + 0.45f * Glow(p.r, 0.28f);
+  float core = Glow(p.r, 0.09f) + 0.25f * Glow(p.r, 0.28f);
   float ring = 0.16f * halo * std::exp(-((p.r - 0.46f) / 0.05f) * ((p.r - 0.46f) / 0.05f));
   float rays = 0.7f * Rays(p.r, p.angle, 3, turn, 0.035f, 0.9f);
   return core + ring + rays;
@@ -99,7 +108,7 @@ bool WriteSprites(const std::string& folder) {
       {"particle", 64, kWhite,
        [](float u, float v) {
          float r = ToPolar(u, v).r;
-         return Glow(r, 0.22f) + 0.35f * Glow(r, 0.45f);
+         return Glow(r, 0.22f) + 0.2f * Glow(r, 0.4f);
        }},
       {"particle0", 64, kWhite, [](float u, float v) { return Glow(ToPolar(u, v).r, 0.33f); }},
       {"particle1", 64, kWhite,
@@ -125,19 +134,19 @@ bool WriteSprites(const std::string& folder) {
       {"star", 128, kWhite,
        [](float u, float v) {
          Polar p = ToPolar(u, v);
-         return Glow(p.r, 0.07f) + 0.25f * Glow(p.r, 0.22f) + Rays(p.r, p.angle, 2, 0, 0.04f, 0.85f);
+         return Core(p.r, 0.38f) + 0.25f * Glow(p.r, 0.3f) + Rays(p.r, p.angle, 2, 0, 0.04f, 0.85f);
        }},
       {"star2", 128, {0.92f, 0.96f, 1.0f},
        [](float u, float v) {
          Polar p = ToPolar(u, v);
-         return Glow(p.r, 0.08f) + 0.3f * Glow(p.r, 0.25f) + 0.9f * Rays(p.r, p.angle, 3, kPi / 2, 0.035f, 0.8f);
+         return Core(p.r, 0.38f) + 0.3f * Glow(p.r, 0.3f) + 0.9f * Rays(p.r, p.angle, 3, kPi / 2, 0.035f, 0.8f);
        }},
       {"star3", 128, kWhite,
        [](float u, float v) {
          Polar p = ToPolar(u, v);
          float main = Rays(p.r, p.angle, 2, 0, 0.03f, 0.85f);
          float minor = 0.6f * Rays(p.r, p.angle, 2, kPi / 4, 0.025f, 0.45f);
-         return Glow(p.r, 0.06f) + 0.2f * Glow(p.r, 0.2f) + std::max(main, minor);
+         return Core(p.r, 0.38f) + 0.25f * Glow(p.r, 0.3f) + std::max(main, minor);
        }},
       {"smoke", 128, {0.85f, 0.85f, 0.85f},
        [&smokeNoise](float u, float v) {
@@ -166,8 +175,8 @@ bool WriteSprites(const std::string& folder) {
        [](float u, float v) {
          Polar p = ToPolar(u, v);
          float halo = 0.12f * std::exp(-((p.r - 0.55f) / 0.04f) * ((p.r - 0.55f) / 0.04f));
-         return Glow(p.r, 0.07f) + 0.4f * Glow(p.r, 0.22f) + halo +
-                0.8f * Rays(p.r, p.angle, 4, kPi / 8, 0.02f, 0.9f);
+         return Glow(p.r, 0.07f) + 0.2f * Glow(p.r, 0.22f) + halo +
+                0.6f * Rays(p.r, p.angle, 4, kPi / 8, 0.02f, 0.9f);
        }},
       {"flare1", 256, kWhite, [](float u, float v) { return Flare(u, v, 0.0f, 1.0f); }},
       {"flare2", 256, kWhite, [](float u, float v) { return Flare(u, v, 0.13f, 0.8f); }},
@@ -176,7 +185,7 @@ bool WriteSprites(const std::string& folder) {
       {"flare45", 256, kWhite,
        [](float u, float v) {
          Polar p = ToPolar(u, v);
-         return Glow(p.r, 0.08f) + 0.4f * Glow(p.r, 0.25f) + Rays(p.r, p.angle, 2, kPi / 4, 0.03f, 0.9f);
+         return Core(p.r, 0.38f) + 0.3f * Glow(p.r, 0.3f) + Rays(p.r, p.angle, 2, kPi / 4, 0.03f, 0.9f);
        }},
       {"sunsphere", 256, {1.0f, 0.86f, 0.6f},
        [](float u, float v) {

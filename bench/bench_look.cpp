@@ -1,0 +1,269 @@
+// The look benchmark: how bright each theme is with music at the levels real
+// music has. Every theme is built afresh and run for a few seconds of its own
+// time at each level, fed through the program's own audio path (the capture
+// wrapper's buffers and transform, then the audio feed's scaling at the
+// default sensitivity), and its last frame is measured and saved.
+//
+//   bench_look [--size WxH] [--seconds S] [--seed S] [--themes all|i,j,...]
+//              [--levels dB,dB,...] [--out DIR]
+//
+// One line per theme and level: the mean brightness of the frame (0..1, the
+// mean of the three channels), the share of white pixels (every channel above
+// 250) and of black ones (every channel below 5). With --out, each frame is
+// saved as DIR/<level>/theme<index>.png and the lines also go to
+// DIR/look.tsv; bench/look_sheets.sh makes the contact sheets from them.
+//
+// The themes run on a clock of their own at 60 frames a second, as the
+// program runs them, so the seconds are theme time whatever this machine's
+// speed; the signal moves with the same clock. Run it under Xvfb.
+#include <FreeImage.h>
+#include <GL/gl.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
+#include "Auralith/Auralith/AuralithEnvironmentManager.h"
+#include "app/ThemeRegistry.h"
+#include "bench/BenchEngine.h"
+#include "bench/MusicSignal.h"
+#include "engine/Engine.h"
+#include "input/AudioFeed.h"
+#include "platform/AppLoop.h"
+
+namespace {
+
+using namespace bench;
+
+constexpr int kFramesPerSecond = 60;
+constexpr uint32_t kBufferFrames = 512;  // what the capture device is asked for
+
+struct Options : RunOptions {
+  double seconds = 3;
+  std::vector<int> themes;
+  std::vector<double> levels = {-30, -14, -8};
+  std::string out;
+};
+
+bool ParseList(const char* value, std::vector<double>* list) {
+  list->clear();
+  for (const char* p = value; *p;) {
+    char* end = nullptr;
+    double v = strtod(p, &end);
+    if (end == p || (*end && *end != ',')) return false;
+    list->push_back(v);
+    p = *end == ',' ? end + 1 : end;
+  }
+  return !list->empty();
+}
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+  o->width = 640;
+  o->height = 480;
+  bool all = true;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    int taken = value ? ParseRunOption(arg, value, o) : 0;
+    if (taken < 0) return false;
+    if (taken > 0) {
+      ++i;
+      continue;
+    }
+    if (!value) return false;
+    ++i;
+    if (arg == "--seconds") {
+      o->seconds = atof(value);
+      if (o->seconds <= 0) return false;
+    } else if (arg == "--out") {
+      o->out = value;
+    } else if (arg == "--levels") {
+      if (!ParseList(value, &o->levels)) return false;
+    } else if (arg == "--themes") {
+      if (strcmp(value, "all") == 0) continue;
+      std::vector<double> list;
+      if (!ParseList(value, &list)) return false;
+      all = false;
+      for (double v : list) {
+        if (v != (int)v || !IsThemeIndex((int)v)) return false;
+        o->themes.push_back((int)v);
+      }
+    } else {
+      return false;
+    }
+  }
+  if (all) {
+    for (int i = 0; i < kThemeCount; ++i) o->themes.push_back(i);
+  }
+  return true;
+}
+
+// The themes' clock: milliseconds of theme time, stepped once a frame.
+int64_t lookNowMs = 10000;
+int64_t ReadLookClock() { return lookNowMs; }
+
+// The capture side as a device would drive it: the wrapper set up for a
+// stereo float device, handed to the feed the themes' controller updates.
+struct AudioPath {
+  AuralithEnvironmentManager* manager = nullptr;
+  AuralithAUHALFromInputWrapper* wrapper = nullptr;
+  std::vector<float> buffer = std::vector<float>(2 * kBufferFrames);
+};
+
+bool StartAudioPath(AudioPath* path) {
+  path->wrapper = new AuralithAUHALFromInputWrapper();
+  if (path->wrapper->setupWithDeviceFormat(MakeInterleavedFloatFormat(kMusicRate, 2), kBufferFrames) != 0) {
+    return false;
+  }
+  path->manager = new AuralithEnvironmentManager();
+  path->manager->_auIn = path->wrapper;
+  delete audioFeed;
+  audioFeed = new AudioFeed(kBufferFrames, path->manager);
+  audioSensitivity = 512;  // the settings' default
+  return true;
+}
+
+// The device buffer that ends at the given theme time, as the capture
+// callback would have delivered it last. The music is a bar in when the
+// theme starts, as when the themes are switched while it plays.
+void DeliverBuffer(AudioPath* path, const MusicSignal& music, int64_t ms) {
+  const int64_t last = (ms + 2000) * kMusicRate / 1000;
+  for (uint32_t f = 0; f < kBufferFrames; ++f) {
+    const int64_t n = last - kBufferFrames + 1 + f;
+    for (int c = 0; c < 2; ++c) path->buffer[2 * f + c] = (float)music.Sample(n, c);
+  }
+  path->wrapper->renderWithSamples(path->buffer.data(), kBufferFrames);
+}
+
+// The measured RMS of the limited signal over its first eight bars, in dB.
+double MeasuredLevel(const MusicSignal& music) {
+  double sum = 0;
+  const int64_t samples = 16 * kMusicRate;
+  for (int64_t n = 0; n < samples; ++n) {
+    for (int c = 0; c < 2; ++c) sum += music.Sample(n, c) * music.Sample(n, c);
+  }
+  return 10 * std::log10(sum / (2.0 * samples));
+}
+
+struct Look {
+  double mean, white, black;
+};
+
+// Reads the back buffer, measures it and, when path is not empty, saves it.
+Look MeasureFrame(int width, int height, const std::string& path) {
+  const int pitch = (3 * width + 3) & ~3;
+  std::vector<uint8_t> pixels((size_t)pitch * height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadBuffer(GL_BACK);
+  glFinish();
+  glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+  double sum = 0;
+  long white = 0, black = 0;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = &pixels[(size_t)y * pitch];
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = row + 3 * x;
+      sum += p[0] + p[1] + p[2];
+      white += p[0] > 250 && p[1] > 250 && p[2] > 250;
+      black += p[0] < 5 && p[1] < 5 && p[2] < 5;
+    }
+  }
+  const double count = (double)width * height;
+  if (!path.empty()) {
+    FIBITMAP* bitmap = FreeImage_ConvertFromRawBits(pixels.data(), width, height, pitch, 24, 0xFF0000, 0x00FF00,
+                                                    0x0000FF, FALSE);
+    if (!bitmap || !FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_DEFAULT)) {
+      fprintf(stderr, "could not save %s\n", path.c_str());
+    }
+    if (bitmap) FreeImage_Unload(bitmap);
+  }
+  return {sum / (3 * 255.0 * count), white / count, black / count};
+}
+
+std::string LevelName(double dbfs) {
+  char name[32];
+  snprintf(name, sizeof name, "%+.0fdB", dbfs);
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) {
+    fprintf(stderr,
+            "usage: %s [--size WxH] [--seconds S] [--seed S] [--themes all|i,j,...] [--levels dB,dB,...] "
+            "[--out DIR]\n",
+            argv[0]);
+    return 2;
+  }
+  BenchEngine bench;
+  if (!StartBenchEngine("Lumivex look benchmark", options.width, options.height, &bench)) return 1;
+  Engine* e = bench.engine;
+  // The engine read its own clock when it started; objects timed from that
+  // reading would wait for the themes' clock to catch up with it.
+  e->readClock = ReadLookClock;
+  e->nowMs = ReadLookClock();
+  AudioPath audio;
+  if (!StartAudioPath(&audio)) {
+    fprintf(stderr, "the audio path could not be set up\n");
+    return 1;
+  }
+  FILE* table = nullptr;
+  if (!options.out.empty()) {
+    mkdir(options.out.c_str(), 0755);
+    table = fopen((options.out + "/look.tsv").c_str(), "w");
+    if (table) fprintf(table, "level\tindex\ttheme\tmean\twhite\tblack\n");
+  }
+  const int frames = (int)(options.seconds * kFramesPerSecond + 0.5);
+  printf("# %dx%d, the frame after %d frames (%.1f s at %d fps)\n", bench.width, bench.height, frames,
+         options.seconds, kFramesPerSecond);
+  for (double level : options.levels) {
+    MusicSignal music;
+    music.SetLevel(level);
+    std::string folder;
+    if (!options.out.empty()) {
+      folder = options.out + "/" + LevelName(level);
+      mkdir(folder.c_str(), 0755);
+    }
+    printf("# level %s: measured %.1f dB RMS\n", LevelName(level).c_str(), MeasuredLevel(music));
+    printf("%-6s %-4s %-26s %7s %7s %7s\n", "level", "idx", "theme", "mean", "white", "black");
+    for (int index : options.themes) {
+      // Every theme from the same start: its clock, the sound and rand().
+      int64_t start = lookNowMs;
+      DeliverBuffer(&audio, music, 0);
+      audioFeed->Update();
+      srand(options.seed);
+      loadedTheme = -2;  // built again even when it is the one loaded
+      SelectTheme(index);
+      for (int f = 1; f <= frames; ++f) {
+        platform::PumpApplication();
+        // 16 or 17 ms a frame, 60 frames to the second.
+        lookNowMs = start + (int64_t)f * 1000 / kFramesPerSecond;
+        DeliverBuffer(&audio, music, lookNowMs - start);
+        UpdateController();
+        e->RenderFrame();
+      }
+      std::string path = folder.empty() ? "" : folder + "/theme" + std::to_string(index) + ".png";
+      Look look = MeasureFrame(bench.width, bench.height, path);
+      printf("%-6s %-4d %-26s %7.3f %6.1f%% %6.1f%%\n", LevelName(level).c_str(), index, themeTable[index].name,
+             look.mean, 100 * look.white, 100 * look.black);
+      if (table) {
+        fprintf(table, "%s\t%d\t%s\t%.4f\t%.4f\t%.4f\n", LevelName(level).c_str(), index, themeTable[index].name,
+                look.mean, look.white, look.black);
+        fflush(table);  // a run stopped part-way keeps the themes it measured
+      }
+      fflush(stdout);
+      lookNowMs += 1000;
+    }
+  }
+  if (table) fclose(table);
+  StopBenchEngine(&bench);
+  delete audio.manager;
+  return 0;
+}
