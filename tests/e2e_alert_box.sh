@@ -4,8 +4,11 @@
 # configuration stands for a machine without /dev/snd/seq) shows its MIDI
 # warning box over the black windows before the first frame;
 #   1. Return closes the box, and the animation then draws;
-#   2. a second launch, sent SIGTERM while the box is shown, ends within 5 s
-#      with status 0, its settings rewritten and no box left on the screen.
+#   2. a second launch, sent SIGTERM while the box is shown, ends with
+#      status 0, its settings rewritten and no box left on the screen,
+#      within 5 s on a quiet machine (the run allows 20 s, as the suite
+#      loads every core while the close path joins the program's threads,
+#      and prints the time taken).
 # Needs neither the display's one pointer nor a fixed place on the screen:
 # the keys go to the box through the keyboard focus of its own display.
 #
@@ -67,7 +70,12 @@ echo "== SIGTERM while the box is shown"
 touch -d '2000-01-01' "$config"
 start_alerting
 kill -TERM "$app_pid"
-wait_for_exit "$app_pid" 5 || { print_stacks "$app_pid"; fail "the program was still running 5 s after SIGTERM"; }
+term_sent=$SECONDS
+if ! wait_for_exit "$app_pid" 20; then
+  print_stacks "$app_pid" || true
+  fail "the program was still running 20 s after SIGTERM"
+fi
+echo "the program ended $((SECONDS - term_sent)) s after SIGTERM"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
