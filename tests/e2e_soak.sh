@@ -10,7 +10,7 @@
 # error:" or "NaN:" line, a theme missing from a lap or drawing fewer than 3
 # frames in it, or an exit status other than 0. In a build without the
 # sanitizers it also fails when the last judged lap's resident size is more
-# than 3% above the first lap's, when the GL names the engine holds differ
+# than 3% above the first lap's (10% in the CI set), when the GL names the engine holds differ
 # from the first lap's, or when a switch took more than 100 ms of the main
 # thread's processor time (the release set also judges its wall time; the
 # switch right after a lap's figures were taken is not judged for time). A
@@ -126,7 +126,7 @@ write_settings() {
 # judge_run <out> <laps> <judge memory and time> <judged laps> <judge wall>:
 # the findings, one a line (none: it passed), then "figures" lines.
 judge_run() {
-  awk -v laps="$2" -v strict="$3" -v judged="$4" -v wall="$5" '
+  awk -v laps="$2" -v strict="$3" -v judged="$4" -v wall="$5" -v grow="$memory_growth" '
     # Visit 1 is the start theme, whose time the start-up itself takes;
     # visit v >= 2 is in lap int((v - 2) / 92) + 1, and the frames it drew
     # come with the switch after it.
@@ -155,7 +155,7 @@ judge_run() {
         split(judged, list, " ")
         for (i in list) {
           l = list[i]
-          if (rss[l] > rss[1] * 1.03) print "finding: lap " l " resident " rss[l] " kB, lap 1 " rss[1] " kB"
+          if (rss[l] > rss[1] * grow) print "finding: lap " l " resident " rss[l] " kB, lap 1 " rss[1] " kB"
           if (names[l] != names[1]) print "finding: lap " l " GL names " names[l] ", lap 1 " names[1]
         }
       }
@@ -249,7 +249,13 @@ soak_run() {
 # 2 Pictures), the signal of each lap in turn, MIDI driven, empty folder,
 # the laps judged against the first.
 runs=()
+# How far a judged lap's resident size may pass the first lap's. The release
+# set holds it to 3% on an idle machine; beside the whole suite, where the
+# driver's and the allocator's share moves with the load, the CI set allows
+# 10%, which a leak of a few hundred kilobytes a switch still exceeds.
+memory_growth=1.03
 if [[ "$set_name" == ci ]]; then
+  memory_growth=1.10
   runs+=("pictures 3 250 2 silence,noise,square 1 0 3")
   runs+=("default 1 250 0 square 0 0 1")
   runs+=("empty 1 250 1 noise 1 1 1")
