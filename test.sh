@@ -121,8 +121,10 @@ rerun_passed=()
 # The end-to-end scripts spend most of their time waiting on the program
 # they drive, so they run as a second ctest beside the unit tests, as many at
 # once as there are cores (two at least), while the unit tests keep every
-# core busy.
+# core busy; under the sanitizers each program keeps a core busy itself, so
+# half as many.
 e2e_jobs=$((jobs > 2 ? jobs : 2))
+e2e_sanitizer_jobs=$((jobs / 2 > 2 ? jobs / 2 : 2))
 
 # failed_tests <ctest output>: the names ctest listed as failed.
 failed_tests() {
@@ -130,8 +132,8 @@ failed_tests() {
 }
 
 run_suite() {
-  local build="$1" what="$2" e2e_log unit_log e2e_pid e2e_failed=() unit_failed=() name
-  shift 2
+  local build="$1" what="$2" e2e_jobs="$3" e2e_log unit_log e2e_pid e2e_failed=() unit_failed=() name
+  shift 3
   e2e_log="$build/e2e-tests.log"
   unit_log="$build/unit-tests.log"
   "$@" ctest --test-dir "$build" --output-on-failure -j"$e2e_jobs" -L '^e2e$' >"$e2e_log" 2>&1 &
@@ -174,11 +176,11 @@ run_suite() {
 }
 
 begin_stage "tests"
-run_suite build normal env
+run_suite build normal "$e2e_jobs" env
 # The software rasteriser draws on the calling thread alone when told to,
 # which keeps the sanitizer stage's threads few.
 begin_stage "tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-run_suite build-asan sanitizer env LP_NUM_THREADS=0
+run_suite build-asan sanitizer "$e2e_sanitizer_jobs" env LP_NUM_THREADS=0
 if ((${#tsan_targets[@]})); then
   begin_stage "thread hand-offs with ThreadSanitizer"
   labels=$(IFS='|'; echo "^(${tsan_targets[*]})\$")
