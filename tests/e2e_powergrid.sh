@@ -46,11 +46,10 @@ fail() {
 start_display 1024x768
 display="$DISPLAY"
 
-# The capture asks for 48 kHz, two interleaved float channels: 10 s of
-# silence (the remote panel must be closed in them, which a machine busy with
-# the whole suite slows; a longer silence lets the trail gather more light in
-# the silent control), then 30 s of sound.
-quiet_seconds=10
+# The capture asks for 48 kHz, two interleaved float channels: 5 s of silence,
+# then 30 s of sound. The silence stays short: the trail gathers light in it,
+# and a longer one lights the silent control too much.
+quiet_seconds=5
 frames=$((48000 * 30))
 perl -e 'print pack("f<", 0) x (2 * $ARGV[0])' "$((48000 * quiet_seconds))" >"$work/signal.raw"
 perl -e '
