@@ -54,13 +54,14 @@ until [[ -s "$work/port" ]]; do
 done
 
 # shows_picture <file> <what>: the file holds a drawn picture, not a blank
-# one: more than 50 colours, and at least 0.1% of its pixels brighter than a
-# quarter (the theme's lit points and the welcome text; a blank frame of the
-# window has none, and under the sanitizers the first frames are still dim).
+# one: more than 50 colours, and some pixels brighter than a quarter (the
+# theme's lit points and the welcome text; a blank frame of the window has
+# none; under the sanitizers the first frames are still dim, so no share is
+# asked of them).
 shows_picture() {
   local stats
   stats="$(convert "$1" -format '%k ' info:; convert "$1" -colorspace gray -threshold 25% -format '%[fx:mean]' info:)"
-  awk -v s="$stats" 'BEGIN { split(s, v, " "); exit !(v[1] > 50 && v[2] >= 0.001) }' ||
+  awk -v s="$stats" 'BEGIN { split(s, v, " "); exit !(v[1] > 50 && v[2] > 0) }' ||
     fail "$2 shows no picture (colours, lit share: $stats)"
 }
 
