@@ -3,7 +3,7 @@
 # HOME in a temporary folder:
 #   1. S twice saves Desktop/Lumivex1.png and Desktop/Lumivex2.png, each a
 #      PNG of the window's size showing its picture: the theme's lit points,
-#      the welcome lines at the lower left;
+#      and in the first the on-screen menu's selected row near the bottom;
 #   2. Ctrl+U against a local update server (127.0.0.1, a port it picks)
 #      answers "Update Available" (a headless alert, printed);
 #   3. Ctrl+E shares the frames: under a PipeWire daemon of the script's own
@@ -66,11 +66,18 @@ shows_picture() {
 }
 
 start_display
-start_program XDG_RUNTIME_DIR="$runtime" LUMIVEX_UPDATE_SERVER="http://127.0.0.1:$(cat "$work/port")/c222"
+start_program XDG_RUNTIME_DIR="$runtime" LUMIVEX_LOG_MENU=1 LUMIVEX_UPDATE_SERVER="http://127.0.0.1:$(cat "$work/port")/c222"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true
 read -r width height < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')
 
 echo "== two screenshots"
+# The first shows the on-screen menu, whose selected row is drawn in yellow
+# 180 pixels above the bottom: found there and not at the mirrored place,
+# the picture is the right way up. (The welcome lines would tell as much, but
+# they fade within a few seconds of the start, sooner than a slow start
+# reaches its first screenshot.)
+xdotool key --window "$window" space
+wait_for_line "$work/out.txt" '^Menu: shown, row 0, choice 0$' 60 "$app_pid" || fail "the menu did not show"
 desktop="$work/home/Desktop"
 for n in 1 2; do
   xdotool key --window "$window" s
@@ -80,11 +87,12 @@ for n in 1 2; do
     fail "Lumivex$n.png is not a PNG of ${width}x$height"
   shows_picture "$desktop/Lumivex$n.png" "Lumivex$n.png"
 done
-# The welcome lines, white and grey text, lie at the lower left: the picture
-# is the right way up.
 convert "$desktop/Lumivex1.png" -depth 8 "$work/shot.ppm"
-text="$(python3 "$here/support/count_pixels.py" light "$work/shot.ppm" 0 $((height - 80)) 320 80)"
-((text > 200)) || fail "Lumivex1.png has $text text pixels at its lower left"
+row_x=$((width / 2 - 375))
+below="$(python3 "$here/support/count_pixels.py" yellow "$work/shot.ppm" "$row_x" $((height - 185)) 200 24)"
+above="$(python3 "$here/support/count_pixels.py" yellow "$work/shot.ppm" "$row_x" 161 200 24)"
+echo "the menu's selected row: $below yellow pixels in its place, $above at the mirrored place"
+((below > 100 && above < 20)) || fail "Lumivex1.png does not show the menu's selected row the right way up"
 
 echo "== the update check"
 xdotool key --window "$window" ctrl+u
