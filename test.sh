@@ -6,6 +6,11 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 root="$(pwd)"
 jobs="$(nproc)"
+# Debian's interpreters and tools, which the packages stage installs, come
+# before whatever a developer's shell puts first: a version manager's python3
+# shim, say, costs two seconds of processor time at every start, and the
+# end-to-end scripts start python3 hundreds of times.
+export PATH="/usr/bin:/bin:$PATH"
 
 # Each stage's wall time, and the processor time its programs took (which
 # tells what the stage would take on fewer cores), printed as it ends and
@@ -106,7 +111,12 @@ export LUMIVEX_REQUIRE_TOOLS=1
 # reading it crashed the scan ("Tracer caught signal 11", "DTLS ... at
 # 0x...d02"), now and then, on any test that draws. Not following those blocks
 # removes the crash; the static thread-locals and every stack are still scanned.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0"
+# The quarantine that holds freed memory back to catch a use after its free
+# keeps the last 32 MB rather than 256: the GL driver allocates and frees
+# large scratch blocks on every draw, and a larger one only has the kernel
+# map fresh pages for them (a quarter of a theme test's processor time) and
+# doubles every test's memory.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0:quarantine_size_mb=32"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
@@ -178,7 +188,8 @@ run_suite() {
 begin_stage "tests"
 run_suite build normal "$e2e_jobs" env
 # The software rasteriser draws on the calling thread alone when told to,
-# which keeps the sanitizer stage's threads few.
+# which keeps the sanitizer stage's threads few (the unit tests are told so
+# in both builds, by their test entries).
 begin_stage "tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 run_suite build-asan sanitizer "$e2e_sanitizer_jobs" env LP_NUM_THREADS=0
 if ((${#tsan_targets[@]})); then

@@ -29,8 +29,10 @@ require_tools Xvfb import convert perl
 work=$(mktemp -d /tmp/lumivex-e2e-powergrid-XXXXXX)
 xvfb_pid=
 pid=
+writer_pid=
 cleanup() {
   [[ -n "$pid" ]] && kill -KILL "$pid" 2>/dev/null || true
+  [[ -n "$writer_pid" ]] && kill "$writer_pid" 2>/dev/null || true
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -46,12 +48,14 @@ fail() {
 start_display 1024x768
 display="$DISPLAY"
 
-# The capture asks for 48 kHz, two interleaved float channels: 5 s of silence,
-# then 30 s of sound. The silence stays short: the trail gathers light in it,
-# and a longer one lights the silent control too much.
+# The capture asks for 48 kHz, two interleaved float channels, from a named
+# pipe: silence until the script switches the sound on, then 30 s of sound.
+# The silence stays short, some 5 s: the trail gathers light in it, and a
+# longer one lights the silent control too much. It ends when the script
+# says, not at a fixed place in a file, so a slow start (the remote panel
+# closing late on a busy machine) cannot let the sound in before the control.
 quiet_seconds=5
 frames=$((48000 * 30))
-perl -e 'print pack("f<", 0) x (2 * $ARGV[0])' "$((48000 * quiet_seconds))" >"$work/signal.raw"
 perl -e '
   my ($frames) = @ARGV;
   my $seed = 7;
@@ -70,7 +74,23 @@ perl -e '
     if (length($out) > 65536) { print $out; $out = ""; }
   }
   print $out;
-' "$frames" >>"$work/signal.raw"
+' "$frames" >"$work/sound.raw"
+mkfifo "$work/signal.raw"
+# The writer keeps the pipe full, 10 ms at a time; a full pipe holds a little
+# over a tenth of a second, so the switch reaches the capture at once.
+perl -e '
+  my ($path, $switch, $sound) = @ARGV;
+  $SIG{PIPE} = sub { exit 0 };
+  open(my $out, ">", $path) or exit 1;
+  binmode $out;
+  my $silence = pack("f<", 0) x (2 * 480);
+  until (-e $switch) { defined(syswrite($out, $silence)) or exit 0; }
+  open(my $in, "<", $sound) or exit 1;
+  binmode $in;
+  while (read($in, my $chunk, 8 * 480)) { defined(syswrite($out, $chunk)) or exit 0; }
+  while (1) { defined(syswrite($out, $silence)) or exit 0; }
+' "$work/signal.raw" "$work/sound.on" "$work/sound.raw" &
+writer_pid=$!
 
 home="$work/home"
 mkdir -p "$home/config"
@@ -102,21 +122,20 @@ start=$(now_ms)
 DISPLAY="$display" close_remote_panel "$pid" "$bin" || fail "the remote panel could not be closed"
 [[ "$(grep -m1 '^Theme: ' "$log")" == "Theme: 0 PowerGrid" ]] || fail "the program did not start on PowerGrid"
 
-# Silent shots from 2 s in until the sound arrives; the last one is the
-# control. The grid slowly gathers light from its trail while the camera
-# drifts, so the control is taken as near the sound as can be. The program
-# says "sound" before it draws the first frame of it, so a shot finished
-# while the line is not yet there holds silence only.
+# Silent shots from 2 s in until the silence has lasted its 5 s (one at
+# least, however late the panel went); the last one is the control. The grid
+# slowly gathers light from its trail while the camera drifts, so the control
+# is taken as near the sound as can be. The program says "sound" before it
+# draws the first frame of it, so the sound shots follow that line.
 while (($(now_ms) - start < 2000)); do sleep 0.1; done
 quiet=0
-while ((quiet == 0)) || ! grep -q '^Audio: sound$' "$log"; do
-  (($(now_ms) - start < 60000)) || fail "the sound in the signal file never reached the themes"
-  shoot candidate
-  grep -q '^Audio: sound$' "$log" && break
-  mv "$work/candidate.png" "$work/silence.png"
+while ((quiet == 0)) || (($(now_ms) - start < 1000 * quiet_seconds)); do
+  shoot silence
   quiet=$((quiet + 1))
 done
-((quiet > 0)) || fail "the sound arrived before a silent shot could be taken"
+grep -q '^Audio: sound$' "$log" && fail "the program heard sound in the silence"
+: > "$work/sound.on"
+wait_for_line "$log" '^Audio: sound$' 60 "$pid" || fail "the sound never reached the themes"
 arrived=$(now_ms)
 quiet_mean=$(mean "$work/silence.png")
 quiet_lit=$(lit "$work/silence.png")

@@ -149,6 +149,7 @@ listen_once() {
   read -r quiet lit1 < <(measure "$work/silence.png")
   drift=$(changed "$work/silence0.png" "$work/silence.png")
   coarse_drift=$(coarsely_changed "$work/silence0.png" "$work/silence.png")
+  white=$(awk -v m0="$mean0" -v m1="$quiet" 'BEGIN { print (m0 > 0.95 && m1 > 0.95) ? 1 : 0 }')
   # Sound shots from 500 ms after its arrival, up to 2 s after it: the
   # sound has then played about as long as the silent shots were apart.
   ok=0
@@ -159,7 +160,7 @@ listen_once() {
     share=$(changed "$work/silence.png" "$work/sound.png")
     coarse=$(coarsely_changed "$work/silence.png" "$work/sound.png")
     if awk -v m0="$mean0" -v m1="$quiet" -v m2="$loud" -v l0="$lit0" -v l1="$lit1" -v l2="$lit2" \
-        -v d="$drift" -v c="$share" -v cd="$coarse_drift" -v cc="$coarse" '
+        -v d="$drift" -v c="$share" -v cd="$coarse_drift" -v cc="$coarse" -v white="$white" '
         function abs(x) { return x < 0 ? -x : x }
         BEGIN {
           shows = m2 > 0.01 || l2 > 0.002
@@ -173,6 +174,11 @@ listen_once() {
           # hearing is judged from its objects by the unit tests.
           busy = d > 0.15 && cd > 0.15
           if (busy) exit !(shows && c > 0.02)
+          # A theme whose trail has already filled the window with white in
+          # the silence (its feedback gathers light faster than it fades)
+          # has nothing left for the sound to light or change; it must show
+          # light, and its hearing is judged from its objects likewise.
+          if (white) exit !shows
           exit !(shows && (reshaped || relit || filled || brightened))
         }'; then
       ok=1
@@ -184,6 +190,7 @@ listen_once() {
   sound_off
   awk -v d="$drift" -v cd="$coarse_drift" 'BEGIN { exit !(d > 0.15 && cd > 0.15) }' &&
     echo "theme $theme: judged by its light alone, as it changes $drift of its pixels by itself"
+  [[ $white == 1 ]] && echo "theme $theme: judged by its light alone, as its silent picture is already white"
   echo "theme $theme: mean $mean0, $quiet in silence, $loud with sound; lit share $lit0, $lit1, $lit2;" \
     "pixels changed by itself $drift, with sound $share; coarsely $coarse_drift and $coarse"
   if [[ -n "$keep" ]]; then
