@@ -81,10 +81,14 @@ TEST_F(LaserThemes, LaserShowSpinsAndLightsEachBeamByItsBandPower) {
       Tick(theme);
       for (int j = 0; j < 32; ++j) {
         const int h = j / 16;
-        for (float s : e->GetAnimator(j)->spin) ASSERT_NEAR(s, c.spin[h], 2e-4) << theme << " " << c.left << " " << c.right << " " << j;
+        for (float s : e->GetAnimator(j)->spin) {
+          ASSERT_NEAR(s, c.spin[h], 2e-4) << theme << " " << c.left << " " << c.right << " " << j;
+        }
         ASSERT_NEAR(GroupColour(e, j)[3], c.alpha[h], 2e-4) << theme << " " << c.left << " " << c.right << " " << j;
         LensFlare* flare = e->GetLensFlare(j);
-        for (int k = 0; k < 3; ++k) ASSERT_NEAR(flare->color[k], c.flare[h], 2e-4) << theme << " " << c.left << " " << c.right << " " << j;
+        for (int k = 0; k < 3; ++k) {
+          ASSERT_NEAR(flare->color[k], c.flare[h], 2e-4) << theme << " " << c.left << " " << c.right << " " << j;
+        }
         ASSERT_EQ(flare->color[3], 1);
       }
     }
@@ -258,7 +262,9 @@ TEST_F(LaserThemes, PsyEchoesLightsItsSlabsAndRedrawsTheGlowThreshold) {
     Tick(kPsyEchoes);
     for (int j = 0; j < 32; ++j) {
       const int h = j / 16;
-      for (float s : e->GetAnimator(j)->spin) ASSERT_NEAR(s, c.spin[h], 2e-4) << c.left << " " << c.right << " " << c.midi << " " << j;
+      for (float s : e->GetAnimator(j)->spin) {
+        ASSERT_NEAR(s, c.spin[h], 2e-4) << c.left << " " << c.right << " " << c.midi << " " << j;
+      }
       ASSERT_NEAR(GroupColour(e, j)[3], c.alpha[h], 2e-4) << c.left << " " << c.right << " " << c.midi << " " << j;
     }
   }
@@ -340,7 +346,8 @@ TEST_F(LaserThemes, NeonTubesStretchByTheLevelAndTheFeedbackZoomFollowsMidi) {
         ASSERT_NEAR(GroupColour(e, j)[3], c.alpha[h], 1e-5) << theme << " " << c.left << " " << c.right << " " << j;
         ASSERT_EQ(tube->scaleOn, 1);
         ASSERT_EQ(tube->scale[0], 1);
-        ASSERT_NEAR(tube->scale[1], pulp ? c.scale[h] : 2 * c.scale[h], 1e-5) << theme << " " << c.left << " " << c.right << " " << j;
+        ASSERT_NEAR(tube->scale[1], pulp ? c.scale[h] : 2 * c.scale[h], 1e-5)
+            << theme << " " << c.left << " " << c.right << " " << j;
         ASSERT_EQ(tube->scale[2], 1);
       }
     }

@@ -82,7 +82,9 @@ TEST_F(StarThemes, OrbitalMessLightsBubblesWithTheSquareAndTurnsRingsByTheSum) {
       for (int i = 0; i < 64; ++i) {
         ASSERT_NEAR(ring->particles[i].color[3], c.alpha[h], 1e-3) << c.left << " " << c.right << " " << j;
       }
-      for (float angle : ring->rotation) ASSERT_NEAR(angle, c.rotation[h], 0.05f) << c.left << " " << c.right << " " << j;
+      for (float angle : ring->rotation) {
+        ASSERT_NEAR(angle, c.rotation[h], 0.05f) << c.left << " " << c.right << " " << j;
+      }
       if (c.midi) {
         ASSERT_FLOAT_EQ(ring->size, 0.4f);
       }
@@ -280,7 +282,8 @@ TEST_F(StarThemes, StarDustLightsItsCloudsFromTheSpectrumAndTheWaveformWithMidi)
     Tick(75);
     for (int s = 0; s < 2; ++s) {
       for (int i = 0; i < 512; ++i) {
-        ASSERT_NEAR(System(s)->particles[i].color[3], c.alpha[s], 1e-4) << c.leftLevel << " " << c.rightLevel << " " << c.midi << " " << s;
+        ASSERT_NEAR(System(s)->particles[i].color[3], c.alpha[s], 1e-4)
+            << c.leftLevel << " " << c.rightLevel << " " << c.midi << " " << s;
         ASSERT_EQ(System(s)->particles[i].colorStep[3], 0);
       }
     }
@@ -352,7 +355,8 @@ TEST_F(StarThemes, XGalaxyFollowsTheLevelAndKeepsItsTubeColoursInRange) {
       Tick(theme);
       ParticleSystem* sparks = System(3);
       for (int i = 0; i < 1024; ++i) {
-        ASSERT_FLOAT_EQ(sparks->particles[i].color[3], c.alpha[i / 512]) << theme << " " << c.left << " " << c.right << " " << i;
+        ASSERT_FLOAT_EQ(sparks->particles[i].color[3], c.alpha[i / 512])
+            << theme << " " << c.left << " " << c.right << " " << i;
         ASSERT_FLOAT_EQ(sparks->particles[i].colorStep[3], 0.2f);
       }
       EXPECT_FLOAT_EQ(System(4)->size, c.size);
