@@ -145,26 +145,32 @@ TEST_F(GhostThemes, GhostProjectionTurnsInPlaceAndMorningStarsFly) {
 TEST_F(GhostThemes, EachPolyhedronSwellsWithItsBand) {
   for (int theme : {kGhost, kMorningStars}) {
     StartTheme(e, theme);
+    // Polyhedra 1..16 follow the right channel, 17..32 the left: scale[h]
+    // is for polyhedra 16h + 1 .. 16h + 16.
     struct Case {
-      int sample, level;
+      int left, right, level;
       bool midi;
-      float scale, alpha;
+      float scale[2], alpha;
     } cases[] = {
-        {128, 0, false, 1, -1},
-        {128, 255, false, 1, -1},
-        {255, 0, false, kLoudScale, -1},
-        {0, 0, false, kLowScale, -1},
-        {255, 0, true, 0.4f * kLoudScale, 0.4f},
-        {128, 0, true, 0.4f, 0.4f},
+        {128, 128, 0, false, {1, 1}, -1},
+        {128, 128, 255, false, {1, 1}, -1},
+        {255, 255, 0, false, {kLoudScale, kLoudScale}, -1},
+        {255, 128, 0, false, {1, kLoudScale}, -1},
+        {128, 0, 0, false, {kLowScale, 1}, -1},
+        {0, 255, 0, false, {kLoudScale, kLowScale}, -1},
+        {128, 255, 0, true, {0.4f * kLoudScale, 0.4f}, 0.4f},
+        {128, 128, 0, true, {0.4f, 0.4f}, 0.4f},
     };
     for (const Case& c : cases) {
       SetMidi(c.midi);
-      FillAudio(c.sample, c.sample, c.level);
+      FillAudio(c.left, c.right, c.level);
       Tick(theme);
       for (int k = 1; k <= 32; ++k) {
         Model* hedra = e->GetModel(k);
         ASSERT_EQ(hedra->scaleOn, 1);
-        for (float s : hedra->scale) ASSERT_NEAR(s, c.scale, 1e-5) << theme << " " << c.sample << " " << k;
+        for (float s : hedra->scale) {
+          ASSERT_NEAR(s, c.scale[(k - 1) / 16], 1e-5) << theme << " " << c.left << " " << c.right << " " << k;
+        }
         if (c.alpha >= 0) {
           ASSERT_FLOAT_EQ(GroupColour(e, k)[3], c.alpha);
         }

@@ -62,25 +62,33 @@ TEST_F(LaserThemes, LaserShowSpinsAndLightsEachBeamByItsBandPower) {
       EXPECT_EQ(e->GetGlowEffect() != nullptr, HasCombineModes(e));
     }
 
+    // Beams 0..15 follow the left channel, 16..31 the right one; entry [h]
+    // of each expectation is for half h.
     struct Case {
-      int sample;
+      int left, right;
       bool midi;
-      float spin, alpha, flare;
+      float spin[2], alpha[2], flare[2];
     } cases[] = {
-        {128, false, 0, 0, 0},
-        {255, false, 2 * kFullPower, kFullPower, kFullPower},
-        {0, false, 2 * kLowPower, kLowPower, kLowPower},
-        {255, true, 1.4176f, 2.3626f, 9.4506f},
+        {128, 128, false, {0, 0}, {0, 0}, {0, 0}},
+        {255, 128, false, {2 * kFullPower, 0}, {kFullPower, 0}, {kFullPower, 0}},
+        {128, 0, false, {0, 2 * kLowPower}, {0, kLowPower}, {0, kLowPower}},
+        {0, 255, false, {2 * kLowPower, 2 * kFullPower}, {kLowPower, kFullPower}, {kLowPower, kFullPower}},
+        {128, 255, true, {0, 1.4176f}, {0, 2.3626f}, {0, 9.4506f}},
     };
     for (const Case& c : cases) {
       SetMidi(c.midi);
-      FillAudio(c.sample, c.sample, 255);
+      FillAudio(c.left, c.right, 255);
       Tick(theme);
       for (int j = 0; j < 32; ++j) {
-        for (float s : e->GetAnimator(j)->spin) ASSERT_NEAR(s, c.spin, 2e-4) << theme << " " << c.sample;
-        ASSERT_NEAR(GroupColour(e, j)[3], c.alpha, 2e-4) << theme << " " << c.sample;
+        const int h = j / 16;
+        for (float s : e->GetAnimator(j)->spin) {
+          ASSERT_NEAR(s, c.spin[h], 2e-4) << theme << " " << c.left << " " << c.right << " " << j;
+        }
+        ASSERT_NEAR(GroupColour(e, j)[3], c.alpha[h], 2e-4) << theme << " " << c.left << " " << c.right << " " << j;
         LensFlare* flare = e->GetLensFlare(j);
-        for (int k = 0; k < 3; ++k) ASSERT_NEAR(flare->color[k], c.flare, 2e-4) << theme << " " << c.sample;
+        for (int k = 0; k < 3; ++k) {
+          ASSERT_NEAR(flare->color[k], c.flare[h], 2e-4) << theme << " " << c.left << " " << c.right << " " << j;
+        }
         ASSERT_EQ(flare->color[3], 1);
       }
     }
@@ -146,20 +154,27 @@ TEST_F(LaserThemes, WaveRibbonsOutlineTheirBandAndMidiScalesAndBlendsThem) {
   EXPECT_EQ(e->GetGlowEffect()->enabled, HasCombineModes(e) ? 1 : 0);
   EXPECT_EQ(e->GetGlowEffect()->taps, 4);
 
+  // Ribbons 0..15 outline the left channel, 16..31 the right one.
   struct Case {
-    int sample;
+    int left, right;
     bool midi;
-    float d;
-  } cases[] = {{128, false, 0}, {255, false, 31.75f}, {0, false, 32}, {255, true, 31.75f * 0.3f}};
+    float d[2];
+  } cases[] = {
+      {128, 128, false, {0, 0}},
+      {255, 128, false, {31.75f, 0}},
+      {128, 0, false, {0, 32}},
+      {0, 255, true, {32 * 0.3f, 31.75f * 0.3f}},
+  };
   for (const Case& c : cases) {
     SetMidi(c.midi);
-    FillAudio(c.sample, c.sample, 255);
+    FillAudio(c.left, c.right, 255);
     Tick(kWaveRibbons);
     for (int j = 0; j < 32; ++j) {
       const float* v = e->GetModel(j)->parts[0].vertices;
+      const float d = c.d[j / 16];
       for (int b = 0; b < 32; ++b) {
-        ASSERT_NEAR(v[3 * b + 1], c.d, 1e-5) << j << " " << b;
-        ASSERT_NEAR(v[3 * (32 + b) + 1], -c.d, 1e-5) << j << " " << b;
+        ASSERT_NEAR(v[3 * b + 1], d, 1e-5) << c.left << " " << c.right << " " << j << " " << b;
+        ASSERT_NEAR(v[3 * (32 + b) + 1], -d, 1e-5) << c.left << " " << c.right << " " << j << " " << b;
         ASSERT_EQ(v[3 * b], 5.0f * b);
       }
     }
@@ -228,24 +243,29 @@ TEST_F(LaserThemes, PsyEchoesLightsItsSlabsAndRedrawsTheGlowThreshold) {
     EXPECT_EQ(slab->localBox[1][0] - slab->localBox[7][0], 100);
   }
 
+  // Slabs 0..15 follow the left channel, 16..31 the right one, with MIDI
+  // as without.
   struct Case {
-    int sample;
+    int left, right;
     bool midi;
-    float spin, alpha;
+    float spin[2], alpha[2];
   } cases[] = {
-      {128, false, 0, 0},
-      {255, false, 2 * kFullPower, kFullPower},
-      {0, false, 2 * kLowPower, kLowPower},
-      {255, true, 0.756f, 1.008f},
-      {0, true, 0.3f * 0.16f * kLowPower, 0.4f * 0.16f * kLowPower},
+      {128, 128, false, {0, 0}, {0, 0}},
+      {255, 128, false, {2 * kFullPower, 0}, {kFullPower, 0}},
+      {128, 0, false, {0, 2 * kLowPower}, {0, kLowPower}},
+      {255, 128, true, {0.756f, 0}, {1.008f, 0}},
+      {128, 0, true, {0, 0.3f * 0.16f * kLowPower}, {0, 0.4f * 0.16f * kLowPower}},
   };
   for (const Case& c : cases) {
     SetMidi(c.midi);
-    FillAudio(c.sample, c.sample, 255);
+    FillAudio(c.left, c.right, 255);
     Tick(kPsyEchoes);
     for (int j = 0; j < 32; ++j) {
-      for (float s : e->GetAnimator(j)->spin) ASSERT_NEAR(s, c.spin, 2e-4) << c.sample << " " << c.midi;
-      ASSERT_NEAR(GroupColour(e, j)[3], c.alpha, 2e-4) << c.sample << " " << c.midi;
+      const int h = j / 16;
+      for (float s : e->GetAnimator(j)->spin) {
+        ASSERT_NEAR(s, c.spin[h], 2e-4) << c.left << " " << c.right << " " << c.midi << " " << j;
+      }
+      ASSERT_NEAR(GroupColour(e, j)[3], c.alpha[h], 2e-4) << c.left << " " << c.right << " " << c.midi << " " << j;
     }
   }
   SetMidi(false);
@@ -305,26 +325,29 @@ TEST_F(LaserThemes, NeonTubesStretchByTheLevelAndTheFeedbackZoomFollowsMidi) {
       EXPECT_GT(fractional, 16);
     }
 
+    // Bars 0..15 follow the left channel, 16..31 the right one.
     struct Case {
-      int sample;
+      int left, right;
       bool midi;
-      float alpha, scale;
+      float alpha[2], scale[2];
     } cases[] = {
-        {128, false, 0, 0},
-        {255, false, 3.96875f, 3.96875f},
-        {0, false, -4, -4},
-        {255, true, 0.3f * 3.96875f, 0.3f * 3.96875f},
+        {128, 128, false, {0, 0}, {0, 0}},
+        {255, 128, false, {3.96875f, 0}, {3.96875f, 0}},
+        {128, 0, false, {0, -4}, {0, -4}},
+        {255, 0, true, {0.3f * 3.96875f, 0.3f * -4}, {0.3f * 3.96875f, 0.3f * -4}},
     };
     for (const Case& c : cases) {
       SetMidi(c.midi);
-      FillAudio(c.sample, c.sample, 255);
+      FillAudio(c.left, c.right, 255);
       Tick(theme);
       for (int j = 0; j < 32; ++j) {
         Model* tube = e->GetModel(j);
-        ASSERT_NEAR(GroupColour(e, j)[3], c.alpha, 1e-5);
+        const int h = j / 16;
+        ASSERT_NEAR(GroupColour(e, j)[3], c.alpha[h], 1e-5) << theme << " " << c.left << " " << c.right << " " << j;
         ASSERT_EQ(tube->scaleOn, 1);
         ASSERT_EQ(tube->scale[0], 1);
-        ASSERT_NEAR(tube->scale[1], pulp ? c.scale : 2 * c.scale, 1e-5) << theme << " " << c.sample;
+        ASSERT_NEAR(tube->scale[1], pulp ? c.scale[h] : 2 * c.scale[h], 1e-5)
+            << theme << " " << c.left << " " << c.right << " " << j;
         ASSERT_EQ(tube->scale[2], 1);
       }
     }
@@ -382,13 +405,22 @@ TEST_F(LaserThemes, UpdatesSkipObjectsTheSceneLacks) {
 class LaserThemesWithoutResources : public ThemeScratchTest {};
 
 TEST_F(LaserThemesWithoutResources, EmptyModelsGetNoFlaresNoScrollsAndNoWrites) {
-  for (int theme : {kLaserShow, kPsyEchoes, kNeonTubes}) {
+  // The scenes keep their slots without the files: an idle scroll for
+  // every beam or slab and the backdrop, a flare for every beam.
+  struct Case {
+    int theme, models, scrolls, flares;
+  } cases[] = {{kLaserShow, 33, 33, 32}, {kPsyEchoes, 33, 33, 0}, {kNeonTubes, 32, 0, 0}};
+  for (const Case& c : cases) {
+    const int theme = c.theme;
     StartTheme(e, theme);
+    ASSERT_EQ(e->objectCounts[kModelCount], c.models) << theme;
+    ASSERT_EQ(e->objectCounts[kDynamicTextureCount], c.scrolls) << theme;
+    ASSERT_EQ(e->objectCounts[kLensFlareCount], c.flares) << theme;
     EXPECT_EQ(e->GetModel(0)->partCount, 0);
-    for (int k = 0; k < e->objectCounts[kDynamicTextureCount]; ++k) {
+    for (int k = 0; k < c.scrolls; ++k) {
       EXPECT_EQ(e->GetDynamicTexture(k)->enabled, 0) << theme << " " << k;
     }
-    for (int k = 0; k < e->objectCounts[kLensFlareCount]; ++k) {
+    for (int k = 0; k < c.flares; ++k) {
       EXPECT_EQ(e->GetLensFlare(k)->attachmentCount, 0) << theme;
     }
     FillAudio(255, 255, 255);

@@ -264,26 +264,29 @@ TEST_F(LiveThemes, HexaLivePanelsFadeWithTheirBands) {
   Tick(kHexaLive, true);
   const float loud = 16 * 127 / 255.0f * 0.8f + 0.2f;
   const float low = -16 * 128 / 255.0f * 0.8f + 0.2f;
+  // Panels 0..31 read the right channel, 32..63 the left: alpha[h] is for
+  // panels 32h .. 32h + 31.
   struct Case {
-    int sample, level;
+    int left, right, level;
     bool midi;
-    float alpha, scale;
+    float alpha[2], scale;
   } cases[] = {
-      {128, 0, false, 0.2f, 1},
-      {128, 255, false, 0.2f, 1},
-      {255, 0, false, loud, 1},
-      {0, 0, false, low, 1},
-      {255, 0, true, loud * 0.3f, 0.6f},
-      {128, 0, true, 0.2f * 0.3f, 0.6f},
+      {128, 128, 0, false, {0.2f, 0.2f}, 1},
+      {128, 128, 255, false, {0.2f, 0.2f}, 1},
+      {255, 128, 0, false, {0.2f, loud}, 1},
+      {128, 0, 0, false, {low, 0.2f}, 1},
+      {0, 255, 0, false, {loud, low}, 1},
+      {128, 255, 0, true, {loud * 0.3f, 0.2f * 0.3f}, 0.6f},
+      {0, 128, 0, true, {0.2f * 0.3f, low * 0.3f}, 0.6f},
   };
   float spins[64];
   for (int k = 0; k < 64; ++k) spins[k] = e->GetAnimator(k)->spin[2];
   for (const Case& c : cases) {
     SetMidi(c.midi);
-    FillAudio(c.sample, c.sample, c.level);
+    FillAudio(c.left, c.right, c.level);
     Tick(kHexaLive);
     for (int k = 0; k < 64; ++k) {
-      ASSERT_NEAR(GroupColour(e, k)[3], c.alpha, 1e-5) << c.sample << " " << k;
+      ASSERT_NEAR(GroupColour(e, k)[3], c.alpha[k / 32], 1e-5) << c.left << " " << c.right << " " << k;
       if (!c.midi) continue;
       Model* panel = e->GetModel(k);
       ASSERT_EQ(panel->scaleOn, 1);
@@ -306,27 +309,31 @@ TEST_F(LiveThemes, LivePanelsFadeAndTrailWithTheirChannelsBands) {
   // A full band of 128 entries sums to 128 x 127, or to 128 x -128.
   const float loud = 128 * 127 * 0.00390625f * 0.6f + 0.4f;
   const float low = -128 * 128 * 0.00390625f * 0.6f + 0.4f;
+  // Panels 0..2 follow the left channel, 3..5 the right: entry [h] is for
+  // panels 3h .. 3h + 2.
   struct Case {
-    int sample, level;
+    int left, right, level;
     bool midi;
-    float a, alpha;
+    float a[2], alpha[2];
   } cases[] = {
-      {128, 0, false, 0.4f, 0.4f},
-      {128, 255, false, 0.4f, 0.4f},
-      {255, 0, false, loud, loud},
+      {128, 128, 0, false, {0.4f, 0.4f}, {0.4f, 0.4f}},
+      {128, 128, 255, false, {0.4f, 0.4f}, {0.4f, 0.4f}},
+      {255, 128, 0, false, {loud, 0.4f}, {loud, 0.4f}},
       // The panel stops at 0.2 while the sparks shrink through zero.
-      {0, 0, false, low, 0.2f},
-      {255, 0, true, loud, loud},
-      {0, 0, true, low, 0.2f},
+      {128, 0, 0, false, {0.4f, low}, {0.4f, 0.2f}},
+      {0, 255, 0, false, {low, loud}, {0.2f, loud}},
+      {128, 255, 0, true, {0.4f, loud}, {0.4f, loud}},
+      {0, 128, 0, true, {low, 0.4f}, {0.2f, 0.4f}},
   };
   for (const Case& c : cases) {
     SetMidi(c.midi);
-    FillAudio(c.sample, c.sample, c.level);
+    FillAudio(c.left, c.right, c.level);
     Tick(kLivePanels);
     const float m = c.midi ? 0.3f : 1;
     for (int i = 0; i < 6; ++i) {
-      EXPECT_NEAR(GroupColour(e, i)[3], c.alpha * m, 1e-4) << c.sample << " " << i;
-      EXPECT_NEAR(e->GetParticleSystem(i)->size, c.a * 4 * m, 1e-3) << c.sample << " " << i;
+      const int h = i / 3;
+      EXPECT_NEAR(GroupColour(e, i)[3], c.alpha[h] * m, 1e-4) << c.left << " " << c.right << " " << i;
+      EXPECT_NEAR(e->GetParticleSystem(i)->size, c.a[h] * 4 * m, 1e-3) << c.left << " " << c.right << " " << i;
       if (!c.midi) continue;
       for (int ch = 0; ch < 3; ++ch) EXPECT_FLOAT_EQ(e->GetAnimator(i)->spin[ch], spins[i][ch] * 0.3f);
     }

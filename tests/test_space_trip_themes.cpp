@@ -41,6 +41,15 @@ void Play(const Signal& s) {
   FillAudio(s.left, s.right, s.spectrum);
 }
 
+// The signals that drive the channels apart, for the themes that give each
+// channel its own objects: the left at full scale up, the right at full
+// scale down, and MIDI on with the right channel alone up.
+const Signal kSplitSignals[] = {
+    {255, 128, 0, false},
+    {128, 0, 0, false},
+    {128, 255, 0, true},
+};
+
 float MaxVertexDistance(const Model* m) {
   float best = 0;
   for (int p = 0; p < m->partCount; ++p) {
@@ -98,6 +107,25 @@ TEST_F(SpaceTripThemes, TripToCentauriSwellsEachShipWithItsQuarterOfTheWaveform)
     }
     EXPECT_FLOAT_EQ(e->GetParticleSystem(4)->size, expected[n].stars) << n;
   }
+  // Ships 0 and 1 follow the left channel, 2 and 3 the right; the star
+  // field the level of all four.
+  struct Split {
+    float flare[2], trail[2], stars;
+  } split[] = {
+      {{416.875f, 20}, {9.9375f, 2}, 24.8125f},
+      {{20, -380}, {2, -6}, -23},
+      {{6, 125.0625f}, {0.6f, 2.98125f}, 24.8125f},
+  };
+  for (int n = 0; n < 3; ++n) {
+    Play(kSplitSignals[n]);
+    Tick(kTrip);
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_FLOAT_EQ(e->GetLensFlare(k)->size, split[n].flare[k / 2]) << n << " " << k;
+      ASSERT_FLOAT_EQ(e->GetParticleSystem(k)->size, split[n].trail[k / 2]) << n << " " << k;
+    }
+    EXPECT_FLOAT_EQ(e->GetParticleSystem(4)->size, split[n].stars) << n;
+  }
+  SetMidi(false);
 }
 
 TEST_F(SpaceTripThemes, SolarWindsFeedsEachStreamFromItsBandOfOneChannel) {
@@ -136,12 +164,20 @@ TEST_F(SpaceTripThemes, SolarWindsFeedsEachStreamFromItsBandOfOneChannel) {
       const float scale = kSignals[n].midi ? 0.3f : 1;
       for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(e->GetAnimator(0)->spin[c], initSpin[c] * scale);
     }
-    // The left channel feeds streams 0..7, the right one 8..15.
+    // The left channel feeds streams 0..7, the right one 8..15, with MIDI
+    // as without.
+    const float split[2][3][2] = {
+        {{10.921875f, 1}, {1, -9}, {1, 2.984375f}},
+        {{5.953125f, 0}, {0, -6}, {0, 2.38125f}},
+    };
+    for (int n = 0; n < 3; ++n) {
+      Play(kSplitSignals[n]);
+      Tick(theme);
+      for (int s = 0; s < 16; ++s) {
+        ASSERT_FLOAT_EQ(e->GetParticleSystem(s)->size, split[variant][n][s / 8]) << variant << " " << n << " " << s;
+      }
+    }
     SetMidi(false);
-    FillAudio(255, 128, 0);
-    Tick(theme);
-    EXPECT_FLOAT_EQ(e->GetParticleSystem(3)->size, expected[variant][1].size);
-    EXPECT_FLOAT_EQ(e->GetParticleSystem(11)->size, expected[variant][0].size);
 
     // The change tick fades every stream out to one colour; TheVortex also
     // gets a new spin.
@@ -205,12 +241,29 @@ TEST_F(SpaceTripThemes, RocknRollColoursAsteroidsBySpectrumAndRidesTheWaveform) 
   }
   EXPECT_FLOAT_EQ(e->GetLensFlare(0)->color[0], 0.3f);
 
-  // The right channel's spectrum colours asteroids 1..16, the left 17..32.
+  // The right channel's spectrum colours asteroids 1..16, the left 17..32:
+  // a full spectrum in one channel lights its asteroids white, while the
+  // other's keep drawing between 0.3 and 1.
   SetMidi(false);
-  FillAudio(128, 128, 0);
-  for (int i = kChannelEntries; i < kAudioEntries; ++i) spectrum[i] = 255;
-  Tick(kRocknRoll);
-  for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(e->GetModel(5)->parts[0].groups[0].diffuse[c], 1);
+  for (int right = 0; right < 2; ++right) {
+    FillChannels(128, 128, right ? 0 : 255, right ? 255 : 0);
+    int lows = 0;
+    for (int t = 0; t < 4; ++t) {
+      Tick(kRocknRoll);
+      for (int j = 1; j <= 32; ++j) {
+        const bool lit = (j <= 16) == (right == 1);
+        const float* d = e->GetModel(j)->parts[0].groups[0].diffuse;
+        for (int c = 0; c < 3; ++c) {
+          if (lit) {
+            ASSERT_FLOAT_EQ(d[c], 1) << right << " " << j;
+          } else if (std::fabs(d[c] - 0.3f) < 1e-5f) {
+            ++lows;
+          }
+        }
+      }
+    }
+    EXPECT_GT(lows, 50) << right;
+  }
 }
 
 TEST_F(SpaceTripThemes, RocknRollRenewsOneCourseInItsSlotOnEachChangeTick) {
@@ -295,6 +348,25 @@ TEST_F(SpaceTripThemes, MessierAlbumBuildsTwoMirroredArmsThatRideTheWaveform) {
     }
     EXPECT_FLOAT_EQ(stars->size, expected[n].size) << n;
   }
+  // Stars 0..511 ride the left channel, 512..1023 the right: entry [h] is
+  // for half h. Only MIDI sets the size, so the last MIDI tick's stays.
+  struct Split {
+    float height[2], alpha[2], size;
+  } split[] = {
+      {{127, 0}, {3.671875f, 0.1f}, 5},
+      {{0, -128}, {0.1f, -3.5f}, 5},
+      {{0, 127}, {0.05f, 1.8359375f}, 5},
+  };
+  for (int n = 0; n < 3; ++n) {
+    Play(kSplitSignals[n]);
+    Tick(kMessierAlbum);
+    for (int i = 0; i < 1024; i += 31) {
+      ASSERT_FLOAT_EQ(stars->particles[i].position[1], split[n].height[i / 512]) << n << " " << i;
+      ASSERT_FLOAT_EQ(stars->particles[i].color[3], split[n].alpha[i / 512]) << n << " " << i;
+    }
+    EXPECT_FLOAT_EQ(stars->size, split[n].size) << n;
+  }
+  SetMidi(false);
 }
 
 TEST_F(SpaceTripThemes, RockStarsGlowWithTheMeanOfBothChannels) {

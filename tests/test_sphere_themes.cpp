@@ -30,8 +30,9 @@ class SphereThemes : public ThemeTest {
   int Flares() { return e->objectCounts[kLensFlareCount]; }
 };
 
-// The audio cases every table below is read under: silence, both channels
-// at 255 and at 0, a flat full spectrum over silence, and MIDI at 0.3.
+// The audio cases the themes that add the two channels together are read
+// under: silence, both channels at 255 and at 0, a flat full spectrum over
+// silence, and MIDI at 0.3.
 struct Signal {
   int sample, level;
   bool midi;
@@ -43,20 +44,40 @@ void Apply(const Signal& s) {
   FillAudio(s.sample, s.sample, s.level);
 }
 
+// The cases the themes that give each channel its own objects are read
+// under: silence, one channel driven with the other at rest, the two driven
+// apart, a flat full spectrum over silence, and MIDI at 0.3 on the right
+// channel alone.
+struct SplitSignal {
+  int left, right, level;
+  bool midi;
+};
+const SplitSignal kSplitSignals[] = {{128, 128, 0, false}, {255, 128, 0, false}, {128, 0, 0, false},
+                                     {0, 255, 0, false},   {128, 128, 255, false}, {128, 255, 0, true}};
+
+void Apply(const SplitSignal& s) {
+  SetMidi(s.midi);
+  FillAudio(s.left, s.right, s.level);
+}
+
 TEST_F(SphereThemes, EventHorizonRingsFollowTheSampleLevel) {
-  // Alpha per signal, and the ring size under MIDI.
-  const float alphas[] = {0.1f, 3.671875f, -3.5f, 0.1f, 3.671875f * 0.5f};
+  // Alpha per split signal for cursors 0 and 1 (the left channel) and 2
+  // and 3 (the right), and the ring size under MIDI.
+  const float alphas[][2] = {{0.1f, 0.1f}, {3.671875f, 0.1f}, {0.1f, -3.5f},
+                             {-3.5f, 3.671875f}, {0.1f, 0.1f}, {0.05f, 3.671875f * 0.5f}};
   for (int theme : {20, 21, 22}) {
     StartTheme(e, theme);
     ASSERT_EQ(e->objectCounts[kModelCount], 4);
     ASSERT_EQ(e->objectCounts[kAnimatorCount], 4);
     ASSERT_EQ(e->objectCounts[kParticleSystemCount], 4);
-    for (int n = 0; n < 5; ++n) {
-      Apply(kSignals[n]);
+    for (int n = 0; n < 6; ++n) {
+      Apply(kSplitSignals[n]);
       Tick(theme);
       for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 255; ++j) ASSERT_NEAR(System(i)->particles[j].color[3], alphas[n], 1e-5) << theme;
-        if (kSignals[n].midi) {
+        for (int j = 0; j < 255; ++j) {
+          ASSERT_NEAR(System(i)->particles[j].color[3], alphas[n][i / 2], 1e-5) << theme << " " << n << " " << i;
+        }
+        if (kSplitSignals[n].midi) {
           ASSERT_FLOAT_EQ(System(i)->size, 1.6f);
         }
       }
@@ -235,7 +256,10 @@ TEST_F(SphereThemes, LumivexFlaresChangeColourEveryTickWhileTheRestKeepTheirs) {
 }
 
 TEST_F(SphereThemes, RayTranceEmittersFollowTheirQuarterOfTheWaveform) {
-  const float alphas[] = {0.1f, 3.671875f, -3.5f, 0.1f, 3.671875f * 0.4f};
+  // Alpha per split signal for emitters 0 and 1 (the left channel) and 2
+  // and 3 (the right).
+  const float alphas[][2] = {{0.1f, 0.1f}, {3.671875f, 0.1f}, {0.1f, -3.5f},
+                             {-3.5f, 3.671875f}, {0.1f, 0.1f}, {0.04f, 3.671875f * 0.4f}};
   for (int theme : {13, 14}) {
     StartTheme(e, theme);
     ASSERT_EQ(e->objectCounts[kParticleSystemCount], 4);
@@ -247,15 +271,15 @@ TEST_F(SphereThemes, RayTranceEmittersFollowTheirQuarterOfTheWaveform) {
     EXPECT_EQ(System(0)->position[0], 300);
     EXPECT_EQ(System(2)->position[2], 300);
     EXPECT_EQ(System(3)->position[2], -300);
-    for (int n = 0; n < 5; ++n) {
-      Apply(kSignals[n]);
+    for (int n = 0; n < 6; ++n) {
+      Apply(kSplitSignals[n]);
       Tick(theme);
       for (int s = 0; s < 4; ++s) {
         for (int j = 0; j < 256; ++j) {
-          ASSERT_NEAR(System(s)->particles[j].color[3], alphas[n], 1e-5) << theme;
+          ASSERT_NEAR(System(s)->particles[j].color[3], alphas[n][s / 2], 1e-5) << theme << " " << n << " " << s;
           ASSERT_EQ(System(s)->particles[j].colorStep[3], 0);
         }
-        ASSERT_FLOAT_EQ(System(s)->size, kSignals[n].midi ? 0.4f * base : base);
+        ASSERT_FLOAT_EQ(System(s)->size, kSplitSignals[n].midi ? 0.4f * base : base);
       }
     }
     SetMidi(false);
@@ -270,18 +294,20 @@ TEST_F(SphereThemes, RayTranceEmittersFollowTheirQuarterOfTheWaveform) {
 }
 
 TEST_F(SphereThemes, GBallsSwellWithTheirBandsRightChannelFirst) {
-  const float scales[] = {1, 1.9921875f, 0, 1, 1.29765625f};
+  // Scale per split signal for balls 0..31 (the right channel) and 32..63
+  // (the left).
+  const float scales[][2] = {{1, 1}, {1, 1.9921875f}, {0, 1}, {1.9921875f, 0}, {1, 1}, {1.29765625f, 1}};
   StartTheme(e, 5);
   ASSERT_EQ(e->objectCounts[kModelCount], 64);
   EXPECT_EQ(e->GetModel(63)->position[0], 50);
-  for (int n = 0; n < 5; ++n) {
-    Apply(kSignals[n]);
+  for (int n = 0; n < 6; ++n) {
+    Apply(kSplitSignals[n]);
     Tick(5);
     for (int k = 0; k < 64; ++k) {
       Model* ball = e->GetModel(k);
       ASSERT_EQ(ball->scaleOn, 1);
-      for (float s : ball->scale) ASSERT_NEAR(s, scales[n], 1e-5) << n;
-      if (kSignals[n].midi) {
+      for (float s : ball->scale) ASSERT_NEAR(s, scales[n][k / 32], 1e-5) << n << " " << k;
+      if (kSplitSignals[n].midi) {
         ASSERT_FLOAT_EQ(FindGroupColour(ball)[0], 0.3f);
       }
     }
@@ -295,7 +321,9 @@ TEST_F(SphereThemes, GBallsSwellWithTheirBandsRightChannelFirst) {
 }
 
 TEST_F(SphereThemes, PhotonsGlowWithTheBandsAndUnderMidiHoldTheirSize) {
-  const float sizes[] = {0, 49.609375f, -50, 0, 3};
+  // Size per split signal for photons 0..31 (the right channel) and 32..63
+  // (the left); under MIDI the second control alone sets it.
+  const float sizes[][2] = {{0, 0}, {0, 49.609375f}, {-50, 0}, {49.609375f, -50}, {0, 0}, {3, 3}};
   ExpectGlowKept(e, 6, HasCombineModes(e));
   StartTheme(e, 6);
   ASSERT_EQ(Flares(), 64);
@@ -304,12 +332,12 @@ TEST_F(SphereThemes, PhotonsGlowWithTheBandsAndUnderMidiHoldTheirSize) {
     for (int c = 0; c < 3; ++c) colours[k][c] = Flare(k)->color[c];
   }
   Tick(6, true);
-  for (int n = 0; n < 5; ++n) {
-    Apply(kSignals[n]);
+  for (int n = 0; n < 6; ++n) {
+    Apply(kSplitSignals[n]);
     Tick(6);
     for (int k = 0; k < 64; ++k) {
-      ASSERT_NEAR(Flare(k)->size, sizes[n], 1e-4) << n;
-      if (kSignals[n].midi) {
+      ASSERT_NEAR(Flare(k)->size, sizes[n][k / 32], 1e-4) << n << " " << k;
+      if (kSplitSignals[n].midi) {
         // The Init colours, not the change tick's, scaled by the first control.
         for (int c = 0; c < 3; ++c) ASSERT_NEAR(Flare(k)->color[c], colours[k][c] * 0.36f + 0.1f, 1e-5);
       }

@@ -134,14 +134,19 @@ TEST_F(SpiralThemes, EachVariantBuildsItsTunnelFromItsOwnPictures) {
 }
 
 TEST_F(SpiralThemes, TheLevelLightsSparksSwellsALayerAndSpeedsTheDust) {
+  // Sparks 0..511 follow the left channel's entries, 512..1023 the right
+  // one's; the swell, the dust and the grey follow the level of the two
+  // together.
   struct Case {
     const char* signal;
-    int sample;
-    float alpha, size, drift, grey;
+    int left, right;
+    float alpha[2], size, drift, grey;
   } cases[] = {
-      {"silence", 128, 0.4f, 0.8f, 0.05f, 0},
-      {"waveform 255", 255, 2.78125f, 40.4875f, 39.6875f, 1},
-      {"waveform 0", 0, -2.0f, -39.2f, 0.05f, -16},
+      {"silence", 128, 128, {0.4f, 0.4f}, 0.8f, 0.05f, 0},
+      {"waveform 255", 255, 255, {2.78125f, 2.78125f}, 40.4875f, 39.6875f, 1},
+      {"waveform 0", 0, 0, {-2.0f, -2.0f}, -39.2f, 0.05f, -16},
+      {"left 255", 255, 128, {2.78125f, 0.4f}, 20.64375f, 19.84375f, 1},
+      {"right 0", 128, 0, {0.4f, -2.0f}, -19.2f, 0.05f, -8},
   };
   for (int theme : kSpiralThemes) {
     int v = Variant(theme);
@@ -149,13 +154,13 @@ TEST_F(SpiralThemes, TheLevelLightsSparksSwellsALayerAndSpeedsTheDust) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << theme << " " << c.signal);
       // The spectrum plays no part.
-      FillAudio(c.sample, c.sample, 255);
+      FillAudio(c.left, c.right, 255);
       srand(21);
       int picks[2] = {rand(), rand()};
       srand(21);
       Tick(theme);
       for (int i = 0; i < 1024; ++i) {
-        ASSERT_FLOAT_EQ(System(3)->particles[i].color[3], c.alpha);
+        ASSERT_FLOAT_EQ(System(3)->particles[i].color[3], c.alpha[i / 512]) << i;
         ASSERT_FLOAT_EQ(System(3)->particles[i].colorStep[3], 0.2f);
       }
       EXPECT_FLOAT_EQ(System(4)->size, c.size);

@@ -59,24 +59,32 @@ TEST_F(StarThemes, OrbitalMessLightsBubblesWithTheSquareAndTurnsRingsByTheSum) {
   EXPECT_GT(fractionalDrifts, 15);
   EXPECT_GT(beyondHalf, 2);
 
+  // Rings 0..7 read the left channel, 8..15 the right: entry [h] is for
+  // rings 8h .. 8h + 7.
   struct Case {
-    int sample;
+    int left, right;
     bool midi;
-    float alpha, rotation;
+    float alpha[2], rotation[2];
   } cases[] = {
-      {128, false, 0, 0},
-      {255, false, 15.751f, 8128},
-      {255, true, 7.875f, 2438.4f},
-      {0, false, 16, -8192},
+      {128, 128, false, {0, 0}, {0, 0}},
+      {255, 128, false, {15.751f, 0}, {8128, 0}},
+      {128, 255, true, {0, 7.875f}, {0, 2438.4f}},
+      {128, 0, false, {0, 16}, {0, -8192}},
+      {0, 255, false, {16, 15.751f}, {-8192, 8128}},
   };
   for (const Case& c : cases) {
     SetMidi(c.midi);
-    FillAudio(c.sample, c.sample, 0);
+    FillAudio(c.left, c.right, 0);
     Tick(25);
     for (int j = 0; j < 16; ++j) {
       ParticleSystem* ring = System(j);
-      for (int i = 0; i < 64; ++i) ASSERT_NEAR(ring->particles[i].color[3], c.alpha, 1e-3) << j;
-      for (float angle : ring->rotation) ASSERT_NEAR(angle, c.rotation, 0.05f) << j;
+      const int h = j / 8;
+      for (int i = 0; i < 64; ++i) {
+        ASSERT_NEAR(ring->particles[i].color[3], c.alpha[h], 1e-3) << c.left << " " << c.right << " " << j;
+      }
+      for (float angle : ring->rotation) {
+        ASSERT_NEAR(angle, c.rotation[h], 0.05f) << c.left << " " << c.right << " " << j;
+      }
       if (c.midi) {
         ASSERT_FLOAT_EQ(ring->size, 0.4f);
       }
@@ -189,6 +197,18 @@ TEST_F(StarThemes, FountainsRiseWithTheirBandsAndLightFlowerHoldsItsCamera) {
     EXPECT_NEAR(System(3)->drift[1], c.drift * 0.3f, 1e-6);
     EXPECT_NEAR(e->GetLensFlare(3)->size, (c.theme == 35 ? 20 : 9) * 0.2f * 0.3f, 1e-5);
     SetMidi(false);
+    // One band of 32 entries at 64: its own fountain rises alone, the left
+    // channel's bands feeding fountains 0..7 and the right one's 8..15.
+    for (int band : {0, 5, 7, 8, 10, 15}) {
+      FillAudio(128, 128, 0);
+      const int first = band < 8 ? 32 * band : kChannelEntries + 32 * (band - 8);
+      for (int i = first; i < first + 32; ++i) spectrum[i] = 64;
+      Tick(c.theme);
+      for (int f = 0; f < 16; ++f) {
+        ASSERT_NEAR(e->GetLensFlare(f)->size, f == band ? c.flare : 0, 1e-6) << c.theme << " band " << band << " " << f;
+        ASSERT_FLOAT_EQ(System(f)->drift[1], f == band ? c.drift : 0) << c.theme << " band " << band << " " << f;
+      }
+    }
   }
 }
 
@@ -220,33 +240,50 @@ TEST_F(StarThemes, SixtyFourKStarsKeepAFloorLevelAndReadTheFountainColours) {
   for (int k = 8; k < 16; ++k) {
     for (int c = 0; c < 3; ++c) ASSERT_FLOAT_EQ(System(k)->endColor[c], colours[k][c] * 0.5f) << k;
   }
-  // A full band: 255 gives the level 3.984375.
+  // A full band: 255 gives the level 3.984375. The left channel's bands
+  // blow emitters 0..7, the right one's 8..15; a silent one keeps the floor.
   SetMidi(false);
   FillAudio(128, 128, 255);
   Tick(78);
   EXPECT_FLOAT_EQ(System(0)->size, 3.984375f * 0.015f);
   EXPECT_FLOAT_EQ(System(9)->drift[2], 0.3984375f);
+  for (int band : {0, 6, 9, 15}) {
+    FillAudio(128, 128, 0);
+    const int first = band < 8 ? 32 * band : kChannelEntries + 32 * (band - 8);
+    for (int i = first; i < first + 32; ++i) spectrum[i] = 255;
+    Tick(78);
+    for (int k = 0; k < 16; ++k) {
+      ASSERT_FLOAT_EQ(System(k)->size, k == band ? 3.984375f * 0.015f : 0.003f) << "band " << band << " " << k;
+      ASSERT_FLOAT_EQ(System(k)->drift[2], k == band ? 0.3984375f : 0.02f) << "band " << band << " " << k;
+    }
+  }
 }
 
 TEST_F(StarThemes, StarDustLightsItsCloudsFromTheSpectrumAndTheWaveformWithMidi) {
   StartTheme(e, 75);
   ASSERT_EQ(e->objectCounts[kParticleSystemCount], 2);
+  // Cloud 0 reads the left channel, cloud 1 the right: its spectrum, or
+  // with MIDI its waveform.
   struct Case {
-    int sample, level;
+    int leftWave, rightWave, leftLevel, rightLevel;
     bool midi;
-    float alpha, size0, size1;
+    float alpha[2], size0, size1;
   } cases[] = {
-      {128, 0, false, 0, 20, 10},
-      {128, 255, false, 1, 25, 15},
-      {128, 0, true, 0.2008f, 8.4016f, 4.4016f},
+      {128, 128, 0, 0, false, {0, 0}, 20, 10},
+      {128, 128, 255, 255, false, {1, 1}, 25, 15},
+      {128, 128, 255, 0, false, {1, 0}, 25, 10},
+      {255, 0, 0, 255, false, {0, 1}, 20, 15},
+      {128, 128, 0, 0, true, {0.2008f, 0.2008f}, 8.4016f, 4.4016f},
+      {255, 0, 0, 255, true, {0.4f, 0}, 8.8f, 4},
   };
   for (const Case& c : cases) {
     SetMidi(c.midi);
-    FillAudio(c.sample, c.sample, c.level);
+    FillChannels(c.leftWave, c.rightWave, c.leftLevel, c.rightLevel);
     Tick(75);
     for (int s = 0; s < 2; ++s) {
       for (int i = 0; i < 512; ++i) {
-        ASSERT_NEAR(System(s)->particles[i].color[3], c.alpha, 1e-4);
+        ASSERT_NEAR(System(s)->particles[i].color[3], c.alpha[s], 1e-4)
+            << c.leftLevel << " " << c.rightLevel << " " << c.midi << " " << s;
         ASSERT_EQ(System(s)->particles[i].colorStep[3], 0);
       }
     }
@@ -301,16 +338,25 @@ TEST_F(StarThemes, XGalaxyFollowsTheLevelAndKeepsItsTubeColoursInRange) {
     ASSERT_EQ(e->objectCounts[kAnimatorCount], 8);
     ASSERT_EQ(e->objectCounts[kDynamicTextureCount], 6);
     ASSERT_EQ(e->objectCounts[kParticleSystemCount], 5);
+    // Sparks 0..511 follow the left channel's entries, 512..1023 the right
+    // one's; the glow and the dust the level of the two together.
     struct Case {
-      int sample;
-      float alpha, size, drift;
-    } cases[] = {{128, 0.4f, 0.8f, 0.05f}, {255, 2.78125f, 8.7375f, 29.765625f}, {0, -2.0f, -7.2f, 0.05f}};
+      int left, right;
+      float alpha[2], size, drift;
+    } cases[] = {
+        {128, 128, {0.4f, 0.4f}, 0.8f, 0.05f},
+        {255, 255, {2.78125f, 2.78125f}, 8.7375f, 29.765625f},
+        {0, 0, {-2.0f, -2.0f}, -7.2f, 0.05f},
+        {255, 128, {2.78125f, 0.4f}, 4.76875f, 14.8828125f},
+        {128, 0, {0.4f, -2.0f}, -3.2f, 0.05f},
+    };
     for (const Case& c : cases) {
-      FillAudio(c.sample, c.sample, 0);
+      FillAudio(c.left, c.right, 0);
       Tick(theme);
       ParticleSystem* sparks = System(3);
       for (int i = 0; i < 1024; ++i) {
-        ASSERT_FLOAT_EQ(sparks->particles[i].color[3], c.alpha);
+        ASSERT_FLOAT_EQ(sparks->particles[i].color[3], c.alpha[i / 512])
+            << theme << " " << c.left << " " << c.right << " " << i;
         ASSERT_FLOAT_EQ(sparks->particles[i].colorStep[3], 0.2f);
       }
       EXPECT_FLOAT_EQ(System(4)->size, c.size);
