@@ -128,13 +128,11 @@ status=0
 # that passed only on its rerun is named at the end of every run. Any other
 # test that fails once fails the run.
 rerun_passed=()
-# The end-to-end scripts spend most of their time waiting on the program
+# The end-to-end scripts spend much of their time waiting on the program
 # they drive, so they run as a second ctest beside the unit tests, as many at
-# once as there are cores (two at least), while the unit tests keep every
-# core busy; under the sanitizers each program keeps a core busy itself, so
-# half as many.
+# once as there are cores (two at least), the longest first; the unit tests
+# keep every core busy beside them.
 e2e_jobs=$((jobs > 2 ? jobs : 2))
-e2e_sanitizer_jobs=$((jobs / 2 > 2 ? jobs / 2 : 2))
 
 # failed_tests <ctest output>: the names ctest listed as failed.
 failed_tests() {
@@ -191,7 +189,7 @@ run_suite build normal "$e2e_jobs" env
 # which keeps the sanitizer stage's threads few (the unit tests are told so
 # in both builds, by their test entries).
 begin_stage "tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-run_suite build-asan sanitizer "$e2e_sanitizer_jobs" env LP_NUM_THREADS=0
+run_suite build-asan sanitizer "$e2e_jobs" env LP_NUM_THREADS=0
 if ((${#tsan_targets[@]})); then
   begin_stage "thread hand-offs with ThreadSanitizer"
   labels=$(IFS='|'; echo "^(${tsan_targets[*]})\$")

@@ -95,7 +95,7 @@ writer_pid=$!
 home="$work/home"
 mkdir -p "$home/config"
 env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/config" DISPLAY="$display" \
-  LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_HEADLESS_ALERTS=1 LUMIVEX_LOG_AUDIO=1 LUMIVEX_LOG_THEMES=1 \
+  LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_HEADLESS_ALERTS=1 LUMIVEX_LOG_AUDIO=1 LUMIVEX_LOG_THEMES=1 LUMIVEX_LOG_FPS=1 \
   LD_PRELOAD="$(sanitizer_preload "$bin")" ${LP_NUM_THREADS:+LP_NUM_THREADS="$LP_NUM_THREADS"} \
   ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
   ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
@@ -143,18 +143,26 @@ echo "silence ($quiet shots): mean brightness $quiet_mean, lit share $quiet_lit"
 # Silence still shows the dim resting grid.
 awk -v q="$quiet_mean" 'BEGIN { exit !(q > 0.002) }' || fail "the silent frame is black"
 
-# Sound shots from 2 s after the sound's arrival until one is clearly lit, up
-# to 3 s after it. Sound lights and scatters the particles at once, and their
-# light gathers in the trail; in silence the trail gathers light only slowly,
-# so in those seconds the lit share grows by a fraction, not to three times.
-while (($(now_ms) - arrived < 2000)); do sleep 0.1; done
+# Sound shots from 2 s of frames after the sound's arrival until one is
+# clearly lit, up to 3 s of frames after it (at the program's 60 frames a
+# second; a slow build on a busy machine draws them over longer). Sound lights
+# and scatters the particles at once, and their light gathers in the trail; in
+# silence the trail gathers light only slowly, so in those frames the lit
+# share grows by a fraction, not to three times. The frames are counted from
+# the program's rate lines after its word that the sound came.
+frames_with_sound() { awk '/^Audio: sound$/ { on = 1; next } on && /^FPS: / { n += $2 } END { print n + 0 }' "$log"; }
+until (($(frames_with_sound) >= 120)); do
+  (($(now_ms) - arrived < 120000)) || fail "the program drew no frames with the sound"
+  kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+  sleep 0.1
+done
 sound_lit=0
 shot=0
-while ((shot == 0)) || (($(now_ms) - arrived < 3000)); do
+while ((shot == 0)) || (($(frames_with_sound) < 180)); do
   shot=$((shot + 1))
   shoot "sound$shot"
   sound_lit=$(lit "$work/sound$shot.png")
-  echo "sound shot $shot, $(($(now_ms) - arrived)) ms after the sound came: lit share $sound_lit"
+  echo "sound shot $shot, $(($(now_ms) - arrived)) ms and some $(frames_with_sound) frames after the sound came: lit share $sound_lit"
   awk -v q="$quiet_lit" -v s="$sound_lit" 'BEGIN { exit !(s > 3 * q + 0.002) }' && break
 done
 if [[ -n "$keep" ]]; then mkdir -p "$keep" && cp "$work"/silence.png "$work/sound$shot.png" "$keep"/; fi
