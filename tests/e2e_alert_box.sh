@@ -40,7 +40,7 @@ wait_box() {
     box="$(shown_box)"
     [[ -n "$box" ]] && { echo "$box"; return 0; }
     kill -0 "$app_pid" 2>/dev/null || return 1
-    sleep 0.05
+    nap 0.05
   done
   return 1
 }
@@ -59,7 +59,7 @@ xdotool windowfocus "$box" key Return
 deadline=$((SECONDS + 30))
 while [[ -n "$(shown_box)" ]]; do
   ((SECONDS < deadline)) || fail "Return did not close the box"
-  sleep 0.05
+  nap 0.05
 done
 wait_drawing 40
 stop_program "$app_pid" "$work/out.txt" || fail "the program did not end cleanly after the box"

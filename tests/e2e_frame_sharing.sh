@@ -45,12 +45,12 @@ session_pid=$!
 deadline=$((SECONDS + 60))
 until XDG_RUNTIME_DIR="$runtime" pw-dump 2>/dev/null | grep -q '"application.name": "WirePlumber \[export\]"'; do
   ((SECONDS < deadline)) || fail "pipewire and wireplumber did not come up: $(cat "$work/session.log")"
-  sleep 0.1
+  nap 0.1
 done
 deadline=$((SECONDS + 60))
 until [[ -s "$work/port" ]]; do
   ((SECONDS < deadline)) || fail "the update server did not start: $(cat "$work/server.log")"
-  sleep 0.1
+  nap 0.1
 done
 
 # shows_picture <file> <what>: the file holds a drawn picture, not a blank
@@ -104,7 +104,7 @@ xdotool key --window "$window" ctrl+e
 deadline=$((SECONDS + 60))
 until XDG_RUNTIME_DIR="$runtime" pw-dump 2>/dev/null | grep -q '"node.name": "Lumivex"'; do
   ((SECONDS < deadline)) || fail "the graph never listed the node"
-  sleep 0.1
+  nap 0.1
 done
 mkdir "$work/frames"
 XDG_RUNTIME_DIR="$runtime" timeout 120 gst-launch-1.0 -q pipewiresrc target-object=Lumivex num-buffers=10 ! \

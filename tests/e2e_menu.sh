@@ -49,7 +49,7 @@ while ((SECONDS < deadline)); do
   [[ -n "$window" && -f "$settings" ]] && break
   kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up"
   # The welcome message lasts some 200 frames from the first: no time to lose.
-  sleep 0.05
+  nap 0.05
 done
 [[ -n "$window" ]] || fail "no main window"
 # Space opens the menu only while the remote panel is closed.
@@ -80,7 +80,7 @@ while ((SECONDS < deadline)); do
   welcome="$(shot welcome light)"
   ((welcome > 200)) && break
   kill -0 "$pid" 2>/dev/null || fail "the program ended before its welcome message"
-  sleep 0.05
+  nap 0.05
 done
 echo "welcome message: $welcome light pixels"
 ((welcome > 200)) || fail "no welcome message at start-up ($welcome light pixels)"
@@ -98,7 +98,7 @@ wait_menu() {
     # shellcheck disable=SC2046
     unselected="$(python3 "$here/support/count_pixels.py" yellow "$work/row$row.ppm" $(row_title "$other"))"
     ((selected > 100 && unselected < 20)) && break
-    sleep 0.2
+    nap 0.2
   done
   echo "menu row $row: $selected yellow pixels in its title, $unselected in row $other's"
   ((selected > 100 && unselected < 20)) ||

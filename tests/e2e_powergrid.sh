@@ -127,7 +127,7 @@ DISPLAY="$display" close_remote_panel "$pid" "$bin" || fail "the remote panel co
 # slowly gathers light from its trail while the camera drifts, so the control
 # is taken as near the sound as can be. The program says "sound" before it
 # draws the first frame of it, so the sound shots follow that line.
-while (($(now_ms) - start < 2000)); do sleep 0.1; done
+while (($(now_ms) - start < 2000)); do nap 0.1; done
 quiet=0
 while ((quiet == 0)) || (($(now_ms) - start < 1000 * quiet_seconds)); do
   shoot silence
@@ -154,7 +154,7 @@ frames_with_sound() { awk '/^Audio: sound$/ { on = 1; next } on && /^FPS: / { n 
 until (($(frames_with_sound) >= 120)); do
   (($(now_ms) - arrived < 120000)) || fail "the program drew no frames with the sound"
   kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-  sleep 0.1
+  nap 0.1
 done
 sound_lit=0
 shot=0

@@ -28,7 +28,7 @@ wait_until() {
   while ((SECONDS < deadline)); do
     "$@" && return 0
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting: $what"
-    sleep 0.05
+    nap 0.05
   done
   fail "$what"
 }

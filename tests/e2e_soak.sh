@@ -218,7 +218,7 @@ soak_run() {
       echo "$name: lap $lap done after $((SECONDS - began)) s"
       echo "${signal_list[$((lap % ${#signal_list[@]}))]}" >"$work/signal"
     fi
-    sleep 0.2
+    nap 0.2
   done
   if kill -0 "$app_pid" 2>/dev/null; then
     "$bin/close_window" "$window" >/dev/null 2>&1 || kill -TERM "$app_pid"
@@ -297,7 +297,7 @@ for bin in "${bins[@]}"; do
     tag="$index-$name"
     names+=("$tag")
     if [[ -n "$jobs" ]]; then
-      while (($(running) >= jobs)); do sleep 1; done
+      while (($(running) >= jobs)); do nap 1; done
     fi
     (soak_run "$bin" "$tag" "$laps" "$dwell" "$source" "${signals//,/ }" "$midi" "$empty" "${judged//,/ }") \
       >"$top/$tag.log" 2>&1 &

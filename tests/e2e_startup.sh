@@ -33,7 +33,7 @@ stop_display() {
   kill -"$signal" "$pid"
   for _ in $(seq 1 200); do
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
+    nap 0.05
   done
   if [[ "$(tr -d ' ' 2>/dev/null < "/tmp/.X$display_number-lock")" == "$pid" ]]; then
     rm -f "/tmp/.X$display_number-lock" "/tmp/.X11-unix/X$display_number"
@@ -48,7 +48,7 @@ expect_theme() {
   while ((SECONDS < deadline)); do
     line="$(grep '^Theme: ' "$work/out.txt" | sed -n "${n}p" || true)"
     [[ -n "$line" ]] && break
-    sleep 0.05
+    nap 0.05
   done
   [[ "$line" == "Theme: $expected" ]] || fail "theme line $n: wanted '$expected', got '$line'"
 }

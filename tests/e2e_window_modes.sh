@@ -47,7 +47,7 @@ wait_for() {
   shift
   for _ in $(seq 1 400); do
     "$@" && return 0
-    sleep 0.05
+    nap 0.05
   done
   fail "$what"
 }

@@ -385,7 +385,7 @@ TEST_F(RemotePanelTest, AClickInTheMainWindowOverThePanelReachesNoWidget) {
   EXPECT_TRUE(PumpUntil([] { return wantedFPS == 1000; }));
 }
 
-TEST_F(RemotePanelTest, ThePanelRedrawsByItselfAtAboutThirtyFramesASecond) {
+TEST_F(RemotePanelTest, ThePanelRunsItsWidgetsByItselfAtAboutThirtyTimesASecond) {
   Launch();
   PumpFrames(2);
   long first = platform::CountPanelFrames(remoteOutlets.panel);
@@ -397,7 +397,7 @@ TEST_F(RemotePanelTest, ThePanelRedrawsByItselfAtAboutThirtyFramesASecond) {
   // up, and even then it goes on drawing.
   EXPECT_LE(rate, 32.0);
   EXPECT_GE(rate, 5.0);
-  std::printf("remote panel: %.1f frames a second\n", rate);
+  std::printf("remote panel: its widgets ran %.1f times a second\n", rate);
 }
 
 // A picture of one colour.

@@ -12,18 +12,51 @@ require_tools() {
   done
 }
 
+# The waits below poll many times a second for minutes on end, beside the
+# whole suite; a process started for each look (a sleep, a grep) costs
+# several milliseconds of processor time, which polling at that rate turned
+# into a fifth of a core for every script. So they look and pause with the
+# shell's own means.
+#
+# nap <seconds>: a pause that starts no process: a read, timed out, from a
+# pipe this shell holds both ends of and never writes to.
+[[ -n "${nap_fd:-}" ]] || exec {nap_fd}<> <(:)
+nap() { read -r -t "$1" -u "$nap_fd" _ || true; }
+
+# count_matching <file> <regex>: how many lines of the file match the
+# extended regular expression (0 for a file not yet there).
+count_matching() {
+  local line n=0
+  if [[ -f "$1" ]]; then
+    while IFS= read -r line || [[ -n "$line" ]]; do
+      [[ $line =~ $2 ]] && n=$((n + 1))
+    done < "$1"
+  fi
+  echo "$n"
+}
+
+# has_matching <file> <regex>: whether a line of the file matches.
+has_matching() {
+  local line
+  [[ -f "$1" ]] || return 1
+  while IFS= read -r line || [[ -n "$line" ]]; do
+    [[ $line =~ $2 ]] && return 0
+  done < "$1"
+  return 1
+}
+
 # wait_for_line <file> <regex> <seconds> [pid]: 0 once a line of the file
 # matches; 1 when the time is up or the process has ended without it.
 wait_for_line() {
   local file="$1" pattern="$2" seconds="$3" pid="${4:-}"
   local deadline=$((SECONDS + seconds))
   while ((SECONDS < deadline)); do
-    grep -qE "$pattern" "$file" 2>/dev/null && return 0
+    has_matching "$file" "$pattern" && return 0
     if [[ -n "$pid" ]] && ! kill -0 "$pid" 2>/dev/null; then
-      grep -qE "$pattern" "$file" 2>/dev/null
+      has_matching "$file" "$pattern"
       return
     fi
-    sleep 0.1
+    nap 0.1
   done
   return 1
 }
@@ -33,7 +66,7 @@ wait_for_exit() {
   local pid="$1" deadline=$((SECONDS + $2))
   while ((SECONDS < deadline)); do
     kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
+    nap 0.1
   done
   return 1
 }
@@ -124,13 +157,13 @@ close_remote_panel() {
     panel="$(remote_panel "$pid")"
     [[ -n "$panel" ]] && is_mapped "$panel" && break
     kill -0 "$pid" 2>/dev/null || { echo "the program ended before its remote panel showed"; return 1; }
-    sleep 0.05
+    nap 0.05
   done
   [[ -n "$panel" ]] && is_mapped "$panel" || { echo "the remote panel never showed"; return 1; }
   "$bin/close_window" "$panel" || { echo "could not close the remote panel"; return 1; }
   while ((SECONDS < deadline)); do
     is_mapped "$panel" || return 0
-    sleep 0.05
+    nap 0.05
   done
   echo "the remote panel's close button did not hide it"
   return 1

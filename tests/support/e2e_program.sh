@@ -55,7 +55,7 @@ start_program() {
     window="$(xdotool search --all --pid "$app_pid" --name '^Lumivex$' 2>/dev/null | head -1 || true)"
     [[ -n "$window" ]] && break
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
-    sleep 0.05
+    nap 0.05
   done
   if [[ -z "$window" ]]; then
     # What the display holds and where the program stands, to tell a program
@@ -81,7 +81,13 @@ wait_exit() {
   app_pid=""
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null || echo 0; }
+# The program's processor time in clock ticks, user and system (the 14th and
+# 15th fields of its stat line; its name, the 2nd, holds no space).
+cpu_ticks() {
+  local fields=()
+  read -r -a fields < "/proc/$app_pid/stat" 2>/dev/null || { echo 0; return; }
+  echo $((fields[13] + fields[14]))
+}
 
 # wait_drawing <ticks>: waits until the program has spent another `ticks`
 # clock ticks of processor time, which it only does while it draws frames.
@@ -91,7 +97,7 @@ wait_drawing() {
   while ((SECONDS < deadline)); do
     (( $(cpu_ticks) - start >= ticks )) && return 0
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended while drawing"
-    sleep 0.05
+    nap 0.05
   done
   fail "the program drew no frames"
 }

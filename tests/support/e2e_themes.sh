@@ -100,10 +100,16 @@ coarsely_changed() {
   convert "$1" "$2" -scale 10% -compose difference -composite -colorspace gray -threshold 8% -format '%[fx:mean]' info:
 }
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
-wait_until_ms() { while (($(now_ms) < $1)); do sleep 0.02; done; }
+# wait_until_ms <ms>: one pause to that moment of now_ms's clock.
+wait_until_ms() {
+  local left=$(($1 - ${EPOCHREALTIME/./} / 1000))
+  ((left > 0)) || return 0
+  printf -v left '%d.%03d' $((left / 1000)) $((left % 1000))
+  nap "$left"
+}
 
 # count_lines <regex>: how many lines of the program's output match.
-count_lines() { grep -cE "$1" "$work/out.txt" || true; }
+count_lines() { count_matching "$work/out.txt" "$1"; }
 
 # wait_lines <regex> <count> <seconds>: until the output holds that many.
 wait_lines() {
@@ -111,7 +117,7 @@ wait_lines() {
   while ((SECONDS < deadline)); do
     (($(count_lines "$1") >= $2)) && return 0
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended (waiting for '$1')"
-    sleep 0.02
+    nap 0.02
   done
   return 1
 }
@@ -185,7 +191,7 @@ listen_once() {
       break
     fi
     (($(now_ms) - arrived < 2000)) || break
-    sleep 0.2
+    nap 0.2
   done
   sound_off
   awk -v d="$drift" -v cd="$coarse_drift" 'BEGIN { exit !(d > 0.15 && cd > 0.15) }' &&
