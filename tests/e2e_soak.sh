@@ -10,10 +10,11 @@
 # error:" or "NaN:" line, a theme missing from a lap or drawing fewer than 3
 # frames in it, or an exit status other than 0. In a build without the
 # sanitizers it also fails when the last judged lap's resident size is more
-# than 3% above the first lap's (10% in the CI set), when the GL names the engine holds differ
-# from the first lap's, or when a switch took more than 100 ms of the main
-# thread's processor time (the release set also judges its wall time; the
-# switch right after a lap's figures were taken is not judged for time). A
+# than 3% above the first lap's (10% in the CI set), when the GL names the
+# engine holds differ from the first lap's, or when a switch took more than
+# 100 ms of the main thread's processor time (130 ms in the CI set; the
+# release set also judges its wall time; the switch right after a lap's
+# figures were taken is not judged for time). A
 # sanitizer build only prints those figures: its quarantine holds freed
 # memory and its checks slow every switch.
 #
@@ -126,7 +127,7 @@ write_settings() {
 # judge_run <out> <laps> <judge memory and time> <judged laps> <judge wall>:
 # the findings, one a line (none: it passed), then "figures" lines.
 judge_run() {
-  awk -v laps="$2" -v strict="$3" -v judged="$4" -v wall="$5" -v grow="$memory_growth" '
+  awk -v laps="$2" -v strict="$3" -v judged="$4" -v wall="$5" -v grow="$memory_growth" -v cpu_ms="$switch_cpu_ms" '
     # Visit 1 is the start theme, whose time the start-up itself takes;
     # visit v >= 2 is in lap int((v - 2) / 92) + 1, and the frames it drew
     # come with the switch after it.
@@ -140,7 +141,7 @@ judge_run() {
       n++
       theme[n] = $2
       if (n > 2) frames[lapOf(n - 1), theme[n - 1]] = $5
-      if (!afterLap && strict && $4 > 100) print "finding: switch to theme " $2 " took " $4 " ms of CPU"
+      if (!afterLap && strict && $4 > cpu_ms) print "finding: switch to theme " $2 " took " $4 " ms of CPU"
       if (!afterLap && wall && $3 > 100) print "finding: switch to theme " $2 " took " $3 " ms"
       afterLap = 0
     }
@@ -253,9 +254,17 @@ runs=()
 # set holds it to 3% on an idle machine; beside the whole suite, where the
 # driver's and the allocator's share moves with the load, the CI set allows
 # 10%, which a leak of a few hundred kilobytes a switch still exceeds.
+# And how much of the main thread's processor time a switch may take. The
+# release set holds the 100 ms every theme switch is meant to keep; beside
+# the whole suite every process runs slower on the shared cores and the same
+# switch costs more processor time (SoundGear's took 108 ms in the CI set on
+# two cores), so the CI set allows 130 ms, which 150 ms of work added to an
+# Init still exceeds.
 memory_growth=1.03
+switch_cpu_ms=100
 if [[ "$set_name" == ci ]]; then
   memory_growth=1.10
+  switch_cpu_ms=130
   runs+=("pictures 3 250 2 silence,noise,square 1 0 3")
   runs+=("default 1 250 0 square 0 0 1")
   runs+=("empty 1 250 1 noise 1 1 1")
