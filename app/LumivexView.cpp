@@ -5,6 +5,7 @@
 
 #include <time.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -69,6 +70,40 @@ void ReportAudioState() {
   if (sounding == reported) return;
   reported = sounding;
   LogMessage(sounding ? "Audio: sound" : "Audio: silence");
+  std::fflush(stdout);
+}
+
+// With LUMIVEX_LOG_SCENE set, once a second "Scene: particles <live>
+// height <mean |y|> alpha <lowest> <highest>" over the live particles of
+// every active system, so a run fed a known signal can tell from the
+// theme's own objects that it heard it: a picture alone cannot, when the
+// camera's drift changes it as much as the sound does.
+void ReportSceneState() {
+  static const bool wanted = std::getenv("LUMIVEX_LOG_SCENE") != nullptr;
+  static double lastMs = -1;
+  if (!wanted) return;
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  double now = ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+  if (lastMs >= 0 && now - lastMs < 1000) return;
+  lastMs = now;
+  int live = 0;
+  double height = 0;
+  float lowAlpha = 0, highAlpha = 0;
+  for (int k = 0; k < engine->objectCounts[kParticleSystemCount]; ++k) {
+    const ParticleSystem* system = engine->GetParticleSystem(k);
+    if (!system || !system->active || !system->particles) continue;
+    int count = system->liveCount < system->count ? system->liveCount : system->count;
+    for (int i = 0; i < count; ++i) {
+      const Particle& p = system->particles[i];
+      height += std::fabs(p.position[1]);
+      if (live == 0 || p.color[3] < lowAlpha) lowAlpha = p.color[3];
+      if (live == 0 || p.color[3] > highAlpha) highAlpha = p.color[3];
+      ++live;
+    }
+  }
+  LogMessage("Scene: particles %d height %.3f alpha %.3f %.3f", live, live ? height / live : 0.0, lowAlpha,
+             highAlpha);
   std::fflush(stdout);
 }
 
@@ -280,6 +315,7 @@ void RenderTimer(LumivexView* view) {
   } else {
     engine->RenderFrame();
   }
+  ReportSceneState();
   CheckSoakTick();
   ReportMenuState();
 }

@@ -6,15 +6,11 @@
 #
 # The program says when the waveform the themes read starts to move
 # (LUMIVEX_LOG_AUDIO), so the run knows that the sound came through capture,
-# feed and scheduler, and when. The picture is then judged by a measure the
-# camera drift hardly moves: the share of lit pixels. In silence PowerGrid's
-# grid lies flat at a fifth of full light, so few pixels pass half of full
-# brightness; sound lights the particles fully and lifts them. Both shots come
-# from one run and one colour period (PowerGrid draws a new random colour every
-# 12 s of its clock, which starts with the capture), so the colour cannot
-# decide the result. The trail gathers light slowly in silence too, so the
-# silent control is the last shot before the sound arrives and the sound
-# shots follow at once.
+# feed and scheduler, and when; what the theme made of it is read from its
+# particles (LUMIVEX_LOG_SCENE): in silence the 32 x 32 grid lies flat at
+# alpha 0.2, as the theme's rule gives it, and with sound it is lifted and
+# lit. A shot of each shows that the grid is drawn, dim at rest and with lit
+# particles in the sound.
 #
 # Usage: e2e_powergrid.sh <bin folder> [folder to keep the screenshots in]
 set -euo pipefail
@@ -50,11 +46,9 @@ display="$DISPLAY"
 
 # The capture asks for 48 kHz, two interleaved float channels, from a named
 # pipe: silence until the script switches the sound on, then 30 s of sound.
-# The silence stays short, some 5 s: the trail gathers light in it, and a
-# longer one lights the silent control too much. It ends when the script
-# says, not at a fixed place in a file, so a slow start (the remote panel
-# closing late on a busy machine) cannot let the sound in before the control.
-quiet_seconds=5
+# The silence ends when the script says, not at a fixed place in a file, so a
+# slow start (the remote panel closing late on a busy machine) cannot let the
+# sound in before the silence is seen.
 frames=$((48000 * 30))
 perl -e '
   my ($frames) = @ARGV;
@@ -95,7 +89,7 @@ writer_pid=$!
 home="$work/home"
 mkdir -p "$home/config"
 env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/config" DISPLAY="$display" \
-  LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_HEADLESS_ALERTS=1 LUMIVEX_LOG_AUDIO=1 LUMIVEX_LOG_THEMES=1 LUMIVEX_LOG_FPS=1 \
+  LIBGL_ALWAYS_SOFTWARE=1 LUMIVEX_HEADLESS_ALERTS=1 LUMIVEX_LOG_AUDIO=1 LUMIVEX_LOG_THEMES=1 LUMIVEX_LOG_FPS=1 LUMIVEX_LOG_SCENE=1 \
   LD_PRELOAD="$(sanitizer_preload "$bin")" ${LP_NUM_THREADS:+LP_NUM_THREADS="$LP_NUM_THREADS"} \
   ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
   ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
@@ -111,64 +105,86 @@ shoot() {
 # colour in one channel does not hide the light.
 lit() { convert "$1" -grayscale Brightness -threshold 50% -format '%[fx:mean]' info:; }
 mean() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 # The first audio line comes with the first scheduler tick, when the capture
-# has just started: the signal file's clock and the colour period start there.
+# has just started.
 wait_for_line "$log" '^Audio: silence$' 120 "$pid" || fail "the program never reported its audio state"
-start=$(now_ms)
 # The remote panel shows at launch; the shots are of the whole screen, so it
-# is closed while the first two seconds pass.
+# is closed first.
 DISPLAY="$display" close_remote_panel "$pid" "$bin" || fail "the remote panel could not be closed"
 [[ "$(grep -m1 '^Theme: ' "$log")" == "Theme: 0 PowerGrid" ]] || fail "the program did not start on PowerGrid"
 
-# Silent shots from 2 s in until the silence has lasted its 5 s (one at
-# least, however late the panel went); the last one is the control. The grid
-# slowly gathers light from its trail while the camera drifts, so the control
-# is taken as near the sound as can be. The program says "sound" before it
-# draws the first frame of it, so the sound shots follow that line.
-while (($(now_ms) - start < 2000)); do nap 0.1; done
-quiet=0
-while ((quiet == 0)) || (($(now_ms) - start < 1000 * quiet_seconds)); do
-  shoot silence
-  quiet=$((quiet + 1))
-done
-grep -q '^Audio: sound$' "$log" && fail "the program heard sound in the silence"
-: > "$work/sound.on"
-wait_for_line "$log" '^Audio: sound$' 60 "$pid" || fail "the sound never reached the themes"
-arrived=$(now_ms)
-quiet_mean=$(mean "$work/silence.png")
-quiet_lit=$(lit "$work/silence.png")
-echo "silence ($quiet shots): mean brightness $quiet_mean, lit share $quiet_lit"
-# Silence still shows the dim resting grid.
-awk -v q="$quiet_mean" 'BEGIN { exit !(q > 0.002) }' || fail "the silent frame is black"
+# What the theme made of the sound is read from its own particles, which the
+# program prints once a second: a picture cannot tell it, since the camera
+# drifts round and through the grid and changes the share of lit pixels as
+# much as the sound does (from 0.02 to 0.3 in silence alone, seen here).
+scene_lines() { count_matching "$log" '^Scene: '; }
+last_scene() { grep '^Scene: ' "$log" | tail -1; }
+# wait_for_scenes <count>: until the program has printed that many more
+# scene lines than now.
+wait_for_scenes() {
+  local until_count=$(($(scene_lines) + $1)) deadline=$((SECONDS + 120))
+  while (($(scene_lines) < until_count)); do
+    ((SECONDS < deadline)) || fail "the program printed no scene line for two minutes"
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+    nap 0.1
+  done
+}
+# scene_field <line> <name>: the value after that word (the first one).
+scene_field() { awk -v name="$2" '{ for (i = 1; i < NF; i++) if ($i == name) { print $(i + 1); exit } }' <<<"$1"; }
+scene_alpha_high() { awk '{ print $NF }' <<<"$1"; }
 
-# Sound shots from 2 s of frames after the sound's arrival until one is
-# clearly lit, up to 3 s of frames after it (at the program's 60 frames a
-# second; a slow build on a busy machine draws them over longer). Sound lights
-# and scatters the particles at once, and their light gathers in the trail; in
-# silence the trail gathers light only slowly, so in those frames the lit
-# share grows by a fraction, not to three times. The frames are counted from
-# the program's rate lines after its word that the sound came.
-frames_with_sound() { awk '/^Audio: sound$/ { on = 1; next } on && /^FPS: / { n += $2 } END { print n + 0 }' "$log"; }
-until (($(frames_with_sound) >= 120)); do
-  (($(now_ms) - arrived < 120000)) || fail "the program drew no frames with the sound"
+# frames_drawn: the frames the program has presented so far, from its rate
+# lines.
+frames_drawn() { awk '/^FPS: / { n += $2 } END { print n + 0 }' "$log"; }
+
+# Silence: the shot once the grid has had 150 frames to fill its live set
+# and gather its trail (a slow build on a busy machine draws them over
+# longer), and two scene lines after the panel went. In silence every
+# particle lies on the ground plane at alpha 0.2.
+deadline=$((SECONDS + 300))
+until (($(frames_drawn) >= 150)); do
+  ((SECONDS < deadline)) || fail "the program drew fewer than 150 frames in five minutes"
   kill -0 "$pid" 2>/dev/null || fail "the program ended early"
   nap 0.1
 done
-sound_lit=0
-shot=0
-while ((shot == 0)) || (($(frames_with_sound) < 180)); do
-  shot=$((shot + 1))
-  shoot "sound$shot"
-  sound_lit=$(lit "$work/sound$shot.png")
-  echo "sound shot $shot, $(($(now_ms) - arrived)) ms and some $(frames_with_sound) frames after the sound came: lit share $sound_lit"
-  awk -v q="$quiet_lit" -v s="$sound_lit" 'BEGIN { exit !(s > 3 * q + 0.002) }' && break
-done
-if [[ -n "$keep" ]]; then mkdir -p "$keep" && cp "$work"/silence.png "$work/sound$shot.png" "$keep"/; fi
-awk -v q="$quiet_lit" -v s="$sound_lit" 'BEGIN { exit !(s > 3 * q + 0.002) }' ||
-  fail "sound does not light the grid (lit share $quiet_lit in silence, $sound_lit with sound)"
+wait_for_scenes 2
+shoot silence
+quiet_scene=$(last_scene)
+grep -q '^Audio: sound$' "$log" && fail "the program heard sound in the silence"
+echo "silence: $quiet_scene"
+# The grid's live set grows from the front of its 1,024 particles over its
+# first seconds.
+(($(scene_field "$quiet_scene" particles) > 0)) || fail "the grid holds no live particle: $quiet_scene"
+[[ "$(scene_field "$quiet_scene" height)" == 0.000 && "$(scene_field "$quiet_scene" alpha)" == 0.200 &&
+  "$(scene_alpha_high "$quiet_scene")" == 0.200 ]] || fail "the grid is not at rest in the silence: $quiet_scene"
+quiet_mean=$(mean "$work/silence.png")
+echo "silence shot: mean brightness $quiet_mean"
+# Silence still shows the dim resting grid.
+awk -v q="$quiet_mean" 'BEGIN { exit !(q > 0.002) }' || fail "the silent frame is black"
+
+: > "$work/sound.on"
+wait_for_line "$log" '^Audio: sound$' 60 "$pid" || fail "the sound never reached the themes"
+# The first scene line after the sound came may hold a frame read half in
+# silence; the second is all sound.
+wait_for_scenes 2
+shoot sound
+loud_scene=$(last_scene)
+echo "sound: $loud_scene"
+# The tones and noise lift the particles off the plane (4 to 5 units on
+# average in a frame, seen here; a sample of 0.15 lifts one by 38), and the
+# spectrum's values, which run into the hundreds either way, spread the
+# alphas far beyond 0 and 1.
+awk -v h="$(scene_field "$loud_scene" height)" -v lo="$(scene_field "$loud_scene" alpha)" \
+  -v hi="$(scene_alpha_high "$loud_scene")" 'BEGIN { exit !(h > 0.5 && hi - lo > 1) }' ||
+  fail "the sound neither lifts nor lights the grid: $loud_scene"
+loud_mean=$(mean "$work/sound.png")
+loud_lit=$(lit "$work/sound.png")
+echo "sound shot: mean brightness $loud_mean, lit share $loud_lit"
+if [[ -n "$keep" ]]; then mkdir -p "$keep" && cp "$work"/silence.png "$work/sound.png" "$keep"/; fi
+# The lit particles show: a share of the picture past half brightness.
+awk -v s="$loud_lit" 'BEGIN { exit !(s > 0.005) }' || fail "the grid does not show with sound (lit share $loud_lit)"
 
 stop_program "$pid" "$log" || fail "the program did not end cleanly"
 pid=
-echo "e2e_powergrid: the sound lit the grid"
+echo "e2e_powergrid: the sound lifted and lit the grid"
