@@ -80,12 +80,16 @@ struct Polar {
 Polar ToPolar(float u, float v) { return {std::sqrt(u * u + v * v), std::atan2(v, u)}; }
 
 // One lens flare; the frames "flare1".."flare4" turn its rays and breathe its
-// halo a little, so that played in turn they shimmer.
+// halo a little, so that played in turn they shimmer. Ships' flares swell to
+// a few screens across with the music, over trails that keep adding up the
+// frames: what shows then is the middle, so the skirt and rays stay faint and
+// thin. The light a flare drawn a few pixels wide averages to sits in a small
+// disc at the centre and in the ring, out past the part a blown-up flare shows.
 float Flare(float u, float v, float turn, float halo) {
   Polar p = ToPolar(u, v);
-  float core = Glow(p.r, 0.09f) + 0.25f * Glow(p.r, 0.28f);
-  float ring = 0.16f * halo * std::exp(-((p.r - 0.46f) / 0.05f) * ((p.r - 0.46f) / 0.05f));
-  float rays = 0.7f * Rays(p.r, p.angle, 3, turn, 0.035f, 0.9f);
+  float core = Core(p.r, 0.12f) + Glow(p.r, 0.07f) + 0.07f * Glow(p.r, 0.22f);
+  float ring = (0.1f + 0.08f * halo) * std::exp(-((p.r - 0.46f) / 0.05f) * ((p.r - 0.46f) / 0.05f));
+  float rays = 0.3f * Rays(p.r, p.angle, 3, turn, 0.02f, 0.9f);
   return core + ring + rays;
 }
 
