@@ -175,12 +175,16 @@ bool WriteSprites(const std::string& folder) {
          float inner = (1 - SmoothStep(0.1f, 0.45f, p.r)) * (0.2f + 0.35f * swirl);
          return ring + inner + 0.25f * Glow(p.r, 0.6f);
        }},
+      // Drawn from one to many screens across with the spectrum: the core is a
+      // pinpoint and the skirt faint, so the middle that shows stays a glow
+      // behind the scene rather than a white field; the halo carries what a
+      // small trail spark averages to.
       {"esaflare", 256, {0.88f, 0.93f, 1.0f},
        [](float u, float v) {
          Polar p = ToPolar(u, v);
-         float halo = 0.12f * std::exp(-((p.r - 0.55f) / 0.04f) * ((p.r - 0.55f) / 0.04f));
-         return Glow(p.r, 0.07f) + 0.2f * Glow(p.r, 0.22f) + halo +
-                0.6f * Rays(p.r, p.angle, 4, kPi / 8, 0.02f, 0.9f);
+         float halo = 0.25f * std::exp(-((p.r - 0.45f) / 0.045f) * ((p.r - 0.45f) / 0.045f));
+         return Glow(p.r, 0.03f) + 0.05f * Glow(p.r, 0.22f) + halo +
+                0.4f * Rays(p.r, p.angle, 4, kPi / 8, 0.015f, 0.9f);
        }},
       {"flare1", 256, kWhite, [](float u, float v) { return Flare(u, v, 0.0f, 1.0f); }},
       {"flare2", 256, kWhite, [](float u, float v) { return Flare(u, v, 0.13f, 0.8f); }},
