@@ -73,6 +73,12 @@ void ReportAudioState() {
   std::fflush(stdout);
 }
 
+double ClockMs(clockid_t clock) {
+  struct timespec ts;
+  clock_gettime(clock, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
 // With LUMIVEX_LOG_SCENE set, once a second "Scene: particles <live>
 // height <mean |y|> alpha <lowest> <highest>" over the live particles of
 // every active system, so a run fed a known signal can tell from the
@@ -82,9 +88,7 @@ void ReportSceneState() {
   static const bool wanted = std::getenv("LUMIVEX_LOG_SCENE") != nullptr;
   static double lastMs = -1;
   if (!wanted) return;
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  double now = ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+  double now = ClockMs(CLOCK_MONOTONIC);
   if (lastMs >= 0 && now - lastMs < 1000) return;
   lastMs = now;
   int live = 0;
@@ -127,12 +131,6 @@ void ReportMenuState() {
   reported = line;
   LogMessage("%s", line);
   std::fflush(stdout);
-}
-
-double ClockMs(clockid_t clock) {
-  struct timespec ts;
-  clock_gettime(clock, &ts);
-  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
 // Frames the main window presented since the last rate line.
