@@ -3,7 +3,7 @@
 // per theme to compare between two runs.
 //
 //   bench_frames [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]
-//                [--shots DIR] [--previews DIR] [--no-scenes]
+//                [--shots DIR] [--previews DIR] [--no-scenes] [--fill]
 //
 // Before the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
@@ -31,6 +31,14 @@
 // animation, emitters, physics and fades all read that clock), so two
 // builds' --shots can be compared pixel for pixel, and a slow run does not
 // draw heavier frames (more particles per step) than a quick one.
+// --fill counts the fragments each frame writes (an occlusion query around
+// the whole frame) and adds two columns: the mean frame's fragments in
+// screens of the window's size, and the frame time that fill alone takes at
+// the rate the "fill" scene measured first (full-window textured quads added
+// over one another, the commonest layer of a theme). A theme whose fill time
+// is near its frame time is bound by the pixels the rasteriser fills; the
+// time beyond it goes to vertices, copies, waits and our own code. Copies
+// (glCopyTexSubImage2D) and clears are not fragments and are not counted.
 // Run it under Xvfb; the figures are for comparing runs, not for asserting.
 #include <FreeImage.h>
 #include <GL/gl.h>
@@ -65,6 +73,7 @@ struct Options : RunOptions {
   // Where each theme's last frame is saved as preview<index + 1>.jpg.
   std::string previews;
   bool scenes = true;
+  bool fill = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -78,6 +87,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       ++i;
     } else if (arg == "--no-scenes") {
       o->scenes = false;
+    } else if (arg == "--fill") {
+      o->fill = true;
     } else if (arg == "--shots" && value) {
       o->shots = value;
       ++i;
@@ -367,13 +378,70 @@ void BenchModels(Engine* e, int frames) {
   e->ClearScene();
 }
 
+// The rate the rasteriser fills full-window layers at, in fragments per
+// millisecond: kLayers quads over the whole window, each textured with a
+// mip-mapped sprite and added over the ones before, as most theme layers are.
+double MeasureFillRate(Engine* e, int width, int height) {
+  constexpr int kLayers = 24, kFrames = 20;
+  const int16_t sprite = e->LoadTexture("particle", GL_CLAMP, false);
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, e->textures[sprite].glName);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glColor4f(0.05f, 0.05f, 0.05f, 1);
+  std::vector<double> frame;
+  for (int f = 0; f < kFrames; ++f) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    double w0 = WallMs();
+    for (int k = 0; k < kLayers; ++k) {
+      glBegin(GL_QUADS);
+      glTexCoord2f(0, 0);
+      glVertex2f(-1, -1);
+      glTexCoord2f(1, 0);
+      glVertex2f(1, -1);
+      glTexCoord2f(1, 1);
+      glVertex2f(1, 1);
+      glTexCoord2f(0, 1);
+      glVertex2f(-1, 1);
+      glEnd();
+    }
+    glFinish();
+    frame.push_back(WallMs() - w0);
+  }
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  std::sort(frame.begin(), frame.end());
+  // The median frame: the first ones pay for the texture's upload.
+  double ms = frame[frame.size() / 2];
+  double rate = kLayers * (double)width * height / ms;
+  printf("# fill: %d full-window sprite layers in %.3f ms, %.0f M fragments a second\n", kLayers, ms,
+         rate / 1000);
+  return rate;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...] [--shots DIR] "
-                    "[--previews DIR] [--no-scenes]\n",
+                    "[--previews DIR] [--no-scenes] [--fill]\n",
             argv[0]);
     return 2;
   }
@@ -385,8 +453,11 @@ int main(int argc, char** argv) {
   printf("# %dx%d, %d frames per theme; times in ms; ours = scheduler + Update + engine frame on "
          "the main thread's CPU\n",
          width, height, options.frames);
-  printf("%-4s %-26s %8s %8s %8s %8s %8s %8s %6s %9s\n", "idx", "theme", "fps", "mean", "p95", "ours",
-         "ours95", "switch", "cores", "peakMB");
+  const double fillRate = options.fill ? MeasureFillRate(e, width, height) : 0;
+  printf("%-4s %-26s %8s %8s %8s %8s %8s %8s %6s %9s%s\n", "idx", "theme", "fps", "mean", "p95", "ours",
+         "ours95", "switch", "cores", "peakMB", options.fill ? "  screens   fillms" : "");
+  GLuint fillQuery = 0;
+  if (options.fill) glGenQueries(1, &fillQuery);
   // First, so that the last line is still the last theme's.
   if (options.scenes) {
     BenchModels(e, options.frames);
@@ -410,9 +481,17 @@ int main(int argc, char** argv) {
     ours.reserve(options.frames);
     double run0 = WallMs();
     double cpu0 = ProcessCpuMs();
+    double fragments = 0;
     for (int f = 0; f < options.frames; ++f, ++tick) {
       double frameMs, oursMs;
-        MeasureFrame(e, tick, &frameMs, &oursMs);
+      if (options.fill) glBeginQuery(GL_SAMPLES_PASSED, fillQuery);
+      MeasureFrame(e, tick, &frameMs, &oursMs);
+      if (options.fill) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 passed = 0;
+        glGetQueryObjectui64v(fillQuery, GL_QUERY_RESULT, &passed);
+        fragments += (double)passed;
+      }
       frame.push_back(frameMs);
       ours.push_back(oursMs);
     }
@@ -427,12 +506,18 @@ int main(int argc, char** argv) {
       if (!SavePreview(width, height, path)) fprintf(stderr, "could not save %s\n", path.c_str());
     }
     double cores = (ProcessCpuMs() - cpu0) / runMs;
-    printf("%-4d %-26s %8.1f %8.3f %8.3f %8.3f %8.3f %8.2f %6.2f %9.1f\n", index, themeTable[index].name,
+    printf("%-4d %-26s %8.1f %8.3f %8.3f %8.3f %8.3f %8.2f %6.2f %9.1f", index, themeTable[index].name,
            options.frames * 1000.0 / runMs, Mean(frame), Percentile95(frame), Mean(ours), Percentile95(ours),
            switchMs, cores, PeakResidentMb());
+    if (options.fill) {
+      double perFrame = fragments / options.frames;
+      printf(" %8.2f %8.3f", perFrame / ((double)width * height), perFrame / fillRate);
+    }
+    printf("\n");
     fflush(stdout);
   }
 
+  if (fillQuery) glDeleteQueries(1, &fillQuery);
   StopBenchEngine(&bench);
   return 0;
 }
