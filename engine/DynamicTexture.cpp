@@ -262,6 +262,7 @@ void DynamicTexture::RenderView() {
   if (slot != 0) {
     glBindTexture(GL_TEXTURE_2D, e->textures[slot].glName);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    ResetLitBox(&e->textures[slot]);
   }
 
   glPopAttrib();

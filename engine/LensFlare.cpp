@@ -90,20 +90,37 @@ int ChainLists(int style, CircleList lists[2]) {
 // A chain circle needs at least a triangle's rim.
 const int kFewestSegments = 3;
 
-// The sprite texture of the current frame. Slot 0 (a texture that failed
-// to load) and empty slots draw untextured: slot 0 holds the font after a
-// reset, and its atlas would paint glyphs on the flare.
-bool BindFrame(const LensFlare* f) {
+// The sprite texture of the current frame, null when it has none to bind.
+// Slot 0 (a texture that failed to load) and empty slots draw untextured:
+// slot 0 holds the font after a reset, and its atlas would paint glyphs on
+// the flare.
+const TextureSlot* FindFrameTexture(const LensFlare* f) {
   int index = f->currentFrame >= 0 && f->currentFrame < kMaxFrames ? f->currentFrame : 0;
   int slot = f->frames[index];
   const TextureSlot* t = slot > 0 && slot < kTextureSlotCount ? &f->engine->textures[slot] : nullptr;
-  if (!t || !t->inUse || t->glName == 0) {
+  return t && t->inUse && t->glName != 0 ? t : nullptr;
+}
+
+bool BindFrame(const LensFlare* f) {
+  const TextureSlot* t = FindFrameTexture(f);
+  if (!t) {
     glDisable(GL_TEXTURE_2D);
     return false;
   }
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, t->glName);
   return true;
+}
+
+// The part of the current frame's texture that adds light (the whole
+// square for an untextured flare): the pass is additive, so the sprite's
+// black rim needs no fragments.
+void ReadFrameBox(const LensFlare* f, float box[4]) {
+  box[0] = box[1] = 0;
+  box[2] = box[3] = 1;
+  const TextureSlot* t = FindFrameTexture(f);
+  if (!t || !(t->litBox[2] > t->litBox[0] && t->litBox[3] > t->litBox[1])) return;
+  for (int k = 0; k < 4; ++k) box[k] = t->litBox[k];
 }
 
 void SetDepthTestFor(int mode) {
@@ -306,15 +323,18 @@ void LensFlare::DrawSprite(const float right[3], const float up[3]) {
   angle += rotationSpeed;
   glRotatef(angle, 0, 0, 1);
   glTranslatef(-p[0], -p[1], -p[2]);
+  // Texture coordinate (s, t) sits at p + right (2s - 1) + up (1 - 2t): the
+  // square's corners for the whole texture, the lit box's for a trimmed one.
+  float box[4];
+  ReadFrameBox(this, box);
+  const float s[4] = {box[0], box[2], box[2], box[0]};
+  const float t[4] = {box[1], box[1], box[3], box[3]};
   glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex3f(p[0] - right[0] + up[0], p[1] - right[1] + up[1], p[2] - right[2] + up[2]);
-  glTexCoord2f(1, 0);
-  glVertex3f(p[0] + right[0] + up[0], p[1] + right[1] + up[1], p[2] + right[2] + up[2]);
-  glTexCoord2f(1, 1);
-  glVertex3f(p[0] + right[0] - up[0], p[1] + right[1] - up[1], p[2] + right[2] - up[2]);
-  glTexCoord2f(0, 1);
-  glVertex3f(p[0] - right[0] - up[0], p[1] - right[1] - up[1], p[2] - right[2] - up[2]);
+  for (int k = 0; k < 4; ++k) {
+    const float a = 2 * s[k] - 1, b = 1 - 2 * t[k];
+    glTexCoord2f(s[k], t[k]);
+    glVertex3f(p[0] + a * right[0] + b * up[0], p[1] + a * right[1] + b * up[1], p[2] + a * right[2] + b * up[2]);
+  }
   glEnd();
   engine->trianglesDrawn += 2;
   glPopMatrix();

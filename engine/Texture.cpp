@@ -71,6 +71,7 @@ void RecordSlot(TextureSlot* slot, int channels, int width, int height, const ch
   slot->inUse = 1;
   slot->width = (int16_t)width;
   slot->height = (int16_t)height;
+  ResetLitBox(slot);
   CopyName(slot, name);
 }
 
@@ -95,6 +96,7 @@ void TextureSlot::Release() {
   glName = 0;
   width = 0;
   height = 0;
+  ResetLitBox(this);
 }
 
 void Engine::SetTextureFilter(int mode) {
@@ -244,8 +246,10 @@ int16_t Engine::LoadTextureInto(int slot, const char* name, int wrap, bool absol
   uint8_t* pixels = LoadImageWithFallback(path, &width, &height, &bpp);
   if (!pixels) return 0;
   TextureSlot* t = &textures[slot];
+  const int fileWidth = width, fileHeight = height;
   UploadNewTexture(this, t, pixels, bpp, wrap, &width, &height);
   RecordSlot(t, bpp, width, height, name);
+  MeasureLitBox(pixels, fileWidth, fileHeight, bpp, width, height, t->litBox);
   free(pixels);
   return (int16_t)slot;
 }
@@ -285,6 +289,7 @@ int Engine::UpdateBufferTexture(int slot, const uint8_t* pixels, int width, int 
   if (t->inUse && t->glName != 0 && t->width == width && t->height == height && t->channels == channels) {
     glBindTexture(GL_TEXTURE_2D, t->glName);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
+    ResetLitBox(t);
     // What it held by name (a placeholder picture) is gone.
     snprintf(t->name, sizeof t->name, "BUF%d", slot);
   } else {

@@ -36,10 +36,26 @@ struct TextureSlot {
   uint8_t inUse;
   int16_t height;
   int16_t width;
+  // The part of the texture that can add light, as texture coordinates
+  // {s0, t0, s1, t1}: outside it every texel is black or fully transparent,
+  // with a texel of margin for the filtering. A sprite drawn additively
+  // needs no fragments beyond it, and a sprite blown up over the screen
+  // spends most of its fill on its dark corners. The whole texture unless
+  // the slot was loaded from an image file.
+  float litBox[4];
 
   // Deletes the GL texture when the slot holds one and clears the slot.
   void Release();
 };
+
+// The lit box (see TextureSlot::litBox) of a tightly packed image of the
+// given channels, rows in upload order; uploadedWidth and uploadedHeight are
+// the sizes it went to the GL at, which may be smaller. An image with no lit
+// texel at all keeps the whole texture.
+void MeasureLitBox(const uint8_t* pixels, int width, int height, int channels, int uploadedWidth,
+                   int uploadedHeight, float box[4]);
+// The whole texture, for a slot whose texels are not known here.
+void ResetLitBox(TextureSlot* slot);
 
 // Decodes an image file into a tightly packed buffer, bottom row first;
 // allocated with malloc, freed by the caller. Null when it cannot be read.

@@ -565,3 +565,54 @@ TEST_F(TextureTableTest, MaterialVariantsFillTheirChannels) {
 }
 
 }  // namespace
+
+TEST_F(TextureTableTest, LitBoxesHoldEveryTexelThatCanAddLightWithAFilterTexelToSpare) {
+  // A 64x64 file, black but for a block at x 16..31, y 8..23 (rows from the
+  // bottom, as uploaded). "clear" is lit everywhere but transparent outside
+  // the block; "shrunk" is decoded at the 16x16 limit, whose filter spreads
+  // the block (4..7, 2..5 there) by a texel before the margin of two.
+  auto save = [&](const char* name, int bpp, bool litOutside) {
+    FIBITMAP* b = FreeImage_Allocate(64, 64, bpp);
+    for (int y = 0; y < 64; ++y) {
+      BYTE* row = FreeImage_GetScanLine(b, y);
+      for (int x = 0; x < 64; ++x) {
+        bool inside = x >= 16 && x <= 31 && y >= 8 && y <= 23;
+        BYTE* t = row + x * (bpp / 8);
+        t[0] = t[1] = t[2] = (inside || litOutside) ? 200 : 0;
+        if (bpp == 32) t[3] = inside ? 255 : 0;
+      }
+    }
+    return SaveAndUnload(b, resources + name + ".png", FIF_PNG);
+  };
+  ASSERT_TRUE(save("block", 24, false));
+  ASSERT_TRUE(save("clear", 32, true));
+  ASSERT_TRUE(save("shrunk", 24, false));
+  ASSERT_TRUE(SaveAndUnload(FreeImage_Allocate(64, 64, 24), resources + "dark.png", FIF_PNG));
+  struct Case {
+    const char* name;
+    int limit;
+    float box[4];
+  } cases[] = {
+      {"block", 0, {14 / 64.0f, 6 / 64.0f, 34 / 64.0f, 26 / 64.0f}},
+      {"clear", 0, {14 / 64.0f, 6 / 64.0f, 34 / 64.0f, 26 / 64.0f}},
+      {"shrunk", 16, {1 / 16.0f, 0, 11 / 16.0f, 9 / 16.0f}},
+      {"dark", 0, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e->maxTextureSize = (int16_t)c.limit;
+    int slot = e->LoadTexture(c.name, GL_CLAMP, false);
+    ASSERT_GT(slot, 0);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(e->textures[slot].litBox[k], c.box[k]) << k;
+  }
+  // Texels the table did not read from a file may be anything.
+  const uint8_t black[4 * 4 * 3] = {};
+  int memory = e->CreateMemoryTexture(black, 4, 4, 3, GL_CLAMP);
+  ASSERT_GT(memory, 0);
+  EXPECT_FLOAT_EQ(e->textures[memory].litBox[2], 1);
+  int slot = e->FindTexture("block");
+  ASSERT_GT(slot, 0);
+  e->textures[slot].Release();
+  EXPECT_FLOAT_EQ(e->textures[slot].litBox[0], 0);
+  EXPECT_FLOAT_EQ(e->textures[slot].litBox[3], 1);
+}

@@ -4,6 +4,11 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/Engine.h"
+
 namespace testing_support {
 namespace {
 
@@ -84,6 +89,28 @@ bool ReadPngPixel(const std::string& pngPath, int x, int y, int* r, int* g, int*
   *g = c.rgbGreen;
   *b = c.rgbBlue;
   return true;
+}
+
+int MakeRimmedSprite(Engine* e) {
+  uint8_t pixels[16 * 16 * 3] = {};
+  for (int y = 5; y <= 12; ++y) {
+    for (int x = 3; x <= 9; ++x) {
+      uint8_t* t = pixels + (y * 16 + x) * 3;
+      t[0] = (uint8_t)(60 + 25 * (x - 3));
+      t[1] = (uint8_t)(40 + 25 * (y - 5));
+      t[2] = 90;
+    }
+  }
+  int slot = e->CreateMemoryTexture(pixels, 16, 16, 3, GL_CLAMP);
+  if (slot > 0) MeasureLitBox(pixels, 16, 16, 3, 16, 16, e->textures[slot].litBox);
+  return slot;
+}
+
+int LargestChannelDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return 256;
+  int largest = 0;
+  for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs((int)a[i] - (int)b[i]));
+  return largest;
 }
 
 }  // namespace testing_support

@@ -2,7 +2,11 @@
 // read a frame back (a screenshot, a shared frame) and must find exactly
 // what was drawn, the right way up.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
+
+struct Engine;
 
 namespace testing_support {
 
@@ -17,5 +21,13 @@ bool ReadPngPixel(const std::string& pngPath, int x, int y, int* r, int* g, int*
                   int* height = nullptr);
 // The whole w x h viewport in one colour of 8-bit channels.
 void DrawFlatColour(int w, int h, int r, int g, int b);
+
+// A 16x16 RGB sprite in a free slot: black but for an off-centre block
+// graded across and up, so that a sprite drawn shifted, squeezed or the
+// wrong way round differs from the right one. The slot's lit box is the one
+// the loader measures for such a file; 0 when no slot is free.
+int MakeRimmedSprite(Engine* e);
+// The largest difference of one channel between two pictures of one size.
+int LargestChannelDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
 }  // namespace testing_support
