@@ -58,6 +58,7 @@
 #include "bench/BenchSignal.h"
 #include "bench/BenchStats.h"
 #include "engine/Engine.h"
+#include "engine/ScreenPasses.h"
 #include "engine/VectorSet.h"
 #include "input/AudioFeed.h"
 #include "platform/AppLoop.h"
@@ -385,12 +386,7 @@ double MeasureFillRate(Engine* e, int width, int height) {
   constexpr int kLayers = 24, kFrames = 20;
   const int16_t sprite = e->LoadTexture("particle", GL_CLAMP, false);
   glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
+  PushScreenMatrices();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
@@ -404,28 +400,14 @@ double MeasureFillRate(Engine* e, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
     glFinish();
     double w0 = WallMs();
-    for (int k = 0; k < kLayers; ++k) {
-      glBegin(GL_QUADS);
-      glTexCoord2f(0, 0);
-      glVertex2f(-1, -1);
-      glTexCoord2f(1, 0);
-      glVertex2f(1, -1);
-      glTexCoord2f(1, 1);
-      glVertex2f(1, 1);
-      glTexCoord2f(0, 1);
-      glVertex2f(-1, 1);
-      glEnd();
-    }
+    for (int k = 0; k < kLayers; ++k) DrawScreenQuad(0, 0, 1, 1);
     glFinish();
     frame.push_back(WallMs() - w0);
   }
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
+  PopScreenMatrices();
   std::sort(frame.begin(), frame.end());
   // The median frame: the first ones pay for the texture's upload.
   double ms = frame[frame.size() / 2];

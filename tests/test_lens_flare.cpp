@@ -375,27 +375,12 @@ TEST_F(LensFlareTest, AFlareWithoutATextureNeverBindsTheFontAndLeavesTheArraysAs
 
 TEST_F(LensFlareTest, AFlareDrawsOnlyItsFramesLitBoxAndLooksTheSame) {
   // The box leaves out only black texels of an additive sprite, so the
-  // picture is the whole square's, also for a flare flipped by a negative
-  // size.
-  const int sprite = testing_support::MakeRimmedSprite(e);
-  ASSERT_GT(sprite, 0);
-  const float lit[4] = {e->textures[sprite].litBox[0], e->textures[sprite].litBox[1],
-                        e->textures[sprite].litBox[2], e->textures[sprite].litBox[3]};
-  ASSERT_LT(lit[2] - lit[0], 0.75f);
-  for (float size : {6.0f, -6.0f}) {
-    SCOPED_TRACE(size);
-    std::vector<uint8_t> pictures[2];
-    for (int whole = 0; whole < 2; ++whole) {
-      e->ClearScene();
-      for (int k = 0; k < 4; ++k) e->textures[sprite].litBox[k] = whole ? (k < 2 ? 0.0f : 1.0f) : lit[k];
-      LensFlare* f = AddFlare(50, size);
-      f->SetColor(1, 1, 1, 1);
-      f->AddTextureFrame(sprite);
-      pictures[whole] = DrawFrame();
-    }
-    int litPixels = 0;
-    for (size_t i = 0; i < pictures[0].size(); i += 4) litPixels += pictures[0][i] > 0;
-    EXPECT_GT(litPixels, 100);
-    EXPECT_LE(testing_support::LargestChannelDifference(pictures[0], pictures[1]), 1);
-  }
+  // picture is the whole square's.
+  testing_support::ExpectALitBoxDrawsLikeTheWholeSprite(e, [&](int slot, float size) {
+    e->ClearScene();
+    LensFlare* f = AddFlare(50, size);
+    f->SetColor(1, 1, 1, 1);
+    f->AddTextureFrame(slot);
+    return DrawFrame();
+  });
 }

@@ -597,29 +597,17 @@ TEST_F(ParticleDraw, AttachedSystemsEmitFromExistingVerticesOnly) {
 
 TEST_F(ParticleDraw, BillboardsAddedOverThePictureDrawOnlyTheLitBoxAndLookTheSame) {
   // The box leaves out only black texels, so the picture is the whole
-  // square's, also for a billboard flipped by a negative size; mixed
-  // billboards keep the square, as a black texel darkens there.
-  const int sprite = testing_support::MakeRimmedSprite(e);
+  // square's; mixed billboards keep the square, as a black texel darkens
+  // there.
+  const int sprite = testing_support::ExpectALitBoxDrawsLikeTheWholeSprite(e, [&](int slot, float size) {
+    e->ClearScene();
+    ParticleSystem* s = AddSystem(50, size, 1, 1, 1, 1);
+    s->SetTexture(slot);
+    std::vector<unsigned char> picture = DrawAndRead();
+    EXPECT_FLOAT_EQ(s->billboardBox[2], e->textures[slot].litBox[2]);
+    return picture;
+  });
   ASSERT_GT(sprite, 0);
-  const float lit[4] = {e->textures[sprite].litBox[0], e->textures[sprite].litBox[1],
-                        e->textures[sprite].litBox[2], e->textures[sprite].litBox[3]};
-  ASSERT_LT(lit[2] - lit[0], 0.75f);
-  for (float size : {6.0f, -6.0f}) {
-    SCOPED_TRACE(size);
-    std::vector<unsigned char> pictures[2];
-    for (int whole = 0; whole < 2; ++whole) {
-      e->ClearScene();
-      for (int k = 0; k < 4; ++k) e->textures[sprite].litBox[k] = whole ? (k < 2 ? 0.0f : 1.0f) : lit[k];
-      ParticleSystem* s = AddSystem(50, size, 1, 1, 1, 1);
-      s->SetTexture(sprite);
-      pictures[whole] = DrawAndRead();
-      EXPECT_FLOAT_EQ(s->billboardBox[2], whole ? 1.0f : lit[2]);
-    }
-    int litPixels = 0;
-    for (size_t i = 0; i < pictures[0].size(); i += 4) litPixels += pictures[0][i] > 0;
-    EXPECT_GT(litPixels, 100);
-    EXPECT_LE(testing_support::LargestChannelDifference(pictures[0], pictures[1]), 1);
-  }
   e->ClearScene();
   ParticleSystem* mixed = AddSystem(50, 6, 1, 1, 1, 1);
   mixed->SetTexture(sprite);

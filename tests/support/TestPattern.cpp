@@ -91,7 +91,7 @@ bool ReadPngPixel(const std::string& pngPath, int x, int y, int* r, int* g, int*
   return true;
 }
 
-int MakeRimmedSprite(Engine* e) {
+int MakeRimmedSprite(Engine* e, float litBox[4]) {
   uint8_t pixels[16 * 16 * 3] = {};
   for (int y = 5; y <= 12; ++y) {
     for (int x = 3; x <= 9; ++x) {
@@ -102,8 +102,37 @@ int MakeRimmedSprite(Engine* e) {
     }
   }
   int slot = e->CreateMemoryTexture(pixels, 16, 16, 3, GL_CLAMP);
-  if (slot > 0) MeasureLitBox(pixels, 16, 16, 3, 16, 16, e->textures[slot].litBox);
+  MeasureLitBox(pixels, 16, 16, 3, 16, 16, litBox);
+  if (slot > 0) SetLitBox(e, slot, litBox, false);
   return slot;
+}
+
+void SetLitBox(Engine* e, int slot, const float litBox[4], bool whole) {
+  const float all[4] = {0, 0, 1, 1};
+  for (int k = 0; k < 4; ++k) e->textures[slot].litBox[k] = whole ? all[k] : litBox[k];
+}
+
+int ExpectALitBoxDrawsLikeTheWholeSprite(
+    Engine* e, const std::function<std::vector<uint8_t>(int sprite, float size)>& draw) {
+  float lit[4];
+  const int sprite = MakeRimmedSprite(e, lit);
+  EXPECT_GT(sprite, 0);
+  if (sprite <= 0) return 0;
+  EXPECT_LT(lit[2] - lit[0], 0.75f);
+  for (float size : {6.0f, -6.0f}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> pictures[2];
+    for (int whole = 0; whole < 2; ++whole) {
+      SetLitBox(e, sprite, lit, whole);
+      pictures[whole] = draw(sprite, size);
+    }
+    int litPixels = 0;
+    for (size_t i = 0; i < pictures[0].size(); i += 4) litPixels += pictures[0][i] > 0;
+    EXPECT_GT(litPixels, 100);
+    EXPECT_LE(LargestChannelDifference(pictures[0], pictures[1]), 1);
+  }
+  SetLitBox(e, sprite, lit, false);
+  return sprite;
 }
 
 int LargestChannelDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

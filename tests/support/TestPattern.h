@@ -3,6 +3,7 @@
 // what was drawn, the right way up.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,17 @@ void DrawFlatColour(int w, int h, int r, int g, int b);
 // A 16x16 RGB sprite in a free slot: black but for an off-centre block
 // graded across and up, so that a sprite drawn shifted, squeezed or the
 // wrong way round differs from the right one. The slot's lit box is the one
-// the loader measures for such a file; 0 when no slot is free.
-int MakeRimmedSprite(Engine* e);
+// the loader measures for such a file, also written to litBox; 0 when no
+// slot is free.
+int MakeRimmedSprite(Engine* e, float litBox[4]);
+// Gives the slot the lit box, or the whole texture when whole is true.
+void SetLitBox(Engine* e, int slot, const float litBox[4], bool whole);
+// Makes the rimmed sprite and has draw(sprite, size) draw it, for a size
+// and its negative (a flipped sprite), once with its lit box and once with
+// the whole texture, expecting the same picture with the sprite in it
+// (GoogleTest failures). The sprite's slot, 0 when it could not be made.
+int ExpectALitBoxDrawsLikeTheWholeSprite(
+    Engine* e, const std::function<std::vector<uint8_t>(int sprite, float size)>& draw);
 // The largest difference of one channel between two pictures of one size.
 int LargestChannelDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
