@@ -494,6 +494,15 @@ struct GlowEffect {
   uint8_t enabled;
   uint8_t mode;
   int32_t screenTexture;
+  // The passes render into the glow texture and a spare of its size in
+  // turn, through a framebuffer of their own: a copy of the window for each
+  // pass would stop the rasteriser's threads and copy on this one. The depth
+  // and stencil buffer is for mode 0's scene pass, at the glow's size.
+  int32_t spareTexture;
+  uint32_t framebuffer;
+  uint32_t depthBuffer;
+  int32_t depthWidth;
+  int32_t depthHeight;
 
   void Init(Engine* engine, int size, int taps, int mode, float spread, float intensity);
   // On only where the texture combine modes exist, with an engine and an

@@ -8,11 +8,20 @@
 // from that copy after the frame was shown, and adds it to the next frame:
 // cheaper, one frame late.
 //
+// Each pass renders into one of two glow-sized textures while reading the
+// other, through the effect's own framebuffer, so no pass copies the window
+// back: a copy waits for the rasteriser to finish and then moves the pixels
+// on the calling thread, and a glow of four passes paid that four times a
+// frame.
+//
 // The bright pass needs the texture combine modes; without them the glow
-// stays off. A glow that is off, or has no texture, draws nothing.
+// stays off. A glow that is off, or has no texture, draws nothing; so does
+// one whose framebuffer the GL will not complete.
 #include <GL/gl.h>
 
+#include "engine/EffectTargets.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/ScreenPasses.h"
 #include "engine/TextureSizes.h"
 #include "engine/VectorSet.h"
@@ -36,12 +45,53 @@ bool PrepareGlowTexture(GlowEffect* g, int w, int h) {
   return true;
 }
 
-void DrawBlur(GlowEffect* g, float d) {
-  const TextureSlot& t = g->engine->textures[g->glowTexture];
+// The spare texture, at the glow texture's size.
+bool PrepareSpareTexture(GlowEffect* g) {
+  Engine* e = g->engine;
+  const TextureSlot& glow = e->textures[g->glowTexture];
+  if (IsRenderTexture(e, g->spareTexture) && e->textures[g->spareTexture].width == glow.width &&
+      e->textures[g->spareTexture].height == glow.height) {
+    return true;
+  }
+  if (g->spareTexture > 0) e->DeleteTexture(g->spareTexture);
+  g->spareTexture = CreateRenderTexture(e, glow.width, glow.height, GL_CLAMP);
+  return g->spareTexture != 0;
+}
+
+// The scene pass's depth and stencil, at the given size.
+void PrepareDepthBuffer(GlowEffect* g, int width, int height) {
+  if (g->depthBuffer != 0 && g->depthWidth == width && g->depthHeight == height) return;
+  if (g->depthBuffer == 0) glGenRenderbuffers(1, &g->depthBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, g->depthBuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  g->depthWidth = width;
+  g->depthHeight = height;
+}
+
+// Points the effect's framebuffer at a texture slot, with the depth buffer
+// or without; false, with the effect off, when the GL cannot render there.
+bool RenderInto(GlowEffect* g, int slot, bool withDepth) {
+  if (g->framebuffer == 0) glGenFramebuffers(1, &g->framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, g->framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g->engine->textures[slot].glName, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            withDepth ? g->depthBuffer : 0);
+  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+  LogMessage("Glow: framebuffer incomplete (0x%x)", status);
+  g->enabled = 0;
+  return false;
+}
+
+// The blur of what the glow texture holds: across into the spare, then up
+// and down back into the glow texture.
+bool DrawBlur(GlowEffect* g, float d) {
+  if (!RenderInto(g, g->spareTexture, false)) return false;
   DrawBlurPass(g->engine, g->glowTexture, g->taps, d, g->intensity, true);
-  CopyFrameToTexture(g->engine, g->glowTexture, t.width, t.height);
-  DrawBlurPass(g->engine, g->glowTexture, g->taps, d, g->intensity, false);
-  CopyFrameToTexture(g->engine, g->glowTexture, t.width, t.height);
+  if (!RenderInto(g, g->glowTexture, false)) return false;
+  DrawBlurPass(g->engine, g->spareTexture, g->taps, d, g->intensity, false);
+  return true;
 }
 
 // The glow texture added over the whole viewport.
@@ -73,74 +123,83 @@ void PrepareFromScene(GlowEffect* g) {
   if (w <= 0 || h <= 0) return;
   SuspendMultisample(e);
   glEnable(GL_TEXTURE_2D);
-  if (!PrepareGlowTexture(g, w, h)) {
+  if (!PrepareGlowTexture(g, w, h) || !PrepareSpareTexture(g)) {
     ResumeMultisample(e);
     return;
   }
   int tw = e->textures[g->glowTexture].width, th = e->textures[g->glowTexture].height;
+  PrepareDepthBuffer(g, tw, th);
+  const uint32_t window = CurrentFramebuffer();
 
-  // The scene at texture size, keeping the window's proportions. This pass
-  // steps particle systems and flares like the main draw.
-  float aspect = (float)w / (float)h;
-  e->ResizeViewport(tw, th, aspect);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  if (e->useSBS) {
-    e->ApplyRightEyeView();
-    e->DrawOpaquePass();
-    e->DrawAdditivePass();
-    e->ApplyLeftEyeView();
-    e->DrawOpaquePass();
-    e->DrawAdditivePass();
-  } else {
-    e->ApplyMonoView();
-    e->DrawOpaquePass();
-    e->DrawAdditivePass();
+  // The scene at texture size into the spare, keeping the window's
+  // proportions. This pass steps particle systems and flares like the main
+  // draw.
+  if (RenderInto(g, g->spareTexture, true)) {
+    float aspect = (float)w / (float)h;
+    e->ResizeViewport(tw, th, aspect);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    if (e->useSBS) {
+      e->ApplyRightEyeView();
+      e->DrawOpaquePass();
+      e->DrawAdditivePass();
+      e->ApplyLeftEyeView();
+      e->DrawOpaquePass();
+      e->DrawAdditivePass();
+    } else {
+      e->ApplyMonoView();
+      e->DrawOpaquePass();
+      e->DrawAdditivePass();
+    }
+    e->viewportWidth = (int16_t)w;
+    e->viewportHeight = (int16_t)h;
+    glViewport(0, 0, tw, th);
+
+    PushScreenMatrices();
+    glDisable(GL_DEPTH_TEST);
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    if (RenderInto(g, g->glowTexture, false)) {
+      DrawBrightPass(e, g->spareTexture, g->threshold, 1, 1);
+      DrawBlur(g, (float)g->spread / tw);
+    }
+    PopScreenMatrices();
+    e->ResizeViewport(w, h, 0);
   }
-  e->viewportWidth = (int16_t)w;
-  e->viewportHeight = (int16_t)h;
-  glViewport(0, 0, tw, th);
-  CopyFrameToTexture(e, g->glowTexture, tw, th);
-
-  PushScreenMatrices();
-  glDisable(GL_DEPTH_TEST);
-  glFrontFace(GL_CW);
-  glEnable(GL_CULL_FACE);
-  DrawBrightPass(e, g->glowTexture, g->threshold, 1, 1);
-  CopyFrameToTexture(e, g->glowTexture, tw, th);
-  DrawBlur(g, (float)g->spread / tw);
-  PopScreenMatrices();
+  glBindFramebuffer(GL_FRAMEBUFFER, window);
 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   ResumeMultisample(e);
-  e->ResizeViewport(w, h, 0);
 }
 
 void PrepareFromCopy(GlowEffect* g) {
   Engine* e = g->engine;
   if (!IsRenderTexture(e, g->glowTexture) || !IsRenderTexture(e, g->screenTexture)) return;
+  if (!PrepareSpareTexture(g)) return;
   int w = e->viewportWidth, h = e->viewportHeight;
   const TextureSlot& glow = e->textures[g->glowTexture];
   const TextureSlot& screen = e->textures[g->screenTexture];
+  const uint32_t window = CurrentFramebuffer();
   SuspendMultisample(e);
   glEnable(GL_TEXTURE_2D);
   PushScreenMatrices();
   glViewport(0, 0, glow.width, glow.height);
-  glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glFrontFace(GL_CW);
   glEnable(GL_CULL_FACE);
-  float u = (float)w / screen.width, v = (float)h / screen.height;
-  DrawBrightPass(e, g->screenTexture, g->threshold, u, v);
-  CopyFrameToTexture(e, g->glowTexture, glow.width, glow.height);
-  DrawBlur(g, (float)g->spread / glow.width);
+  if (RenderInto(g, g->glowTexture, false)) {
+    float u = (float)w / screen.width, v = (float)h / screen.height;
+    DrawBrightPass(e, g->screenTexture, g->threshold, u, v);
+    DrawBlur(g, (float)g->spread / glow.width);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, window);
   PopScreenMatrices();
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_BLEND);
@@ -191,6 +250,10 @@ void GlowEffect::Init(Engine* owner, int side, int copies, int glowMode, float s
   enabled = 0;
   mode = (uint8_t)glowMode;
   screenTexture = 0;
+  spareTexture = 0;
+  framebuffer = 0;
+  depthBuffer = 0;
+  depthWidth = depthHeight = 0;
 }
 
 void GlowEffect::SetEnabled(int on) {
@@ -227,6 +290,13 @@ void GlowEffect::Release() {
   enabled = 0;
   if (glowTexture > 0) engine->DeleteTexture(glowTexture);
   if (screenTexture > 0) engine->DeleteTexture(screenTexture);
+  if (spareTexture > 0) engine->DeleteTexture(spareTexture);
+  if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+  if (depthBuffer != 0) glDeleteRenderbuffers(1, &depthBuffer);
   glowTexture = 0;
   screenTexture = 0;
+  spareTexture = 0;
+  framebuffer = 0;
+  depthBuffer = 0;
+  depthWidth = depthHeight = 0;
 }

@@ -19,6 +19,10 @@ HeldGLNames Engine::CountHeldGLNames() const {
     if (map->depthTexture != 0) held.textures++;
     if (map->framebuffer != 0) held.buffers++;
   }
+  if (const GlowEffect* glow = GetGlowEffect()) {
+    if (glow->framebuffer != 0) held.buffers++;
+    if (glow->depthBuffer != 0) held.buffers++;
+  }
   if (const GodRaysEffect* rays = GetGodRaysEffect()) {
     if (rays->colorTexture != 0) held.textures++;
     if (rays->framebuffer != 0) held.buffers++;
