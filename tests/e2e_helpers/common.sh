@@ -129,9 +129,12 @@ sanitizer_preload() {
 # xvfb_pid and exports DISPLAY. -displayfd picks a free display number and
 # tells it once the server is ready. -noreset: the scripts start one program
 # after another, and a server that resets when the last client leaves can
-# tear down the next program's windows as it connects.
+# tear down the next program's windows as it connects. -ardelay: a key that
+# a loaded machine keeps down past the usual 660 ms between xdotool's press
+# and release repeats, and the program takes two keys for one (the menu run
+# once went four rows down for three Downs).
 start_display() {
-  exec 3< <(Xvfb -displayfd 1 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset +extension GLX 2>/dev/null & echo "pid $!"; wait)
+  exec 3< <(Xvfb -displayfd 1 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset -ardelay 30000 +extension GLX 2>/dev/null & echo "pid $!"; wait)
   read -r _ xvfb_pid <&3
   read -r display_number <&3
   export DISPLAY=":$display_number"
