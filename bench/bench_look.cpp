@@ -11,7 +11,9 @@
 // mean of the three channels), the share of white pixels (every channel above
 // 250) and of black ones (every channel below 5). With --out, each frame is
 // saved as DIR/<level>/theme<index>.png and the lines also go to
-// DIR/look.tsv; bench/look_sheets.sh makes the contact sheets from them.
+// DIR/look.tsv; bench/look_sheets.sh makes the contact sheets from them,
+// running each theme at each level in a process of its own, so that what one
+// theme leaves in the engine and the GL state never reaches another.
 //
 // The themes run on a clock of their own at 60 frames a second, as the
 // program runs them, so the seconds are theme time whatever this machine's
@@ -103,8 +105,14 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   return true;
 }
 
-// The themes' clock: milliseconds of theme time, stepped once a frame.
-int64_t lookNowMs = 10000;
+// The themes' clock: milliseconds of theme time, stepped once a frame. It
+// starts far past the longest media period, as the program's clock (the
+// machine's up time) does. A switch leaves the last media tick at 0, so the
+// first Update's change tick is the only one in a theme's first seconds; on a
+// clock that began below the period, the first theme of a run got a second
+// one when the clock passed it, with new colours, drift and tints, and its
+// figures were not those it gave after another theme.
+int64_t lookNowMs = 1000000;
 int64_t ReadLookClock() { return lookNowMs; }
 
 // The capture side as a device would drive it: the wrapper set up for a

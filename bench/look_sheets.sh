@@ -5,11 +5,18 @@
 # out of range (more than half white, more than 95% black) are printed in red.
 #
 #   bench/look_sheets.sh [--bin DIR] [--out DIR] [--size WxH] [--tile WxH]
-#                        [--seconds S] [--themes all|i,j,...] [--levels dB,...]
+#                        [--seconds S] [--seed S] [--themes all|i,j,...]
+#                        [--levels dB,...] [--jobs N]
+#
+# Every theme at every level runs in a process of its own from the same seed,
+# so nothing a theme leaves behind (the tables a theme file shares between its
+# themes, the GL state, the driver's memory) reaches the figures of another:
+# a theme's figures are the same alone, in a subset or in a full run. The
+# clock is the benchmark's own, so they do not depend on the machine's speed
+# either, and --jobs runs that many at once, each on an X server of its own.
 #
 # Writes OUT/sheet<level>.png, OUT/look.tsv (every figure) and the frames
-# themselves in OUT/<level>/. Needs ImageMagick and Xvfb; the X server is one
-# of the script's own.
+# themselves in OUT/<level>/. Needs ImageMagick and Xvfb.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -18,9 +25,11 @@ out=look
 size=640x480
 tile=320x240
 seconds=3
+seed=""
 themes=all
 levels=-30,-14,-8
-usage="usage: $0 [--bin DIR] [--out DIR] [--size WxH] [--tile WxH] [--seconds S] [--themes all|i,j,...] [--levels dB,...]"
+jobs=1
+usage="usage: $0 [--bin DIR] [--out DIR] [--size WxH] [--tile WxH] [--seconds S] [--seed S] [--themes all|i,j,...] [--levels dB,...] [--jobs N]"
 while (($#)); do
   [[ $# -ge 2 ]] || { echo "$usage" >&2; exit 2; }
   case "$1" in
@@ -29,23 +38,79 @@ while (($#)); do
     --size) size=$2 ;;
     --tile) tile=$2 ;;
     --seconds) seconds=$2 ;;
+    --seed) seed=$2 ;;
     --themes) themes=$2 ;;
     --levels) levels=$2 ;;
+    --jobs) jobs=$2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
   shift 2
 done
 [[ -x "$bin/bench_look" ]] || { echo "no $bin/bench_look: build the benchmarks first" >&2; exit 1; }
+[[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "$usage" >&2; exit 2; }
 command -v convert >/dev/null && command -v montage >/dev/null || { echo "ImageMagick is missing" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "Xvfb is missing" >&2; exit 1; }
+bin=$(cd "$bin" && pwd)
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
+[[ "$themes" == all ]] && themes=$(seq -s, 0 91)
+IFS=, read -r -a theme_list <<<"$themes"
+IFS=, read -r -a level_list <<<"$levels"
 
-xvfb-run -a -s "-screen 0 1920x1200x24 +extension GLX -nolisten tcp" \
-  env LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 \
-  "$bin/bench_look" --size "$size" --seconds "$seconds" --themes "$themes" --levels "$levels" --out "$out"
+runs=$(mktemp -d)
+worker_pids=()
+cleanup() {
+  for pid in "${worker_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$runs"
+}
+trap cleanup EXIT
+
+# One worker: an X server of its own and every jobs-th run from the list,
+# each run a bench_look process of one theme at one level.
+run_worker() {
+  local worker=$1 xvfb_pid display_number n=0 level theme
+  exec 3< <(Xvfb -displayfd 1 -screen 0 1920x1200x24 -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
+  read -r _ xvfb_pid <&3
+  read -r display_number <&3
+  trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  trap 'exit 1' TERM INT
+  for level in "${level_list[@]}"; do
+    for theme in "${theme_list[@]}"; do
+      if ((n++ % jobs == worker)); then
+        local dir="$runs/$level.$theme"
+        DISPLAY=":$display_number" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 \
+          "$bin/bench_look" --size "$size" --seconds "$seconds" ${seed:+--seed "$seed"} \
+          --themes "$theme" --levels "$level" --out "$dir" >"$dir.log" 2>&1 ||
+          echo "theme $theme at $level dB failed: see the log below" >&2
+        [[ -s "$dir/look.tsv" ]] || cat "$dir.log" >&2
+      fi
+    done
+  done
+}
+
+for ((w = 0; w < jobs; w++)); do
+  run_worker "$w" &
+  worker_pids+=("$!")
+done
+for pid in "${worker_pids[@]}"; do wait "$pid"; done
+worker_pids=()
+
+# The runs' lines and frames gathered in the order of the levels and themes.
+echo -e "level\tindex\ttheme\tmean\twhite\tblack" >"$out/look.tsv"
+for level in "${level_list[@]}"; do
+  for theme in "${theme_list[@]}"; do
+    dir="$runs/$level.$theme"
+    [[ -s "$dir/look.tsv" ]] || continue
+    tail -n +2 "$dir/look.tsv" >>"$out/look.tsv"
+    for folder in "$dir"/*/; do
+      mkdir -p "$out/$(basename "$folder")"
+      mv "$folder"theme*.png "$out/$(basename "$folder")/"
+    done
+  done
+done
 
 tile_height=${tile#*x}
-tiles=$(mktemp -d)
-trap 'rm -rf "$tiles"' EXIT
+tiles=$(mktemp -d -p "$runs")
 for level in $(tail -n +2 "$out/look.tsv" | cut -f1 | uniq); do
   n=0
   while IFS=$'\t' read -r row_level index name mean white black; do
