@@ -54,10 +54,6 @@ struct ParticleSystem {
   Particle* particles;
   float* corners;
   float* texCoords;
-  // The part of the texture the billboards cover, {s0, t0, s1, t1}: the
-  // texture's lit box when the billboards are added to the picture, the
-  // whole square when they are mixed in (a black texel then darkens).
-  float billboardBox[4];
   float* colors;
   int32_t liveCount;
   // Billboards the last update wrote, the visible ones of the live set only.

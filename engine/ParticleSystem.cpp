@@ -74,29 +74,14 @@ void Advance(const ParticleSystem* s, Particle* p) {
   for (int c = 0; c < 4; ++c) p->color[c] += p->colorStep[c];
 }
 
-// The billboard corners' texture coordinates in drawing order, and their
-// offsets from the particle: coordinate (s, t) sits at
-// right (2s - 1) + up (2t - 1), so the whole square spans -right..right and
-// -up..up and a trimmed box only part of it.
-void ReadBoxCorners(const float box[4], float coords[8]) {
-  const float c[8] = {box[0], box[3], box[2], box[3], box[2], box[1], box[0], box[1]};
-  memcpy(coords, c, sizeof c);
-}
-
-void FindCornerOffsets(const float box[4], const float right[3], const float up[3], float offsets[12]) {
-  float coords[8];
-  ReadBoxCorners(box, coords);
-  for (int k = 0; k < 4; ++k) {
-    const float a = 2 * coords[2 * k] - 1, b = 2 * coords[2 * k + 1] - 1;
-    for (int axis = 0; axis < 3; ++axis) offsets[3 * k + axis] = a * right[axis] + b * up[axis];
-  }
-}
-
-void WriteBillboard(ParticleSystem* s, int i, int slot, const float offsets[12]) {
+void WriteBillboard(ParticleSystem* s, int i, int slot, const float right[3], const float up[3]) {
   const Particle& p = s->particles[i];
   float* corner = s->corners + 12 * slot;
-  for (int k = 0; k < 4; ++k) {
-    for (int a = 0; a < 3; ++a) corner[3 * k + a] = p.position[a] + offsets[3 * k + a];
+  for (int a = 0; a < 3; ++a) {
+    corner[a] = p.position[a] - right[a] + up[a];
+    corner[3 + a] = p.position[a] + right[a] + up[a];
+    corner[6 + a] = p.position[a] + right[a] - up[a];
+    corner[9 + a] = p.position[a] - right[a] - up[a];
   }
   float* color = s->colors + 16 * slot;
   for (int k = 0; k < 4; ++k) memcpy(color + 4 * k, p.color, 4 * sizeof(float));
@@ -209,22 +194,6 @@ bool BindParticleTexture(const ParticleSystem* s) {
   return true;
 }
 
-// Points the billboards at the part of the texture they need: its lit box
-// when they are added (the pass's own blend), the whole square when they are
-// mixed. The coordinates are rewritten only when the box changes.
-void ChooseBillboardBox(ParticleSystem* s, bool textured) {
-  float box[4] = {0, 0, 1, 1};
-  if (textured && s->blendMode != 0) {
-    const float* lit = s->engine->textures[s->texture].litBox;
-    if (lit[2] > lit[0] && lit[3] > lit[1]) memcpy(box, lit, sizeof box);
-  }
-  if (memcmp(box, s->billboardBox, sizeof box) == 0) return;
-  memcpy(s->billboardBox, box, sizeof box);
-  float coords[8];
-  ReadBoxCorners(box, coords);
-  for (int i = 0; i < s->count && s->texCoords; ++i) memcpy(s->texCoords + 8 * i, coords, sizeof coords);
-}
-
 }  // namespace
 
 void ParticleSystem::Init(Engine* owner) {
@@ -332,11 +301,8 @@ void ParticleSystem::SetCount(int n) {
     count = 0;
     return;
   }
-  const float whole[4] = {0, 0, 1, 1};
-  memcpy(billboardBox, whole, sizeof whole);
-  float coords[8];
-  ReadBoxCorners(billboardBox, coords);
-  for (int i = 0; i < n; ++i) memcpy(texCoords + 8 * i, coords, sizeof coords);
+  static const float kCornerCoords[8] = {0, 1, 1, 1, 1, 0, 0, 0};
+  for (int i = 0; i < n; ++i) memcpy(texCoords + 8 * i, kCornerCoords, sizeof kCornerCoords);
   count = (int16_t)n;
 }
 
@@ -357,8 +323,6 @@ void ParticleSystem::Update(const float right[3], const float up[3]) {
   // (the texture modulates it), and the pass writes no depth: a particle of
   // alpha 0 or less changes no pixel, so it is not drawn at all. The rest
   // keep their order, which the mixing blend needs.
-  float offsets[12];
-  FindCornerOffsets(billboardBox, right, up, offsets);
   int drawn = 0;
   for (int i = 0; i < n; ++i) {
     liveCount = i + 1;
@@ -369,7 +333,7 @@ void ParticleSystem::Update(const float right[3], const float up[3]) {
     } else if (due) {
       Advance(this, p);
     }
-    if (!(p->color[3] <= 0)) WriteBillboard(this, i, drawn++, offsets);
+    if (!(p->color[3] <= 0)) WriteBillboard(this, i, drawn++, right, up);
   }
   drawnCount = drawn;
 }
@@ -382,7 +346,6 @@ int ParticleSystem::Render() {
 
   bool textured = BindParticleTexture(this);
   if (!textured) glDisable(GL_TEXTURE_2D);
-  ChooseBillboardBox(this, textured);
   if (blendMode == 0) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   glPushMatrix();

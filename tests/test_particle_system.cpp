@@ -9,7 +9,6 @@
 
 #include "engine/Engine.h"
 #include "support/EngineTestContext.h"
-#include "support/TestPattern.h"
 
 namespace {
 
@@ -594,25 +593,3 @@ TEST_F(ParticleDraw, AttachedSystemsEmitFromExistingVerticesOnly) {
 }
 
 }  // namespace
-
-TEST_F(ParticleDraw, BillboardsAddedOverThePictureDrawOnlyTheLitBoxAndLookTheSame) {
-  // The box leaves out only black texels, so the picture is the whole
-  // square's; mixed billboards keep the square, as a black texel darkens
-  // there.
-  const int sprite = testing_support::ExpectALitBoxDrawsLikeTheWholeSprite(e, [&](int slot, float size) {
-    e->ClearScene();
-    ParticleSystem* s = AddSystem(50, size, 1, 1, 1, 1);
-    s->SetTexture(slot);
-    std::vector<unsigned char> picture = DrawAndRead();
-    EXPECT_FLOAT_EQ(s->billboardBox[2], e->textures[slot].litBox[2]);
-    return picture;
-  });
-  ASSERT_GT(sprite, 0);
-  e->ClearScene();
-  ParticleSystem* mixed = AddSystem(50, 6, 1, 1, 1, 1);
-  mixed->SetTexture(sprite);
-  mixed->SetBlendMode(0);
-  DrawAndRead();
-  EXPECT_FLOAT_EQ(mixed->billboardBox[0], 0);
-  EXPECT_FLOAT_EQ(mixed->billboardBox[2], 1);
-}
