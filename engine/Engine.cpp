@@ -7,6 +7,8 @@
 #include "engine/Engine.h"
 
 #include <FreeImage.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,7 @@ int Engine::Init(platform::GLContext* context, const char* bundle) {
   Set4(fadeColor, 1, 1, 1, 1);
   SetIdentity(modelviewMatrix);
   glContext = context;
+  frameCopyFramebuffer = 0;
   SetDefaults();
   SetResourcePaths(bundle);
   ResetTextures();
@@ -161,6 +164,8 @@ int Engine::Shutdown() {
   ClearScene();
   DeleteVertexPrograms();
   DeleteAllTextures();
+  if (frameCopyFramebuffer != 0) glDeleteFramebuffers(1, &frameCopyFramebuffer);
+  frameCopyFramebuffer = 0;
   ForgetDecodedImages();
   FreeFontTables();
   FreeImage_DeInitialise();

@@ -200,6 +200,9 @@ struct Engine {
   TextureSlot textures[kTextureSlotCount];
   DecodedImage decodedImages[kDecodedImageCount];
   uint32_t decodedImageUses;
+  // Made on the first copy of the frame into a render texture and kept
+  // until Shutdown: the copy is a blit into whichever texture it holds.
+  uint32_t frameCopyFramebuffer;
 
   // View capture.
   float modelviewMatrix[16];

@@ -15,6 +15,7 @@ HeldGLNames Engine::CountHeldGLNames() const {
   if (const LightmapBaker* baker = GetLightmapBaker()) {
     if (baker->displayList != 0) held.lists++;
   }
+  if (frameCopyFramebuffer != 0) held.buffers++;
   if (const ShadowMap* map = GetShadowMap()) {
     if (map->depthTexture != 0) held.textures++;
     if (map->framebuffer != 0) held.buffers++;

@@ -73,9 +73,31 @@ void DrawScreenQuad(float u0, float v0, float u1, float v1) {
   glEnd();
 }
 
-void CopyFrameToTexture(const Engine* e, int slot, int width, int height) {
-  glBindTexture(GL_TEXTURE_2D, e->textures[slot].glName);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+void CopyFrameToTexture(Engine* e, int slot, int width, int height) {
+  // A blit is drawn by the rasteriser's threads; glCopyTexSubImage2D from the
+  // window reads the pixels back on this thread, which costs the software
+  // renderer a few milliseconds for each window-sized copy. The copy stays
+  // the fallback for a texture the GL will not render into.
+  GLuint texture = e->textures[slot].glName;
+  GLint read = 0, draw = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+  if (e->frameCopyFramebuffer == 0) glGenFramebuffers(1, &e->frameCopyFramebuffer);
+  bool blitted = false;
+  if (e->frameCopyFramebuffer != 0) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, e->frameCopyFramebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      blitted = true;
+    }
+    // Detached, so that deleting the texture later leaves nothing behind.
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)draw);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)read);
+  }
+  glBindTexture(GL_TEXTURE_2D, texture);
+  if (!blitted) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
 }
 
 void DrawBrightPass(const Engine* e, int slot, const float threshold[4], float u, float v) {

@@ -29,7 +29,7 @@ void PopScreenMatrices();
 void DrawScreenQuad(float u0, float v0, float u1, float v1);
 // The lower-left width x height of the frame buffer into the texture's
 // lower-left corner.
-void CopyFrameToTexture(const Engine* e, int slot, int width, int height);
+void CopyFrameToTexture(Engine* e, int slot, int width, int height);
 
 // The texture minus the threshold colour, doubled, over the whole viewport
 // (texture coordinates 0..u, 0..v); identity matrices are in force.
