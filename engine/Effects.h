@@ -55,6 +55,17 @@ struct ParticleSystem {
   float* corners;
   float* texCoords;
   float* colors;
+  // Set by Render before the billboards are written. A billboard added to
+  // the picture and drawn at least as wide as its texture reads only the
+  // full-size level, where the texture's lit box holds every texel that adds
+  // light, so it covers only that box: {s0, t0, s1, t1}. Billboards drawn
+  // smaller read coarser levels, whose texels reach past the box, and keep
+  // the whole square. trimMode 0 trims none, 1 those whose eye depth
+  // (trimDepthRow . position) lies in (0, trimDepth], 2 all of them.
+  float trimBox[4];
+  float trimDepthRow[4];
+  float trimDepth;
+  int32_t trimMode;
   int32_t liveCount;
   // Billboards the last update wrote, the visible ones of the live set only.
   int32_t drawnCount;

@@ -74,15 +74,39 @@ void Advance(const ParticleSystem* s, Particle* p) {
   for (int c = 0; c < 4; ++c) p->color[c] += p->colorStep[c];
 }
 
-void WriteBillboard(ParticleSystem* s, int i, int slot, const float right[3], const float up[3]) {
+const float kWholeSquare[4] = {0, 0, 1, 1};
+
+// A billboard's corners in drawing order: texture coordinates, and offsets
+// from the particle. Coordinate (s, t) sits at right (2s - 1) + up (2t - 1),
+// so the whole square spans -right..right and -up..up, a trimmed box part of it.
+struct BillboardCorners {
+  float coords[8];
+  float offsets[12];
+};
+
+void FindBillboardCorners(const float box[4], const float right[3], const float up[3], BillboardCorners* c) {
+  const float coords[8] = {box[0], box[3], box[2], box[3], box[2], box[1], box[0], box[1]};
+  memcpy(c->coords, coords, sizeof coords);
+  for (int k = 0; k < 4; ++k) {
+    const float a = 2 * coords[2 * k] - 1, b = 2 * coords[2 * k + 1] - 1;
+    for (int axis = 0; axis < 3; ++axis) c->offsets[3 * k + axis] = a * right[axis] + b * up[axis];
+  }
+}
+
+bool IsTrimmed(const ParticleSystem* s, const float position[3]) {
+  if (s->trimMode != 1) return s->trimMode == 2;
+  const float* row = s->trimDepthRow;
+  float depth = -(row[0] * position[0] + row[1] * position[1] + row[2] * position[2] + row[3]);
+  return depth > 0 && depth <= s->trimDepth;
+}
+
+void WriteBillboard(ParticleSystem* s, int i, int slot, const BillboardCorners& corners) {
   const Particle& p = s->particles[i];
   float* corner = s->corners + 12 * slot;
-  for (int a = 0; a < 3; ++a) {
-    corner[a] = p.position[a] - right[a] + up[a];
-    corner[3 + a] = p.position[a] + right[a] + up[a];
-    corner[6 + a] = p.position[a] + right[a] - up[a];
-    corner[9 + a] = p.position[a] - right[a] - up[a];
+  for (int k = 0; k < 4; ++k) {
+    for (int a = 0; a < 3; ++a) corner[3 * k + a] = p.position[a] + corners.offsets[3 * k + a];
   }
+  memcpy(s->texCoords + 8 * slot, corners.coords, sizeof corners.coords);
   float* color = s->colors + 16 * slot;
   for (int k = 0; k < 4; ++k) memcpy(color + 4 * k, p.color, 4 * sizeof(float));
 }
@@ -93,6 +117,46 @@ void ReadBillboardAxes(float size, float right[3], float up[3]) {
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   Set3(right, size * m[0], size * m[4], size * m[8]);
   Set3(up, size * m[1], size * m[5], size * m[9]);
+}
+
+// Which billboards may cover only the texture's lit box, from the modelview
+// and projection they are about to be drawn with (see trimMode). Mixed
+// billboards never are: a black texel darkens what lies under it.
+void ChooseTrimmedBillboards(ParticleSystem* s, bool textured, const float right[3], const float up[3]) {
+  s->trimMode = 0;
+  if (!textured || s->blendMode == 0) return;
+  const TextureSlot& t = s->engine->textures[s->texture];
+  const float* box = t.litBox;
+  if (!(box[2] > box[0] && box[3] > box[1]) || memcmp(box, kWholeSquare, sizeof kWholeSquare) == 0) return;
+  float m[16], p[16];
+  GLint view[4];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  glGetIntegerv(GL_VIEWPORT, view);
+  // The half-width and half-height of a billboard in eye space.
+  float rx = m[0] * right[0] + m[4] * right[1] + m[8] * right[2];
+  float ry = m[1] * right[0] + m[5] * right[1] + m[9] * right[2];
+  float ux = m[0] * up[0] + m[4] * up[1] + m[8] * up[2];
+  float uy = m[1] * up[0] + m[5] * up[1] + m[9] * up[2];
+  float halfWidth = std::sqrt(rx * rx + ry * ry), halfHeight = std::sqrt(ux * ux + uy * uy);
+  // Its size on screen, in pixels at eye depth 1 (perspective) or anywhere
+  // (orthographic), against the texture's largest side with some room for
+  // the rasteriser's estimate of the level.
+  float across = halfWidth * std::fabs(p[0]) * view[2], down = halfHeight * std::fabs(p[5]) * view[3];
+  float needed = 1.125f * (t.width > t.height ? t.width : t.height);
+  if (!(needed > 0)) return;
+  float reach = (across < down ? across : down) / needed;
+  bool perspective = p[11] == -1 && p[15] == 0 && p[3] == 0 && p[7] == 0;
+  bool orthographic = p[11] == 0 && p[15] == 1 && p[3] == 0 && p[7] == 0;
+  if (perspective && reach > 0) {
+    s->trimMode = 1;
+    s->trimDepth = reach;
+    const float row[4] = {m[2], m[6], m[10], m[14]};
+    memcpy(s->trimDepthRow, row, sizeof row);
+  } else if (orthographic && reach >= 1) {
+    s->trimMode = 2;
+  }
+  if (s->trimMode != 0) memcpy(s->trimBox, box, sizeof s->trimBox);
 }
 
 void DrawLiveParticles(ParticleSystem* s) {
@@ -111,12 +175,13 @@ void TransformPoint(const float m[16], float p[3]) {
   p[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
 }
 
-void DrawAttached(ParticleSystem* s) {
+void DrawAttached(ParticleSystem* s, bool textured) {
   Model* model = s->engine->GetModel(s->attachedModel);
   if (!model || !model->visible || !model->enabled) return;
   if (!s->worldSpace) model->PushTransform();
   float right[3], up[3];
   ReadBillboardAxes(s->size, right, up);
+  ChooseTrimmedBillboards(s, textured, right, up);
   for (int k = 0; k < s->attachmentCount; ++k) {
     float point[3];
     if (!FindAttachmentPoint(model, s->attachments[k], s->attachmentOffsets[k], point)) continue;
@@ -194,6 +259,7 @@ bool BindParticleTexture(const ParticleSystem* s) {
   return true;
 }
 
+
 }  // namespace
 
 void ParticleSystem::Init(Engine* owner) {
@@ -230,6 +296,10 @@ void ParticleSystem::Init(Engine* owner) {
   nextTick = (owner ? owner->nowMs : 0) + 10;
   tickInterval = 10;
   count = 0;
+  memcpy(trimBox, kWholeSquare, sizeof trimBox);
+  memset(trimDepthRow, 0, sizeof trimDepthRow);
+  trimDepth = 0;
+  trimMode = 0;
   SetCount(50);
 }
 
@@ -323,6 +393,9 @@ void ParticleSystem::Update(const float right[3], const float up[3]) {
   // (the texture modulates it), and the pass writes no depth: a particle of
   // alpha 0 or less changes no pixel, so it is not drawn at all. The rest
   // keep their order, which the mixing blend needs.
+  BillboardCorners whole, trimmed;
+  FindBillboardCorners(kWholeSquare, right, up, &whole);
+  FindBillboardCorners(trimBox, right, up, &trimmed);
   int drawn = 0;
   for (int i = 0; i < n; ++i) {
     liveCount = i + 1;
@@ -333,7 +406,7 @@ void ParticleSystem::Update(const float right[3], const float up[3]) {
     } else if (due) {
       Advance(this, p);
     }
-    if (!(p->color[3] <= 0)) WriteBillboard(this, i, drawn++, right, up);
+    if (!(p->color[3] <= 0)) WriteBillboard(this, i, drawn++, IsTrimmed(this, p->position) ? trimmed : whole);
   }
   drawnCount = drawn;
 }
@@ -367,11 +440,12 @@ int ParticleSystem::Render() {
     glRotatef(rotation[2], 0, 0, 1);
     float right[3], up[3];
     ReadBillboardAxes(size, right, up);
+    ChooseTrimmedBillboards(this, textured, right, up);
     Update(right, up);
     DrawLiveParticles(this);
     glPopMatrix();
   } else {
-    DrawAttached(this);
+    DrawAttached(this, textured);
   }
 
   if (engine->nowMs >= nextTick) nextTick = engine->nowMs + tickInterval;

@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "support/EngineTestContext.h"
+#include "support/TestPattern.h"
 
 namespace {
 
@@ -593,3 +594,38 @@ TEST_F(ParticleDraw, AttachedSystemsEmitFromExistingVerticesOnly) {
 }
 
 }  // namespace
+
+TEST_F(ParticleDraw, BillboardsAddedOverThePictureAndDrawnLargeCoverOnlyTheLitBoxAndLookTheSame) {
+  // Drawn at least as wide as the texture, a billboard reads only the
+  // full-size level, where the box leaves out only black texels, so the
+  // picture is the whole square's.
+  float lit[4];
+  const int sprite = testing_support::ExpectALitBoxDrawsLikeTheWholeSprite(e, [&](int slot, float size) {
+    e->ClearScene();
+    ParticleSystem* s = AddSystem(50, size, 1, 1, 1, 1);
+    s->SetTexture(slot);
+    std::vector<unsigned char> picture = DrawAndRead();
+    memcpy(lit, e->textures[slot].litBox, sizeof lit);
+    EXPECT_FLOAT_EQ(s->texCoords[2], lit[2]) << "drawn large: trimmed to the box";
+    return picture;
+  });
+  ASSERT_GT(sprite, 0);
+  // Drawn a few pixels wide it reads coarse levels, whose texels reach past
+  // the box; mixed in, a black texel darkens. Both keep the whole square.
+  struct Case {
+    const char* what;
+    float distance;
+    int blendMode;
+  } cases[] = {{"far away", 800, 1}, {"mixed", 50, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e->ClearScene();
+    ParticleSystem* s = AddSystem(c.distance, 6, 1, 1, 1, 1);
+    s->SetTexture(sprite);
+    s->SetBlendMode(c.blendMode);
+    DrawAndRead();
+    ASSERT_EQ(s->drawnCount, 1);
+    const float whole[8] = {0, 1, 1, 1, 1, 0, 0, 0};
+    for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(s->texCoords[k], whole[k]) << k;
+  }
+}
