@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/ScreenPasses.h"
 
 namespace {
 
@@ -260,8 +261,7 @@ void DynamicTexture::RenderView() {
   glGetIntegerv(GL_VIEWPORT, e->viewport);
   DrawSceneIntoTexture(e);
   if (slot != 0) {
-    glBindTexture(GL_TEXTURE_2D, e->textures[slot].glName);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    CopyFrameToTexture(e, slot, width, height);
     ResetLitBox(&e->textures[slot]);
   }
 
@@ -316,8 +316,7 @@ void DynamicTexture::RenderCubeMap() {
     model->enabled = 0;
     DrawSceneIntoTexture(e);
     model->enabled = 1;
-    glBindTexture(GL_TEXTURE_CUBE_MAP, e->textures[slot].glName);
-    glCopyTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, 0, 0, 0, 0, 0, face, face);
+    CopyFrameToCubeFace(e, slot, i, face);
   }
 
   glPopAttrib();

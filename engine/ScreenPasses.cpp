@@ -73,12 +73,13 @@ void DrawScreenQuad(float u0, float v0, float u1, float v1) {
   glEnd();
 }
 
-void CopyFrameToTexture(Engine* e, int slot, int width, int height) {
-  // A blit is drawn by the rasteriser's threads; glCopyTexSubImage2D from the
-  // window reads the pixels back on this thread, which costs the software
-  // renderer a few milliseconds for each window-sized copy. The copy stays
-  // the fallback for a texture the GL will not render into.
-  GLuint texture = e->textures[slot].glName;
+namespace {
+
+// A blit is drawn by the rasteriser's threads; glCopyTexSubImage2D from the
+// window reads the pixels back on this thread, which costs the software
+// renderer a few milliseconds for each window-sized copy. The copy stays the
+// fallback for a texture the GL will not render into.
+void CopyFrameInto(Engine* e, GLuint texture, GLenum bindTarget, GLenum imageTarget, int width, int height) {
   GLint read = 0, draw = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
@@ -86,7 +87,7 @@ void CopyFrameToTexture(Engine* e, int slot, int width, int height) {
   bool blitted = false;
   if (e->frameCopyFramebuffer != 0) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, e->frameCopyFramebuffer);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, imageTarget, texture, 0);
     if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
       glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       blitted = true;
@@ -96,8 +97,18 @@ void CopyFrameToTexture(Engine* e, int slot, int width, int height) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)draw);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)read);
   }
-  glBindTexture(GL_TEXTURE_2D, texture);
-  if (!blitted) glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+  glBindTexture(bindTarget, texture);
+  if (!blitted) glCopyTexSubImage2D(imageTarget, 0, 0, 0, 0, 0, width, height);
+}
+
+}  // namespace
+
+void CopyFrameToTexture(Engine* e, int slot, int width, int height) {
+  CopyFrameInto(e, e->textures[slot].glName, GL_TEXTURE_2D, GL_TEXTURE_2D, width, height);
+}
+
+void CopyFrameToCubeFace(Engine* e, int slot, int face, int side) {
+  CopyFrameInto(e, e->textures[slot].glName, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, side, side);
 }
 
 void DrawBrightPass(const Engine* e, int slot, const float threshold[4], float u, float v) {

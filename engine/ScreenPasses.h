@@ -30,6 +30,9 @@ void DrawScreenQuad(float u0, float v0, float u1, float v1);
 // The lower-left width x height of the frame buffer into the texture's
 // lower-left corner.
 void CopyFrameToTexture(Engine* e, int slot, int width, int height);
+// The lower-left side x side of the frame buffer into face 0..5 (+x, -x, +y,
+// -y, +z, -z) of the cube map in the slot.
+void CopyFrameToCubeFace(Engine* e, int slot, int face, int side);
 
 // The texture minus the threshold colour, doubled, over the whole viewport
 // (texture coordinates 0..u, 0..v); identity matrices are in force.
