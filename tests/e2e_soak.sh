@@ -9,8 +9,9 @@
 # A run fails on a sanitizer report (leaks are checked at exit), a "GL
 # error:" or "NaN:" line, a theme missing from a lap or drawing fewer than 3
 # frames in it, or an exit status other than 0. In a build without the
-# sanitizers it also fails when the last judged lap's resident size is more
-# than 3% above the first lap's (10% in the CI set), when the GL names the
+# sanitizers it also fails when the resident size grew by more than 5% (10%
+# in the CI set) over every stretch between judged laps (lap 1 to the first
+# judged lap, and from each judged lap to the next), when the GL names the
 # engine holds differ from the first lap's, or when a switch took more than
 # 100 ms of the main thread's processor time (130 ms in the CI set; the
 # release set also judges its wall time; the switch right after a lap's
@@ -28,7 +29,7 @@
 #               driven, one lap;
 #   release: each signal with each source and the empty folder with each
 #     source, MIDI driven in every other run: twelve runs of five laps at 1 s
-#     a theme, laps 3 and 5 judged against lap 1, then one table.
+#     a theme, laps 3 and 5 judged (lap 1 to 3 and 3 to 5), then one table.
 #
 #   e2e_soak.sh <bin folder>... [--set ci|release] [--laps N] [--dwell ms]
 #               [--run NAME] [--jobs N] [--keep FOLDER]
@@ -152,13 +153,24 @@ judge_run() {
         for (t = 0; t < 92; t++)
           if (!((l, t) in frames)) print "finding: lap " l ": theme " t " missing"
           else if (frames[l, t] < 3) print "finding: lap " l ": theme " t " drew " frames[l, t] " frames"
+      # A leak grows the resident size in every stretch. What the GL
+      # driver and the physics keep grows in steps that stop: the rasteriser
+      # keeps the blocks of the last frame it drew, whose untouched tails
+      # turn resident as the heap pages under them are reused, and the
+      # contact solver keeps its pools at their largest size. So one stretch
+      # may grow and the next not.
       if (strict && lap >= laps) {
-        split(judged, list, " ")
-        for (i in list) {
+        count = split(judged, list, " ")
+        from = 1
+        grew = count > 0
+        for (i = 1; i <= count; i++) {
           l = list[i]
-          if (rss[l] > rss[1] * grow) print "finding: lap " l " resident " rss[l] " kB, lap 1 " rss[1] " kB"
+          if (rss[l] <= rss[from] * grow) grew = 0
+          stretch = stretch "lap " from " " rss[from] " kB to lap " l " " rss[l] " kB; "
+          from = l
           if (names[l] != names[1]) print "finding: lap " l " GL names " names[l] ", lap 1 " names[1]
         }
+        if (grew) print "finding: resident size grew in every stretch: " stretch
       }
       for (l = 1; l <= lap; l++) printf "figures: lap %d rss %d kB peak %d kB names %s\n", l, rss[l], peak[l], names[l]
     }' "$1"
@@ -248,19 +260,24 @@ soak_run() {
 
 # The runs of the set: name, laps, dwell, source (0 Default, 1 Live,
 # 2 Pictures), the signal of each lap in turn, MIDI driven, empty folder,
-# the laps judged against the first.
+# the judged laps.
 runs=()
-# How far a judged lap's resident size may pass the first lap's. The release
-# set holds it to 3% on an idle machine; beside the whole suite, where the
-# driver's and the allocator's share moves with the load, the CI set allows
-# 10%, which a leak of a few hundred kilobytes a switch still exceeds.
+# How far the resident size may grow over a stretch between judged laps
+# before a growth in every stretch is a finding. What the driver and the
+# physics keep (see judge_run) has grown a release run by up to 17 MB (9.5%)
+# from lap 1 to lap 5, and by up to 6 MB (3.3%) in a single lap after lap 3,
+# so the release set allows 5% a stretch: a leak of 60 kB a switch (11 MB
+# over the 184 switches of a stretch) still exceeds it in both. Beside the whole suite, where the
+# driver's and the allocator's share moves with the load, the CI set, whose
+# runs have a single stretch, allows 10%, which a leak of a few hundred
+# kilobytes a switch still exceeds.
 # And how much of the main thread's processor time a switch may take. The
 # release set holds the 100 ms every theme switch is meant to keep; beside
 # the whole suite every process runs slower on the shared cores and the same
 # switch costs more processor time (SoundGear's took 108 ms in the CI set on
 # two cores), so the CI set allows 130 ms, which 150 ms of work added to an
 # Init still exceeds.
-memory_growth=1.03
+memory_growth=1.05
 switch_cpu_ms=100
 if [[ "$set_name" == ci ]]; then
   memory_growth=1.10
