@@ -268,9 +268,10 @@ runs=()
 # from lap 1 to lap 5, and by up to 6 MB (3.3%) in a single lap after lap 3,
 # so the release set allows 5% a stretch: a leak of 60 kB a switch (11 MB
 # over the 184 switches of a stretch) still exceeds it in both. Beside the whole suite, where the
-# driver's and the allocator's share moves with the load, the CI set, whose
-# runs have a single stretch, allows 10%, which a leak of a few hundred
-# kilobytes a switch still exceeds.
+# driver's and the allocator's share moves with the load, the CI set allows 10%
+# a stretch, which a leak of a few hundred kilobytes a switch still exceeds;
+# its three-lap run is judged over two stretches, as the warm-up alone has
+# grown lap 3 by 9.5% over lap 1.
 # And how much of the main thread's processor time a switch may take. The
 # release set holds the 100 ms every theme switch is meant to keep; beside
 # the whole suite every process runs slower on the shared cores and the same
@@ -282,7 +283,7 @@ switch_cpu_ms=100
 if [[ "$set_name" == ci ]]; then
   memory_growth=1.10
   switch_cpu_ms=130
-  runs+=("pictures 3 250 2 silence,noise,square 1 0 3")
+  runs+=("pictures 3 250 2 silence,noise,square 1 0 2,3")
   runs+=("default 1 250 0 square 0 0 1")
   runs+=("empty 1 250 1 noise 1 1 1")
 else
