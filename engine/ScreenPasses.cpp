@@ -83,9 +83,13 @@ void CopyFrameInto(Engine* e, GLuint texture, GLenum bindTarget, GLenum imageTar
   GLint read = 0, draw = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-  if (e->frameCopyFramebuffer == 0) glGenFramebuffers(1, &e->frameCopyFramebuffer);
+  // A multisampled frame buffer (a driver may force one) resolves in a blit
+  // only into a texture of its own format, which ours are not.
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  if (e->frameCopyFramebuffer == 0 && samples == 0) glGenFramebuffers(1, &e->frameCopyFramebuffer);
   bool blitted = false;
-  if (e->frameCopyFramebuffer != 0) {
+  if (e->frameCopyFramebuffer != 0 && samples == 0) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, e->frameCopyFramebuffer);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, imageTarget, texture, 0);
     if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
