@@ -134,6 +134,7 @@ int Engine::SetDefaults() {
   fadeNextStep = 0;
   fadeStep = 0;
   fadeActive = 0;
+  flatColourVertices = 0;
 
   lastPhysicsStepMs = -1;
   CreatePhysicsWorld(0, -10, 0);

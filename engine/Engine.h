@@ -99,6 +99,7 @@ enum {
   kPathFieldSize = 255,
   kDecodedImageCount = 16,
   kTextureSlotCount = 255,
+  kFlatColourVertices = 1024,
 };
 
 // The frame governor's step, kept pure so it can be checked against a table:
@@ -247,6 +248,13 @@ struct Engine {
   const VideoCaptureHooks* videoCapture;
   // Physics step: clock value (ms) of the previous step, -1 before the first.
   double lastPhysicsStepMs;
+
+  // An unlit group's colour once per vertex of its part, for the draws that
+  // pass it as an array (Model::DrawMaterialGroup); the colour and how many
+  // vertices hold it.
+  float flatColours[kFlatColourVertices * 4];
+  float flatColour[4];
+  int32_t flatColourVertices;
 
   // Life cycle.
   int Init(platform::GLContext* context, const char* bundlePath);

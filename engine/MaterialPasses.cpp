@@ -19,6 +19,7 @@
 #include <GL/glext.h>
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "engine/Engine.h"
@@ -33,6 +34,18 @@ void BindSlot(const Engine* e, GLenum target, int slot) {
 }
 
 void SetMode(GLint mode) { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); }
+
+// The colour repeated for the first count vertices, written only when the
+// colour changed or more vertices are needed than last time.
+const float* FillFlatColours(Engine* e, const float colour[4], int count) {
+  const bool same = e->flatColourVertices >= count && e->flatColour[0] == colour[0] &&
+                    e->flatColour[1] == colour[1] && e->flatColour[2] == colour[2] && e->flatColour[3] == colour[3];
+  if (same) return e->flatColours;
+  for (int v = 0; v < count; ++v) memcpy(e->flatColours + 4 * v, colour, 4 * sizeof(float));
+  memcpy(e->flatColour, colour, 4 * sizeof(float));
+  e->flatColourVertices = count;
+  return e->flatColours;
+}
 
 // The first light when it exists and is on: the light of every bump pass.
 const Light* FirstLitLight(const Engine* e) {
@@ -233,9 +246,29 @@ void Model::DrawMaterialGroup(int part, int group) {
     }
   }
 
+  // Unlit, the renderer reads a current colour as a constant of the pixel
+  // stage, and a new constant per draw makes it store its whole pixel state
+  // again; one colour per vertex keeps that state the same from draw to draw
+  // (the many small models of a scene each have their own colour). Shaded
+  // flat, the colour reaches the pixels exactly as the constant did, where
+  // interpolating it could round a level off.
+  const bool colourArray = !emboss && !lightmapPass && p.vertexCount <= kFlatColourVertices &&
+                           !glIsEnabled(GL_LIGHTING) && !glIsEnabled(GL_COLOR_ARRAY);
+  if (colourArray) {
+    glColorPointer(4, GL_FLOAT, 0, FillFlatColours(e, g.diffuse, p.vertexCount));
+    glEnableClientState(GL_COLOR_ARRAY);
+    glShadeModel(GL_FLAT);
+  }
   if (g.indices && g.triangleCount > 0) {
     DrawGroupElements(this, g);
     e->trianglesDrawn += g.triangleCount;
+  }
+  if (colourArray) {
+    glDisableClientState(GL_COLOR_ARRAY);
+    glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
+    // The array leaves the current colour undefined; later draws of this
+    // group expect the group's.
+    glColor4fv(g.diffuse);
   }
 
   if (environment) {

@@ -99,7 +99,12 @@ void Model::SyncFromRigidBody() {
   if (staticTransform || !body || !engine || !engine->physicsWorld) return;
   const btTransform& transform = body->getWorldTransform();
   const btVector3& o = transform.getOrigin();
-  SetPosition(o.x(), o.y(), -o.z());
+  // The stored position is the body's origin as it is (z is stored negated,
+  // and the body's z is that stored value). Written here rather than through
+  // SetPosition, whose transform update the one below would only redo.
+  position[0] = o.x();
+  position[1] = o.y();
+  position[2] = o.z();
   btQuaternion q = transform.getRotation();
   float x = q.x(), y = q.y(), z = q.z(), w = q.w();
   float zArgY = 2 * (w * z + x * y), zArgX = w * w + x * x - y * y - z * z;

@@ -360,4 +360,34 @@ TEST_F(MaterialPassTest, FlatColourDrawsOnlyWithAFirstByte) {
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// Unlit groups pass their colour per vertex: each draw shows its own group's
+// colour, whatever the group before it was, and leaves no colour array on,
+// the model's shading and the group's current colour behind.
+TEST_F(MaterialPassTest, UnlitGroupsDrawTheirOwnColourAndLeaveNoColourArray) {
+  struct Case {
+    float colour[3];
+    int smooth;
+  };
+  const Case cases[] = {
+      {{0.2f, 0.4f, 0.6f}, 1}, {{0.2f, 0.4f, 0.6f}, 1}, {{0.8f, 0.1f, 0.3f}, 1}, {{0.5f, 0.9f, 0.0f}, 0},
+  };
+  Model* m = AddSquare();
+  m->SetLighting(0);
+  for (const Case& c : cases) {
+    const std::string what = "colour " + std::to_string(c.colour[0]) + " smooth " + std::to_string(c.smooth);
+    m->SetSmoothShading(c.smooth);
+    m->SetDiffuse(c.colour[0], c.colour[1], c.colour[2], 1);
+    Draw(m, what);
+    // Within the renderer's own rounding of a colour to a byte.
+    ExpectNear(Centre(), Bytes(c.colour[0], c.colour[1], c.colour[2]), what, 1);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY)) << what;
+    GLint shading = 0;
+    glGetIntegerv(GL_SHADE_MODEL, &shading);
+    EXPECT_EQ(shading, c.smooth ? GL_SMOOTH : GL_FLAT) << what;
+    float current[4];
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(current[i], c.colour[i]) << what << " channel " << i;
+  }
+}
+
 }  // namespace
