@@ -80,16 +80,15 @@ namespace {
 // renderer a few milliseconds for each window-sized copy. The copy stays the
 // fallback for a texture the GL will not render into.
 void CopyFrameInto(Engine* e, GLuint texture, GLenum bindTarget, GLenum imageTarget, int width, int height) {
-  GLint read = 0, draw = 0;
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
   // A multisampled frame buffer (a driver may force one) resolves in a blit
   // only into a texture of its own format, which ours are not.
-  GLint samples = 0;
+  GLint samples = 0, draw = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
-  if (e->frameCopyFramebuffer == 0 && samples == 0) glGenFramebuffers(1, &e->frameCopyFramebuffer);
+  if (samples == 0 && e->frameCopyFramebuffer == 0) glGenFramebuffers(1, &e->frameCopyFramebuffer);
   bool blitted = false;
-  if (e->frameCopyFramebuffer != 0 && samples == 0) {
+  if (samples == 0 && e->frameCopyFramebuffer != 0) {
+    // Only the draw binding moves; the blit reads the frame bound for reading.
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, e->frameCopyFramebuffer);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, imageTarget, texture, 0);
     if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
@@ -99,7 +98,6 @@ void CopyFrameInto(Engine* e, GLuint texture, GLenum bindTarget, GLenum imageTar
     // Detached, so that deleting the texture later leaves nothing behind.
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)draw);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)read);
   }
   glBindTexture(bindTarget, texture);
   if (!blitted) glCopyTexSubImage2D(imageTarget, 0, 0, 0, 0, 0, width, height);
