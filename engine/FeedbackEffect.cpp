@@ -89,7 +89,8 @@ void FeedbackEffect::Draw() {
   glFrontFace(GL_CW);
   glEnable(GL_CULL_FACE);
   PushScreenMatrices();
-  glBindTexture(GL_TEXTURE_2D, t.glName);
+  // At scale 1 the copy lies 1:1 over the frame it came from.
+  SetTextureSampling(engine, texture, scale[0] == 1 && scale[1] == 1);
   glColor4fv(tint);
   float u = (float)engine->viewportWidth / t.width;
   float v = (float)engine->viewportHeight / t.height;

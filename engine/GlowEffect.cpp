@@ -87,6 +87,11 @@ bool RenderInto(GlowEffect* g, int slot, bool withDepth) {
 // The blur of what the glow texture holds: across into the spare, then up
 // and down back into the glow texture.
 bool DrawBlur(GlowEffect* g, float d) {
+  // The copies sit 1:1 over the texture they read, each moved by d, which
+  // in the viewport's -1..1 is spread / 2 texels.
+  const bool wholeTexels = g->spread % 2 == 0;
+  SetTextureSampling(g->engine, g->glowTexture, wholeTexels);
+  SetTextureSampling(g->engine, g->spareTexture, wholeTexels);
   if (!RenderInto(g, g->spareTexture, false)) return false;
   DrawBlurPass(g->engine, g->glowTexture, g->taps, d, g->intensity, true);
   if (!RenderInto(g, g->glowTexture, false)) return false;
@@ -107,7 +112,8 @@ void AddGlowOverFrame(GlowEffect* g) {
   glFrontFace(GL_CW);
   glEnable(GL_CULL_FACE);
   glColor4f(1, 1, 1, 1);
-  glBindTexture(GL_TEXTURE_2D, e->textures[g->glowTexture].glName);
+  // Magnified over the window.
+  SetTextureSampling(e, g->glowTexture, false);
   DrawScreenQuad(0, 0, 1, 1);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_BLEND);
@@ -164,6 +170,8 @@ void PrepareFromScene(GlowEffect* g) {
     glFrontFace(GL_CW);
     glEnable(GL_CULL_FACE);
     if (RenderInto(g, g->glowTexture, false)) {
+      // The scene pass's texture, read 1:1.
+      SetTextureSampling(e, g->spareTexture, true);
       DrawBrightPass(e, g->spareTexture, g->threshold, 1, 1);
       DrawBlur(g, (float)g->spread / tw);
     }

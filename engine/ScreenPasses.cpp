@@ -113,6 +113,13 @@ void CopyFrameToCubeFace(Engine* e, int slot, int face, int side) {
   CopyFrameInto(e, e->textures[slot].glName, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, side, side);
 }
 
+void SetTextureSampling(const Engine* e, int slot, bool nearest) {
+  glBindTexture(GL_TEXTURE_2D, e->textures[slot].glName);
+  const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 void DrawBrightPass(const Engine* e, int slot, const float threshold[4], float u, float v) {
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_BLEND);

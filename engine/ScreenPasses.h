@@ -34,6 +34,13 @@ void CopyFrameToTexture(Engine* e, int slot, int width, int height);
 // -y, +z, -z) of the cube map in the slot.
 void CopyFrameToCubeFace(Engine* e, int slot, int face, int side);
 
+// Binds the texture with nearest (or linear) sampling. A pass that draws a
+// texture 1:1 into the viewport, moved by whole texels or not at all, samples
+// every texel at its centre, where linear filtering gives that texel alone:
+// nearest sampling gives the very same values for a fraction of the
+// rasteriser's work. A pass that scales the texture needs linear.
+void SetTextureSampling(const Engine* e, int slot, bool nearest);
+
 // The texture minus the threshold colour, doubled, over the whole viewport
 // (texture coordinates 0..u, 0..v); identity matrices are in force.
 void DrawBrightPass(const Engine* e, int slot, const float threshold[4], float u, float v);
