@@ -111,9 +111,9 @@ void WriteBillboard(ParticleSystem* s, int i, int slot, const BillboardCorners& 
   for (int k = 0; k < 4; ++k) memcpy(color + 4 * k, p.color, 4 * sizeof(float));
 }
 
-// The camera's right and up axes in the current modelview, scaled by size.
-void ReadBillboardAxes(float size, float right[3], float up[3]) {
-  float m[16];
+// The camera's right and up axes in the current modelview m (read here),
+// scaled by size.
+void ReadBillboardAxes(float size, float m[16], float right[3], float up[3]) {
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   Set3(right, size * m[0], size * m[4], size * m[8]);
   Set3(up, size * m[1], size * m[5], size * m[9]);
@@ -122,15 +122,15 @@ void ReadBillboardAxes(float size, float right[3], float up[3]) {
 // Which billboards may cover only the texture's lit box, from the modelview
 // and projection they are about to be drawn with (see trimMode). Mixed
 // billboards never are: a black texel darkens what lies under it.
-void ChooseTrimmedBillboards(ParticleSystem* s, bool textured, const float right[3], const float up[3]) {
+void ChooseTrimmedBillboards(ParticleSystem* s, bool textured, const float m[16], const float right[3],
+                             const float up[3]) {
   s->trimMode = 0;
   if (!textured || s->blendMode == 0) return;
   const TextureSlot& t = s->engine->textures[s->texture];
   const float* box = t.litBox;
   if (!(box[2] > box[0] && box[3] > box[1]) || memcmp(box, kWholeSquare, sizeof kWholeSquare) == 0) return;
-  float m[16], p[16];
+  float p[16];
   GLint view[4];
-  glGetFloatv(GL_MODELVIEW_MATRIX, m);
   glGetFloatv(GL_PROJECTION_MATRIX, p);
   glGetIntegerv(GL_VIEWPORT, view);
   // The half-width and half-height of a billboard in eye space.
@@ -180,8 +180,9 @@ void DrawAttached(ParticleSystem* s, bool textured) {
   if (!model || !model->visible || !model->enabled) return;
   if (!s->worldSpace) model->PushTransform();
   float right[3], up[3];
-  ReadBillboardAxes(s->size, right, up);
-  ChooseTrimmedBillboards(s, textured, right, up);
+  float m[16];
+  ReadBillboardAxes(s->size, m, right, up);
+  ChooseTrimmedBillboards(s, textured, m, right, up);
   for (int k = 0; k < s->attachmentCount; ++k) {
     float point[3];
     if (!FindAttachmentPoint(model, s->attachments[k], s->attachmentOffsets[k], point)) continue;
@@ -258,7 +259,6 @@ bool BindParticleTexture(const ParticleSystem* s) {
   glBindTexture(GL_TEXTURE_2D, t.glName);
   return true;
 }
-
 
 }  // namespace
 
@@ -439,8 +439,9 @@ int ParticleSystem::Render() {
     glRotatef(rotation[1], 0, 1, 0);
     glRotatef(rotation[2], 0, 0, 1);
     float right[3], up[3];
-    ReadBillboardAxes(size, right, up);
-    ChooseTrimmedBillboards(this, textured, right, up);
+    float m[16];
+    ReadBillboardAxes(size, m, right, up);
+    ChooseTrimmedBillboards(this, textured, m, right, up);
     Update(right, up);
     DrawLiveParticles(this);
     glPopMatrix();

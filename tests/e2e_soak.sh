@@ -267,11 +267,11 @@ runs=()
 # physics keep (see judge_run) has grown a release run by up to 17 MB (9.5%)
 # from lap 1 to lap 5, and by up to 6 MB (3.3%) in a single lap after lap 3,
 # so the release set allows 5% a stretch: a leak of 60 kB a switch (11 MB
-# over the 184 switches of a stretch) still exceeds it in both. Beside the whole suite, where the
-# driver's and the allocator's share moves with the load, the CI set allows 10%
-# a stretch, which a leak of a few hundred kilobytes a switch still exceeds;
-# its three-lap run is judged over two stretches, as the warm-up alone has
-# grown lap 3 by 9.5% over lap 1.
+# over the 184 switches of a stretch) still exceeds it in both. Beside the
+# whole suite, where the driver's and the allocator's share moves with the
+# load, the CI set allows 10% a stretch, which a leak of a few hundred
+# kilobytes a switch still exceeds; its three-lap run is judged over two
+# stretches, as the warm-up alone has grown lap 3 by 9.5% over lap 1.
 # And how much of the main thread's processor time a switch may take. The
 # release set holds the 100 ms every theme switch is meant to keep; beside
 # the whole suite every process runs slower on the shared cores and the same

@@ -593,8 +593,6 @@ TEST_F(ParticleDraw, AttachedSystemsEmitFromExistingVerticesOnly) {
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
-}  // namespace
-
 TEST_F(ParticleDraw, BillboardsAddedOverThePictureAndDrawnLargeCoverOnlyTheLitBoxAndLookTheSame) {
   // Drawn at least as wide as the texture, a billboard reads only the
   // full-size level, where the box leaves out only black texels, so the
@@ -629,3 +627,5 @@ TEST_F(ParticleDraw, BillboardsAddedOverThePictureAndDrawnLargeCoverOnlyTheLitBo
     for (int k = 0; k < 8; ++k) EXPECT_FLOAT_EQ(s->texCoords[k], whole[k]) << k;
   }
 }
+
+}  // namespace
