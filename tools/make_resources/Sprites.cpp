@@ -54,7 +54,7 @@ float Rays(float r, float angle, int lines, float phase, float width, float leng
 // Rays that start from the glow rather than through the centre, so they add
 // nothing to the middle.
 float RaysFromGlow(float r, float angle, int lines, float phase, float width, float length) {
-  return SmoothStep(0.03f, 0.16f, r) * Rays(r, angle, lines, phase, width, length);
+  return SmoothStep(0.04f, 0.3f, r) * Rays(r, angle, lines, phase, width, length);
 }
 
 struct Tint {
