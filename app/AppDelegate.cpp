@@ -8,6 +8,7 @@
 
 #include "app/LumivexView.h"
 #include "app/OnScreenMenu.h"
+#include "app/PanelPlacement.h"
 #include "app/PlaybackSetters.h"
 #include "app/RemoteControls.h"
 #include "app/RemotePanel.h"
@@ -29,6 +30,8 @@ namespace {
 
 using platform::WindowFrame;
 
+constexpr int kMaxScreens = 8;
+
 void OnPreviewTick(void*) { UpdateRemotePreview(); }
 
 WindowFrame GetFirstScreenFrame() {
@@ -49,6 +52,39 @@ void SaveMainFrame() {
 WindowFrame GetSavedMainFrame() { return {mainOriginX, mainOriginY, mainSizeX, mainSizeY}; }
 
 bool HasSavedMainFrame() { return mainOriginX != -1 && mainSizeX > 0 && mainSizeY > 0; }
+
+WindowFrame ReadWindowFrame(platform::Window* window) {
+  WindowFrame f = {0, 0, 0, 0};
+  platform::GetWindowFrame(window, &f.x, &f.y, &f.width, &f.height);
+  return f;
+}
+
+int ReadScreenFrames(WindowFrame* screens) {
+  int count = platform::CountScreens();
+  if (count > kMaxScreens) count = kMaxScreens;
+  for (int i = 0; i < count; i++) platform::GetScreenFrame(i, &screens[i]);
+  return count;
+}
+
+// The frames of the shown panels besides this one, which a panel placed
+// beside the animation should not cover either.
+int ReadOtherPanelFrames(platform::Window* panel, WindowFrame* frames) {
+  int count = 0;
+  for (platform::Window* other : {themesPanel, remotePanel})
+    if (other && other != panel && platform::IsWindowVisible(other)) frames[count++] = ReadWindowFrame(other);
+  return count;
+}
+
+// A first launch gives the animation and the remote panel beside it room on
+// the first screen, when they fit there side by side.
+void MakeRoomForRemote() {
+  if (!remotePanel || remotePosX != -1) return;
+  WindowFrame usable;
+  if (!platform::GetScreenUsableFrame(0, &usable)) return;
+  WindowFrame main = ReadWindowFrame(mainWindow);
+  WindowFrame placed = PlaceFirstMainFrame(usable, main, GetStoredRemoteSize().width);
+  platform::SetWindowFrame(mainWindow, placed.x, placed.y, placed.width, placed.height);
+}
 
 void SavePanelOrigin(platform::Window* panel, int32_t* x, int32_t* y) {
   if (!panel) return;
@@ -117,23 +153,48 @@ WindowFrame PlaceSavedFrame(const WindowFrame& saved, const WindowFrame* screens
 
 bool PanelsFloatInFullscreen(int windowScreen) { return windowScreen <= 0; }
 
+void PlacePanelWindow(platform::Window* panel, int32_t* savedX, int32_t* savedY) {
+  if (!panel) return;
+  WindowFrame frame = ReadWindowFrame(panel);
+  WindowFrame screens[kMaxScreens];
+  int count = ReadScreenFrames(screens);
+  bool saved = *savedX != -1;
+  // With no screen known there is nothing to judge the saved origin by.
+  if (saved && (count == 0 || IsPointOnScreens(*savedX, *savedY, screens, count))) {
+    platform::SetWindowFrame(panel, *savedX, *savedY, frame.width, frame.height);
+    return;
+  }
+  // Placed for the first time: on the animation's screen. Saved on a screen
+  // that is gone: back on the first.
+  int screen = saved ? 0 : platform::GetWindowScreen(mainWindow);
+  WindowFrame usable;
+  if (!mainWindow || !platform::GetScreenUsableFrame(screen < 0 ? 0 : screen, &usable)) return;
+  WindowFrame others[2];
+  int otherCount = ReadOtherPanelFrames(panel, others);
+  WindowFrame placed = PlacePanel(usable, ReadWindowFrame(mainWindow), frame.width, frame.height, others, otherCount);
+  platform::SetWindowFrame(panel, placed.x, placed.y, placed.width, placed.height);
+  if (saved) {
+    *savedX = placed.x;
+    *savedY = placed.y;
+  }
+}
+
 void ApplicationDidFinishLaunching() {
   InitRemoteControls(&remoteControls);
   if (!mainWindow) return;
   platform::HideWindow(mainWindow);
   // A hand-edited frame with no area would leave no window to see.
   if (HasSavedMainFrame()) {
-    WindowFrame screens[8];
-    int count = platform::CountScreens();
-    if (count > 8) count = 8;
-    for (int i = 0; i < count; i++) platform::GetScreenFrame(i, &screens[i]);
+    WindowFrame screens[kMaxScreens];
+    int count = ReadScreenFrames(screens);
     WindowFrame frame = PlaceSavedFrame(GetSavedMainFrame(), screens, count);
     platform::SetWindowFrame(mainWindow, frame.x, frame.y, frame.width, frame.height);
+  } else {
+    MakeRoomForRemote();
   }
   fullscreen = 0;
   platform::ShowWindow(mainWindow);
   platform::RaiseWindow(mainWindow);
-  PlaceRemoteBesideMainWindow();
   if (miniRemote != 0) ResizeRemote();
   PrepareRemote();
   ShowRemoteControlsForSize();
@@ -212,11 +273,7 @@ void HideRemotePanel() {
 void ViewThemes() {
   if (!themesPanel) return;
   if (!platform::IsWindowVisible(themesPanel)) {
-    if (themesPosX != -1) {
-      int width = 0, height = 0;
-      platform::GetWindowFrame(themesPanel, nullptr, nullptr, &width, &height);
-      platform::SetWindowFrame(themesPanel, themesPosX, themesPosY, width, height);
-    }
+    PlacePanelWindow(themesPanel, &themesPosX, &themesPosY);
     platform::ShowWindow(themesPanel);
     platform::SetWindowFloating(themesPanel, false);
     platform::RaiseWindow(themesPanel);

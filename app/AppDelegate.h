@@ -29,9 +29,9 @@ extern platform::Window* remotePanel;  // null until the panel exists
 extern platform::Window* themesPanel;  // null until the panel exists
 
 // After the view has started the engine: the saved frame (centred on the
-// first screen when it lies on none), the normal mode, the window shown,
-// the remote panel at its stored size, prepared and shown, and the
-// one-second preview tick.
+// first screen when it lies on none; at a first launch, room beside it for
+// the remote panel), the normal mode, the window shown, the remote panel at
+// its stored size, prepared and shown, and the one-second preview tick.
 void ApplicationDidFinishLaunching();
 // Enters full screen, or leaves it when it is on. Leaves desktop mode first.
 void SwitchFullscreen();
@@ -41,6 +41,10 @@ void SwitchDesktop();
 void ResetWindows();
 // Shows the panel when it is hidden, else stores its origin and hides it.
 void ViewRemote();
+// Before a panel shows: at its saved origin while that lies on a screen;
+// with none saved, beside the animation on its screen; saved on a screen
+// that is gone, beside it on the first screen, the new origin then saved.
+void PlacePanelWindow(platform::Window* panel, int32_t* savedX, int32_t* savedY);
 // Stores the remote panel's origin, hides it and unlocks the on-screen menu.
 void HideRemotePanel();
 void ViewThemes();

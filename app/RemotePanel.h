@@ -60,9 +60,8 @@ constexpr int kPictureWidth = 160, kPictureHeight = 120;
 bool CreateRemotePanel();
 // The panel's ImGui and GL contexts, then its window; remotePanel is null after.
 void DestroyRemotePanel();
-// Before the first showing: beside the main window on the first screen, when
-// no origin was saved.
-void PlaceRemoteBesideMainWindow();
+// The frame of the size miniRemote.
+RemoteSize GetStoredRemoteSize();
 
 // Brings every control up to date, locks the on-screen menu and shows the panel.
 void PrepareRemote();

@@ -81,12 +81,22 @@ int CountScreens() {
   return count < 0 ? 0 : count;
 }
 
-bool GetScreenFrame(int index, WindowFrame* frame) {
+namespace {
+
+bool ReadScreenRect(int index, int (*read)(int, SDL_Rect*), WindowFrame* frame) {
   SDL_Rect rect = {0, 0, 0, 0};
-  bool found = index >= 0 && index < CountScreens() && SDL_GetDisplayBounds(index, &rect) == 0;
+  bool found = index >= 0 && index < CountScreens() && read(index, &rect) == 0;
   if (!found) rect = {0, 0, 0, 0};
   *frame = {rect.x, rect.y, rect.w, rect.h};
   return found;
+}
+
+}  // namespace
+
+bool GetScreenFrame(int index, WindowFrame* frame) { return ReadScreenRect(index, SDL_GetDisplayBounds, frame); }
+
+bool GetScreenUsableFrame(int index, WindowFrame* frame) {
+  return ReadScreenRect(index, SDL_GetDisplayUsableBounds, frame);
 }
 
 int GetWindowScreen(Window* window) {

@@ -28,6 +28,10 @@ struct WindowFrame {
 int CountScreens();
 // The frame of screen index; false (frame all zero) when there is none.
 bool GetScreenFrame(int index, WindowFrame* frame);
+// The part of screen index that windows may use: the whole screen less the
+// panels and docks a desktop reserves; false (frame all zero) when there is
+// no such screen.
+bool GetScreenUsableFrame(int index, WindowFrame* frame);
 // The index of the screen that holds most of the window; -1 when unknown.
 int GetWindowScreen(Window* window);
 

@@ -28,6 +28,7 @@
 #include "app/LumivexView.h"
 #include "app/MediaSource.h"
 #include "app/OnScreenMenu.h"
+#include "app/PanelPlacement.h"
 #include "app/PlaybackSetters.h"
 #include "app/RemoteControls.h"
 #include "app/RemotePanel.h"
@@ -338,6 +339,23 @@ TEST_F(RemotePanelTest, EachStoredSizeAndEachPressGivesItsFrameWithTheTopLeftFix
     ASSERT_TRUE(PumpUntil([&] { return miniRemote != before; })) << "the click did not reach the size button";
     EXPECT_TRUE(PumpUntil([&] { return FrameIs(40, 50, p.width, p.height); }, 30)) << FrameText();
   }
+}
+
+// Saved on a monitor that is gone, the panel comes back beside the
+// animation on the first screen, and that origin is the one kept.
+TEST_F(RemotePanelTest, ALaunchBringsAPanelSavedOffTheScreensBackBesideTheAnimation) {
+  platform::WindowFrame screen;
+  ASSERT_TRUE(platform::GetScreenUsableFrame(0, &screen));
+  remotePosX = screen.x + screen.width + 300;
+  remotePosY = 50;
+  Launch();
+  int x, y, w, h;
+  platform::GetWindowFrame(window, &x, &y, &w, &h);
+  platform::WindowFrame beside = PlacePanel(screen, {x, y, w, h}, 780, 600, nullptr, 0);
+  EXPECT_TRUE(PumpUntil([&] { return FrameIs(beside.x, beside.y, 780, 600); }, 30)) << FrameText();
+  EXPECT_EQ(remotePosX, beside.x);
+  EXPECT_EQ(remotePosY, beside.y);
+  EXPECT_TRUE(IsPointOnScreens(beside.x, beside.y, &screen, 1));
 }
 
 TEST_F(RemotePanelTest, ClicksAtTheRecordedRectanglesReachTheirActions) {
