@@ -94,8 +94,17 @@ void SavePanelOrigin(platform::Window* panel, int32_t* x, int32_t* y) {
   *y = py;
 }
 
+// A window manager may let go of the tie when the main window is withdrawn
+// and mapped again, as the desktop mode does, so each mode change ties the
+// panels again.
+void TiePanelsToMainWindow() {
+  for (platform::Window* panel : {themesPanel, remotePanel})
+    if (panel && mainWindow) platform::SetWindowTransientFor(panel, mainWindow);
+}
+
 // The theme panel first, then the remote, as they were stacked.
 void RaiseVisiblePanels(bool floating) {
+  TiePanelsToMainWindow();
   for (platform::Window* panel : {themesPanel, remotePanel}) {
     if (!panel || !platform::IsWindowVisible(panel)) continue;
     platform::SetWindowFloating(panel, floating);
@@ -183,6 +192,9 @@ void ApplicationDidFinishLaunching() {
   InitRemoteControls(&remoteControls);
   if (!mainWindow) return;
   platform::HideWindow(mainWindow);
+  // Before the panels are first shown, so the window manager stacks them
+  // above the animation from the start.
+  TiePanelsToMainWindow();
   // A hand-edited frame with no area would leave no window to see.
   if (HasSavedMainFrame()) {
     WindowFrame screens[kMaxScreens];
@@ -227,6 +239,7 @@ void SwitchDesktop() {
     if (IsViewFullscreen()) LeaveFullscreenMode();
     SaveMainFrame();
     if (mainWindow) platform::EnterDesktopMode(mainWindow, GetFirstScreenFrame());
+    TiePanelsToMainWindow();
     SetScreenMode(1);
     desktopMode = 1;
     SetFrameRate(0);
@@ -258,6 +271,10 @@ void ViewRemote() {
     PrepareRemote();
     platform::SetWindowFloating(remotePanel, false);
     platform::RaiseWindow(remotePanel);
+  } else if (platform::IsWindowCovered(remotePanel)) {
+    // Shown but under another window, it is hidden to the user already:
+    // the toggle brings it up instead.
+    platform::RaiseWindow(remotePanel);
   } else {
     HideRemotePanel();
   }
@@ -276,6 +293,8 @@ void ViewThemes() {
     PlacePanelWindow(themesPanel, &themesPosX, &themesPosY);
     platform::ShowWindow(themesPanel);
     platform::SetWindowFloating(themesPanel, false);
+    platform::RaiseWindow(themesPanel);
+  } else if (platform::IsWindowCovered(themesPanel)) {
     platform::RaiseWindow(themesPanel);
   } else {
     SavePanelOrigin(themesPanel, &themesPosX, &themesPosY);

@@ -7,7 +7,6 @@
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
 #include "app/MediaSource.h"
-#include "app/MenuBar.h"
 #include "app/MidiMenu.h"
 #include "app/OnScreenMenu.h"
 #include "app/PictureFilter.h"
@@ -41,10 +40,10 @@ constexpr int kUserSkin = 11;
 
 void OnPanelCloseRequested(void*) { WindowShouldClose(remotePanel); }
 
-// The menu bar's shortcuts work from the panel as from the animation; other
-// keys are the widgets' (Space does nothing here).
+// Keys work from the panel as from the animation, which a full-screen
+// switch leaves without the keyboard.
 void OnPanelKeyDown(void*, int keyCode, int modifiers, bool repeat) {
-  if ((modifiers & platform::kModifierControl) && !repeat) DispatchMenuShortcut(keyCode);
+  HandlePanelKeyDown(remoteOutlets.panel, keyCode, modifiers, repeat);
 }
 
 int ClampSize(int size) { return size >= 0 && size < kRemoteSizeCount ? size : 0; }

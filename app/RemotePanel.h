@@ -16,8 +16,9 @@
 // shown before. The same holds for the preview; the picture button keeps its
 // picture on any failure.
 //
-// While the panel is shown it locks the on-screen menu, so Space does
-// nothing. Its close button only hides it. The one-second preview tick also
+// Keys typed into the panel are the animation's (unless one of its text
+// fields has the keyboard), but while the panel is shown it locks the
+// on-screen menu, so Space does nothing. Its close button only hides it. The one-second preview tick also
 // leaves the full-screen and desktop modes after Escape, whatever the panel's
 // size or visibility. Without a panel window (none could be made) the
 // controls' records are still kept up to date, and nothing is locked.

@@ -204,6 +204,34 @@ TEST_F(DelegateTest, APanelWithNoPlaceOnTheScreensShowsBesideTheAnimation) {
   }
 }
 
+// A panel shown but under another window is out of sight already: the
+// toggle brings it up. Only one in sight is hidden.
+TEST_F(DelegateTest, TheToggleRaisesACoveredPanelAndHidesOneInSight) {
+  themesPanel = OpenPanel(40, 50);
+  const struct {
+    const char* what;
+    int mainX, mainY;
+    bool shownAfter;
+  } cases[] = {
+      {"the animation over it", 100, 80, true},
+      {"the animation above it in the stack, beside it", 600, 500, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ShowWindow(themesPanel);
+    platform::SetWindowFrame(themesPanel, 40, 50, 120, 90);
+    platform::SetWindowFrame(window, c.mainX, c.mainY, 300, 200);
+    platform::RaiseWindow(window);
+    EXPECT_EQ(platform::IsWindowCovered(themesPanel), c.shownAfter);
+    ViewThemes();
+    EXPECT_EQ(platform::IsWindowVisible(themesPanel), c.shownAfter);
+    if (!c.shownAfter) continue;
+    EXPECT_FALSE(platform::IsWindowCovered(themesPanel));
+    ViewThemes();  // now in sight
+    EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+  }
+}
+
 TEST_F(DelegateTest, MissingPanelsAreSkipped) {
   menuLocked = 1;
   ViewRemote();

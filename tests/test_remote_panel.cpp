@@ -403,6 +403,38 @@ TEST_F(RemotePanelTest, AClickInTheMainWindowOverThePanelReachesNoWidget) {
   EXPECT_TRUE(PumpUntil([] { return wantedFPS == 1000; }));
 }
 
+// Typed into the panel, the animation's keys act as in its own window (a
+// full-screen switch leaves the panel the keyboard); Space does nothing, as
+// the shown panel locks the on-screen menu, and nothing reaches the
+// animation while a text field of the panel has the keyboard.
+TEST_F(RemotePanelTest, TheAnimationsKeysWorkFromThePanelOutsideItsTextFields) {
+  // Shown without the launch's one-second tick, which would take Escape
+  // out of escapePressed again.
+  PrepareRemote();
+  ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(remotePanel); }));
+  escapePressed = 0;
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "Escape"));
+  EXPECT_TRUE(PumpUntil([] { return escapePressed == 1; })) << "Escape typed into the panel did not reach the view";
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "space"));
+  PumpFrames(5);
+  EXPECT_EQ(menuVisible, 0);
+
+  escapePressed = 0;
+  remoteControls.midi.keyValueField[0].enabled = true;
+  Click("MIDIKeyValue0", -1);
+  ASSERT_TRUE(PumpUntil([] { return platform::IsPanelTakingText(remoteOutlets.panel); }))
+      << "the click did not give the field the keyboard";
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "7"));
+  EXPECT_TRUE(PumpUntil([] {
+    int typed = remoteControls.midi.keyValueField[0].value;
+    return typed == 7 || typed == 70;
+  })) << "the field did not take the key: " << remoteControls.midi.keyValueField[0].value;
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "Escape"));
+  PumpFrames(5);
+  EXPECT_EQ(escapePressed, 0) << "Escape typed into the text field reached the animation";
+  escapePressed = 0;
+}
+
 TEST_F(RemotePanelTest, ThePanelRunsItsWidgetsByItselfAtAboutThirtyTimesASecond) {
   Launch();
   PumpFrames(2);
