@@ -84,32 +84,58 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text, bool* exists) {
-  *exists = false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno == ENOENT;
-  *exists = true;
+// What reading the file found. Only a regular file is read: the path is the
+// user's to point anywhere, and a device never ends (/dev/zero) while a pipe
+// would block the open until a writer came.
+enum ReadOutcome { kReadNoFile, kReadDone, kReadFailed, kReadNotRegular, kReadTooLarge };
+
+ReadOutcome ReadWholeFile(const std::string& path, std::string* text) {
+  // Non-blocking, so a named pipe opens at once and is refused by its type;
+  // a symlink is followed, so a link to a real settings file still loads.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kReadNoFile : kReadFailed;
+  struct stat st;
+  ReadOutcome outcome = kReadDone;
+  if (fstat(fd, &st) != 0) outcome = kReadFailed;
+  else if (!S_ISREG(st.st_mode)) outcome = kReadNotRegular;
+  else if (st.st_size > kMaxSettingsFileSize) outcome = kReadTooLarge;
   char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text->append(buffer, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  while (outcome == kReadDone) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) outcome = kReadFailed;
+    if (n <= 0) break;
+    // The size was checked, but the file may grow while it is read.
+    if (text->size() + (size_t)n > (size_t)kMaxSettingsFileSize) outcome = kReadTooLarge;
+    else text->append(buffer, (size_t)n);
+  }
+  close(fd);
+  return outcome;
 }
 
-// A damaged file is renamed, never deleted: the user may want it back.
-void KeepAside(const std::string& path) {
+const char* DescribeOutcome(ReadOutcome outcome) {
+  switch (outcome) {
+    case kReadNotRegular: return "it is not a regular file";
+    case kReadTooLarge: return "it is larger than the 64 MB a settings file may hold";
+    case kReadFailed: return "it cannot be opened";
+    default: return "it is not a JSON object";
+  }
+}
+
+// A damaged file is renamed, never deleted: the user may want it back. A
+// link is renamed itself, so whatever it points at is never touched.
+void KeepAside(const std::string& path, const char* why) {
   std::string aside;
   for (int i = 0; i < 1000; i++) {
     aside = path + ".damaged" + (i ? "." + std::to_string(i) : std::string());
     struct stat st;
-    if (stat(aside.c_str(), &st) != 0) break;
+    if (lstat(aside.c_str(), &st) != 0) break;
   }
   if (std::rename(path.c_str(), aside.c_str()) == 0)
-    std::printf("Lumivex: the settings file %s could not be read; it was kept as %s and the defaults are used\n",
-                path.c_str(), aside.c_str());
+    std::printf("Lumivex: the settings file %s could not be read (%s); it was kept as %s and the defaults are used\n",
+                path.c_str(), why, aside.c_str());
   else
-    std::printf("Lumivex: the settings file %s could not be read; the defaults are used\n", path.c_str());
+    std::printf("Lumivex: the settings file %s could not be read (%s); the defaults are used\n", path.c_str(), why);
   std::fflush(stdout);
 }
 
@@ -133,12 +159,11 @@ bool OpenSettingsStore(SettingsStore* store, const std::string& path) {
   store->data = new SettingsStoreData;
   store->dirty = false;
   std::string text;
-  bool exists = false;
-  bool readable = ReadWholeFile(path, &text, &exists);
-  if (!exists && readable) return true;
-  json parsed = readable ? json::parse(text, nullptr, false) : json();
-  if (!readable || parsed.is_discarded() || !parsed.is_object()) {
-    KeepAside(path);
+  ReadOutcome outcome = ReadWholeFile(path, &text);
+  if (outcome == kReadNoFile) return true;
+  json parsed = outcome == kReadDone ? json::parse(text, nullptr, false) : json();
+  if (outcome != kReadDone || parsed.is_discarded() || !parsed.is_object()) {
+    KeepAside(path, DescribeOutcome(outcome));
     return false;
   }
   store->data->values = std::move(parsed);
