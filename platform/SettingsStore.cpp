@@ -1,6 +1,14 @@
 // The settings store on one JSON object. No nlohmann call below may throw:
 // parsing runs with exceptions off, every read checks the value's type first,
-// and writing replaces invalid UTF-8 instead of failing on it.
+// strings are escaped to valid UTF-8 before they are stored, and writing
+// replaces whatever else is not (a key) instead of failing on it.
+//
+// A Linux file name is bytes, a JSON string Unicode text. So a string keeps
+// every well-formed UTF-8 character as it is, and each byte that is not part
+// of one, and NUL, becomes U+0000 followed by the byte in two upper-case hex
+// digits (in the file "\u0000FF"). The program's strings are C strings,
+// which never hold NUL, so a valid UTF-8 name reads the same in the file and
+// can never be taken for an escape.
 #include "platform/SettingsStore.h"
 
 #include <fcntl.h>
@@ -64,6 +72,70 @@ int64_t ClampToInteger(double v) {
   if (v >= 9.2e18) return INT64_MAX;
   if (v <= -9.2e18) return INT64_MIN;
   return (int64_t)v;
+}
+
+// Length of the well-formed UTF-8 character at s[i], or 0 when the byte
+// there starts none: no overlong form, no surrogate, nothing past U+10FFFF.
+size_t MeasureUtf8Character(const std::string& s, size_t i) {
+  auto at = [&](size_t k) { return i + k < s.size() ? (unsigned char)s[i + k] : 0u; };
+  auto tail = [&](size_t k, unsigned low, unsigned high) { return at(k) >= low && at(k) <= high; };
+  unsigned c = at(0);
+  if (c >= 0x01 && c <= 0x7F) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return tail(1, 0x80, 0xBF) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    unsigned low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+    return tail(1, low, high) && tail(2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    unsigned low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+    return tail(1, low, high) && tail(2, 0x80, 0xBF) && tail(3, 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
+}
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+std::string EscapeBytes(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    size_t n = MeasureUtf8Character(bytes, i);
+    if (n > 0) {
+      text.append(bytes, i, n);
+      i += n;
+      continue;
+    }
+    unsigned char b = (unsigned char)bytes[i++];
+    text += '\0';
+    text += kHexDigits[b >> 4];
+    text += kHexDigits[b & 15];
+  }
+  return text;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A NUL without two hex digits after it (a hand-edited file) stays as it is.
+std::string UnescapeBytes(const std::string& text) {
+  if (text.find('\0') == std::string::npos) return text;
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++) {
+    int high = text[i] == '\0' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+    int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+    if (low < 0) {
+      bytes += text[i];
+      continue;
+    }
+    bytes += (char)(high * 16 + low);
+    i += 2;
+  }
+  return bytes;
 }
 
 bool MakeFolders(const std::string& folder) {
@@ -226,7 +298,7 @@ bool GetSettingBool(const SettingsStore* store, const char* key) {
 std::string GetSettingString(const SettingsStore* store, const char* key) {
   const json* v = Find(store, key);
   if (!v) return std::string();
-  if (v->is_string()) return v->get<std::string>();
+  if (v->is_string()) return UnescapeBytes(v->get_ref<const std::string&>());
   if (v->is_number() || v->is_boolean()) return v->dump();
   return std::string();
 }
@@ -244,7 +316,7 @@ void SetSettingDouble(SettingsStore* store, const char* key, double value) {
   if (json* slot = Slot(store, key)) *slot = value;
 }
 void SetSettingString(SettingsStore* store, const char* key, const std::string& value) {
-  if (json* slot = Slot(store, key)) *slot = value;
+  if (json* slot = Slot(store, key)) *slot = EscapeBytes(value);
 }
 
 void RemoveSetting(SettingsStore* store, const char* key) {

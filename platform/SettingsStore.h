@@ -7,7 +7,8 @@
 // its presence can be tested. Keys the program does not know are kept and
 // written back. Reading a value of another type converts it (a number string
 // reads as its leading number, "YES"/"true" as true), with locale-independent
-// parsing, so a hand-edited file still loads.
+// parsing, so a hand-edited file still loads. A string may hold any bytes (a
+// file name need not be UTF-8): it reads back exactly as it was set.
 //
 // The file is outside input: one that cannot be parsed, that is not a regular
 // file (a device, a pipe, a folder, or a link to one) or that is larger than

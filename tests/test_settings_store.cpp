@@ -248,13 +248,37 @@ TEST_F(SettingsStoreTest, AFailedWriteLeavesThePreviousFileIntact) {
   EXPECT_EQ(ReadFile(path), before);
 }
 
-TEST_F(SettingsStoreTest, InvalidUtf8IsWrittenReplacedNotRefused) {
+// File names are bytes: every string reads back as it was set, and one that
+// is valid UTF-8 stands in the file as it is.
+TEST_F(SettingsStoreTest, StringsThatAreNotUtf8ReadBackByteForByte) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* inFile;  // how the value stands in the file
+  } cases[] = {
+      {"two bytes no character starts", "/p/h\xff\xfe.jpg", "/p/h\\u0000FF\\u0000FE.jpg"},
+      {"a character cut short", "bad \xc3 byte", "bad \\u0000C3 byte"},
+      {"a lone continuation byte", "a\x80z", "a\\u000080z"},
+      {"an overlong slash", "\xc0\xaf", "\\u0000C0\\u0000AF"},
+      {"a surrogate", "\xed\xa0\x80", "\\u0000ED\\u0000A0\\u000080"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\\u0000F4\\u000090\\u000080\\u000080"},
+      {"a NUL", std::string("a\0b", 3), "a\\u000000b"},
+      {"valid UTF-8", "caf\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xb5 %FF \\x00", "caf\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xb5 %FF \\\\x00"},
+      {"valid before and after a bad byte", "\xc3\xa9\xff\xc3\xa9", "\xc3\xa9\\u0000FF\xc3\xa9"},
+  };
   ASSERT_TRUE(platform::OpenSettingsStore(&store, path));
-  platform::SetSettingString(&store, "skin", "bad \xc3 byte");
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
+    platform::SetSettingString(&store, ("s" + std::to_string(i)).c_str(), cases[i].bytes);
   ASSERT_TRUE(platform::SynchronizeSettings(&store));
+  std::string text = ReadFile(path);
   platform::SettingsStore again;
-  EXPECT_TRUE(platform::OpenSettingsStore(&again, path));
-  EXPECT_NE(platform::GetSettingString(&again, "skin").find("bad "), std::string::npos);
+  ASSERT_TRUE(platform::OpenSettingsStore(&again, path));
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    SCOPED_TRACE(cases[i].what);
+    std::string key = "s" + std::to_string(i);
+    EXPECT_EQ(platform::GetSettingString(&again, key.c_str()), cases[i].bytes);
+    EXPECT_NE(text.find("\"" + key + "\": \"" + cases[i].inFile + "\""), std::string::npos) << text;
+  }
   platform::CloseSettingsStore(&again);
 }
 
