@@ -190,7 +190,7 @@ const char* DescribeOutcome(ReadOutcome outcome) {
     case kReadNotRegular: return "it is not a regular file";
     case kReadTooLarge: return "it is larger than the 64 MB a settings file may hold";
     case kReadFailed: return "it cannot be opened";
-    default: return "it is not a JSON object";
+    default: return "it holds no JSON object";
   }
 }
 
