@@ -335,6 +335,15 @@ void DrawPanels() {
   }
 }
 
+bool IsPanelTakingText(Panel* panel) {
+  if (!panel) return false;
+  ImGuiContext* before = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(panel->imgui);
+  bool taking = ImGui::GetIO().WantTextInput;
+  ImGui::SetCurrentContext(before);
+  return taking;
+}
+
 long CountPanelFrames(Panel* panel) { return panel ? panel->frames : 0; }
 long CountPanelPresents(Panel* panel) { return panel ? panel->presents : 0; }
 

@@ -59,6 +59,10 @@ void DestroyPanel(Panel* panel);
 // The window behind the panel, for showing, hiding, moving and callbacks.
 Window* GetPanelWindow(Panel* panel);
 
+// Whether one of the panel's text fields has the keyboard, as of the
+// panel's last frame: keys typed into the panel are then the field's.
+bool IsPanelTakingText(Panel* panel);
+
 // Runs every visible panel's widgets once, presenting those whose picture
 // changed; the redraw tick calls it.
 void DrawPanels();

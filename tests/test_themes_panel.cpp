@@ -18,6 +18,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
+#include "app/OnScreenMenu.h"
 #include "app/Settings.h"
 #include "app/ThemesPanel.h"
 #include "platform/AppLoop.h"
@@ -148,6 +149,21 @@ TEST_F(ThemesPanelTest, ShowsThePreviewsInOrderAndAClickSelectsOneCell) {
   EXPECT_TRUE(platform::IsWindowVisible(themesPanel));
   ViewThemes();
   EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+}
+
+// With no text field in it, keys typed into the panel are the animation's.
+TEST_F(ThemesPanelTest, KeysTypedIntoThePanelReachTheAnimation) {
+  ViewThemes();
+  ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(themesPanel); }));
+  escapePressed = 0;
+  menuLocked = 0;
+  menuVisible = 0;
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "Escape"));
+  EXPECT_TRUE(PumpUntil([] { return escapePressed == 1; })) << "Escape typed into the panel did not reach the view";
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "space"));
+  EXPECT_TRUE(PumpUntil([] { return menuVisible == 1; })) << "Space typed into the panel did not open the menu";
+  escapePressed = 0;
+  menuVisible = 0;
 }
 
 TEST_F(ThemesPanelTest, ADragMovesACellAndARightClickSwitchesToItsTheme) {
