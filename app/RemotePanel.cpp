@@ -37,7 +37,6 @@ int32_t currPicture = -1;
 
 namespace {
 
-constexpr int kUserSkin = 11;
 constexpr int kPanelGap = 8;  // between the main window and the panel
 
 void OnPanelCloseRequested(void*) { WindowShouldClose(remotePanel); }
