@@ -87,7 +87,8 @@ int ExitStatusFor(int state) {
   return StageOf(state) == kClosed ? 0 : 1;
 }
 
-// Only async-signal-safe calls from here to OnCloseWatchdog.
+// The signal handlers below touch only lock-free atomics and call only
+// alarm and _exit, which are safe in a handler; stdio is not.
 [[noreturn]] void EndInSignal(int state) { _exit(ExitStatusFor(state)); }
 
 // A signal on top of a quit not yet served, or during the close path, means

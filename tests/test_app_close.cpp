@@ -102,19 +102,14 @@ void OnQuitSaving(void*) {
   SaveOnClose(true);
 }
 
-void OnQuitSignalledBeforeTheSave(void*) {
+void SignalBeforeTheSave(bool succeeds) {
   WriteStep("quit");
   raise(SIGTERM);
   WriteStep("went on");
-  SaveOnClose(true);
+  SaveOnClose(succeeds);
 }
-
-void OnQuitSignalledBeforeAFailedSave(void*) {
-  WriteStep("quit");
-  raise(SIGTERM);
-  WriteStep("went on");
-  SaveOnClose(false);
-}
+void OnQuitSignalledBeforeTheSave(void*) { SignalBeforeTheSave(true); }
+void OnQuitSignalledBeforeAFailedSave(void*) { SignalBeforeTheSave(false); }
 
 void OnQuitSignalledAfterTheSave(void*) {
   WriteStep("quit");
