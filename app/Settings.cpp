@@ -314,7 +314,7 @@ void BringIntoChoices() {
 void ApplyLoadRules(const LoadedCounts& counts) {
   themeTable[0].enabled = 1;
   // Stepping through the order relies on it holding every theme once.
-  if (!IsThemeOrderValid(themeOrder)) ResetThemeOrder();
+  RepairThemeOrder(themeOrder);
   syphonEnabled = 0;
   useMidi.store(0, std::memory_order_relaxed);
   BringIntoChoices();
