@@ -13,9 +13,8 @@
 // Touches no engine state: the picture task calls it from its own thread.
 //
 // A file's header may claim any size, and the image library allocates what
-// it claims before it reads a pixel: a PNG of a few kilobytes can ask for
-// gigabytes. So the header is read alone first, where the library can, and a
-// picture beyond the bound below is refused with a line before anything is
+// it claims before it reads a pixel. So the header is read alone first, where
+// the library can, and a picture beyond the picture bound is refused with a line before anything is
 // allocated for it (a format whose header cannot be read alone is held to
 // the same bound once decoded). A JPEG is decoded straight at the smallest
 // of the reductions the JPEG decoder offers (a half, a quarter, an eighth)
@@ -36,19 +35,11 @@
 
 namespace {
 
-// Far beyond any camera or scanner picture, and still a decode that a
-// desktop machine can afford.
-constexpr unsigned kLargestImageSide = 32768;
-constexpr uint64_t kLargestImagePixels = 256ull << 20;
-
 // False, with a line, for a picture beyond the bound.
 bool CheckImageBounds(const char* path, unsigned width, unsigned height) {
-  if (width <= kLargestImageSide && height <= kLargestImageSide &&
-      (uint64_t)width * height <= kLargestImagePixels) {
-    return true;
-  }
+  if (platform::IsPictureSizeDecodable(width, height)) return true;
   LogMessage("Image %s: %u x %u pixels is more than %u a side or %llu megapixels; not loaded", path, width,
-             height, kLargestImageSide, (unsigned long long)(kLargestImagePixels >> 20));
+             height, platform::kLargestPictureSide, platform::kLargestPicturePixels >> 20);
   return false;
 }
 
@@ -155,16 +146,10 @@ uint8_t* LoadImageFile(const char* path, int* width, int* height, int* bytesPerP
   if (format == FIF_UNKNOWN) return nullptr;
   // The full size: from the header alone where the library reads it so,
   // else from the decoded bitmap below.
-  int fullW = 0, fullH = 0;
-  if (FreeImage_FIFSupportsNoPixels(format)) {
-    FIBITMAP* header = FreeImage_Load(format, path, FIF_LOAD_NOPIXELS);
-    if (!header) return nullptr;
-    unsigned headerW = FreeImage_GetWidth(header), headerH = FreeImage_GetHeight(header);
-    FreeImage_Unload(header);
-    if (!CheckImageBounds(path, headerW, headerH)) return nullptr;
-    fullW = (int)headerW;
-    fullH = (int)headerH;
-  }
+  unsigned headerW = 0, headerH = 0;
+  int header = platform::ReadPictureHeaderSize(format, path, &headerW, &headerH);
+  if (header < 0 || (header > 0 && !CheckImageBounds(path, headerW, headerH))) return nullptr;
+  int fullW = (int)headerW, fullH = (int)headerH;
   bool reduced = false;
   FIBITMAP* bitmap = DecodeImage(format, path, fullW, fullH, FitImageSide(fullW, maxSize),
                                  FitImageSide(fullH, maxSize), &reduced);

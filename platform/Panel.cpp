@@ -175,12 +175,26 @@ void DrawPanel(Panel* panel) {
 
 // Decoded into 32-bit BGRA (FreeImage's layout on this machine), bottom row
 // first; null when the file is no picture FreeImage reads.
+// False, with a line, for a picture beyond the picture bound.
+bool CheckPictureSize(const char* path, unsigned width, unsigned height) {
+  if (IsPictureSizeDecodable(width, height)) return true;
+  std::fprintf(stderr, "Lumivex: the picture %s is %u x %u pixels, more than %u a side or %llu megapixels; not loaded\n",
+               path, width, height, kLargestPictureSide, kLargestPicturePixels >> 20);
+  return false;
+}
+
 FIBITMAP* DecodePicture(const char* path) {
   FREE_IMAGE_FORMAT format = FindReadablePictureFormat(path);
   if (format == FIF_UNKNOWN) return nullptr;
+  unsigned width = 0, height = 0;
+  int header = ReadPictureHeaderSize(format, path, &width, &height);
+  if (header < 0 || (header > 0 && !CheckPictureSize(path, width, height))) return nullptr;
   FIBITMAP* bitmap = FreeImage_Load(format, path, 0);
   if (!bitmap) return nullptr;
-  FIBITMAP* converted = FreeImage_HasPixels(bitmap) ? FreeImage_ConvertTo32Bits(bitmap) : nullptr;
+  FIBITMAP* converted = FreeImage_HasPixels(bitmap) &&
+                                CheckPictureSize(path, FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap))
+                            ? FreeImage_ConvertTo32Bits(bitmap)
+                            : nullptr;
   FreeImage_Unload(bitmap);
   return converted;
 }

@@ -163,6 +163,22 @@ TEST_F(PanelTest, PicturesAreScaledToTheirBoxAndAFailedLoadKeepsTheImageBefore) 
   EXPECT_EQ(image.texture, 0u);
 }
 
+// A skin picture whose header claims more than a picture may hold is refused
+// from its header: under a limit far below what its pixels would take, the
+// refusal is what comes back, with a line saying why.
+TEST_F(PanelTest, APictureTooLargeIsRefusedFromItsHeader) {
+  const std::string path = folder + "claims.png", output = folder + "output.txt";
+  const std::string png = testing_support::ClaimingPng(30000, 30000);
+  ASSERT_TRUE(testing_support::WriteBytes(path, png.data(), png.size()));
+  platform::PanelImage image;
+  int status = testing_support::RunWithAddressLimit(64u << 20, output, [&] {
+    return platform::LoadPanelImage(panel, path.c_str(), 160, 120, platform::kImageFit, &image) == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  std::vector<uint8_t> printed = testing_support::ReadBytes(output);
+  EXPECT_NE(std::string(printed.begin(), printed.end()).find("30000 x 30000 pixels"), std::string::npos);
+}
+
 TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {
   platform::DrawPanels();
   EXPECT_EQ(draws, 0) << "a hidden panel was drawn";
