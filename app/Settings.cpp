@@ -11,11 +11,13 @@
 #include <string>
 
 #include "app/MediaSource.h"
+#include "app/Notices.h"
 #include "app/SyphonOutput.h"
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
+#include "platform/Alert.h"
 #include "platform/SettingsStore.h"
 
 int32_t changeSceneMode = 0;
@@ -293,11 +295,21 @@ void CopySettingText(char* field, int size, const char* text) {
   field[n] = '\0';
 }
 
+namespace {
+
+constexpr const char* kNotSavedTitle = "Settings not saved";
+// A folder that refuses one save refuses the rest of the run's as a rule:
+// the first failure is told, the others would only repeat it.
+bool saveFailureTold = false;
+
+}  // namespace
+
 void ResetSettings() {
   for (int i = 0; i < settingRowCount; i++) ResetRow(settingRows[i]);
+  saveFailureTold = false;
 }
 
-void SaveSettings() {
+bool SaveSettings() {
   platform::SettingsStore* s = GetUserDefaults();
   // The live MIDI mapping is what gets saved.
   for (int k = 0; k < 3; k++) {
@@ -305,7 +317,18 @@ void SaveSettings() {
     midiKeyValue[k] = midiControlNumber[k].load(std::memory_order_relaxed);
   }
   for (int i = 0; i < settingRowCount; i++) SaveRow(s, settingRows[i]);
-  platform::SynchronizeSettings(s);
+  std::string why;
+  if (platform::SynchronizeSettings(s, &why)) return true;
+  if (!saveFailureTold) PostNotice(kNotSavedTitle, why.c_str());
+  saveFailureTold = true;
+  return false;
+}
+
+void TellUnsavedSettingsInAlert() {
+  std::string why;
+  if (!TakePendingNotice(kNotSavedTitle, &why)) return;
+  const char* const buttons[] = {"Close"};
+  platform::ShowAlert(kNotSavedTitle, why.c_str(), buttons, 1);
 }
 
 void LoadSettings() {

@@ -34,6 +34,7 @@ void SaveOnClose() {
 
 void OnQuit(void*) {
   SaveOnClose();
+  TellUnsavedSettingsInAlert();
   DestroyRemotePanel();
   DestroyThemesPanel();
   DestroyLumivexView(view);
