@@ -23,6 +23,9 @@ source "$here/support/e2e_program.sh"
 require_tools Xvfb xdotool pulseaudio pactl pacat sox
 e2e_begin sound-server
 e2e_keep_remote=1
+# The input is let go and made anew: leaks of ours fail the run in a
+# sanitizer build.
+e2e_leak_check=1
 server_pid=""
 player_pid=""
 finish() {

@@ -360,6 +360,7 @@ TEST(FrameStreamWithoutDaemon, TurningOnFailsAtOnceAndClearsTheCheckMark) {
 
   RemoteControls controls = {};
   syphonEnabled = 0;
+  ClearPendingNotices();
   testing::internal::CaptureStdout();
   SyphonEnabler(&controls);
   std::string printed = testing::internal::GetCapturedStdout();
@@ -367,6 +368,10 @@ TEST(FrameStreamWithoutDaemon, TurningOnFailsAtOnceAndClearsTheCheckMark) {
   EXPECT_EQ(syphonServer, nullptr);
   EXPECT_EQ(controls.SyphonMenu.state, 0);
   EXPECT_NE(printed.find("Frame sharing is off: "), std::string::npos) << printed;
+  // On screen too, not only in a line that a file may hold back.
+  std::string shown;
+  EXPECT_TRUE(TakePendingNotice("Frame sharing is off", &shown));
+  EXPECT_EQ(printed, "Frame sharing is off: " + shown + "\n");
   if (saved) {
     setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
   } else {
