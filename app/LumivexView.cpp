@@ -30,6 +30,7 @@
 #include "platform/AppLoop.h"
 #include "platform/Bundle.h"
 #include "platform/KeyCodes.h"
+#include "platform/Panel.h"
 #include "platform/Window.h"
 
 uint8_t paused = 0;
@@ -314,6 +315,11 @@ void HandleKeyDown(LumivexView*, int keyCode, int modifiers, bool repeat) {
       // No other key has a meaning here; the window takes no further action.
       break;
   }
+}
+
+void HandlePanelKeyDown(platform::Panel* panel, int keyCode, int modifiers, bool repeat) {
+  if ((modifiers & platform::kModifierControl) || !platform::IsPanelTakingText(panel))
+    HandleKeyDown(nullptr, keyCode, modifiers, repeat);
 }
 
 void RenderTimer(LumivexView* view) {
