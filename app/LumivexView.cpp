@@ -83,9 +83,7 @@ void TellSoundInputChanges() {
   std::string detail;
   AudioInputChange change = WatchAudioInput(audioFeed, GetTimeMs(), &detail);
   if (change == kAudioInputLost) {
-    char text[512];
-    std::snprintf(text, sizeof text, "%s; looking again every %d s", detail.c_str(), (int)(kInputRetryMs / 1000));
-    PostNotice("No sound input", text);
+    PostNotice("No sound input", detail.c_str());
   } else if (change == kAudioInputBack) {
     PostNotice("Sound input back", detail.c_str());
   }

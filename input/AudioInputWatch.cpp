@@ -19,6 +19,11 @@ constexpr int64_t kLookGapMs = 1000;
 const char* const kLostReason = "the sound server or the input device went away";
 const char* const kStalledReason = "the input has stopped delivering sound";
 
+// What the user reads of an input that is gone: why, and that it is looked for.
+std::string SayRetrying(const std::string& why) {
+  return why + "; looking again every " + std::to_string(kInputRetryMs / 1000) + " s";
+}
+
 std::string ReadInputName(AuralithAUHALFromInputWrapper* w) {
   char name[256];
   const char* named = w->deviceNameWithError(name, sizeof(name), nullptr);
@@ -58,9 +63,9 @@ void LetInputGo(AudioFeed* feed) {
   std::memset(spectrum, 0, sizeof(spectrum));
 }
 
-// The default input, opened quietly first: the capture classes print an
-// error line for every failed set-up, and a try every few seconds would fill
-// the output with them.
+// The default input, opened through the platform first, without a line: the
+// capture classes print an error line for every failed set-up, and a try
+// every few seconds would fill the output with them.
 AuralithAUHALFromInputWrapper* OpenInput(std::string* why) {
   platform::AudioDeviceFailure failure;
   platform::AudioDevice* device =
@@ -100,7 +105,7 @@ AudioInputChange WatchAudioInput(AudioFeed* feed, int64_t now, std::string* deta
     watch.missing = true;
     watch.nextTryMs = now + kInputRetryMs;
     if (told) return kAudioInputSteady;
-    *detail = kLostReason;
+    *detail = SayRetrying(kLostReason);
     return kAudioInputLost;
   }
   // No input: the start could not open one (reported at the first look, with
@@ -112,7 +117,7 @@ AudioInputChange WatchAudioInput(AudioFeed* feed, int64_t now, std::string* deta
   if (!w) {
     if (watch.missing) return kAudioInputSteady;
     watch.missing = true;
-    *detail = why;
+    *detail = SayRetrying(why);
     return kAudioInputLost;
   }
   feed->manager->_auIn = w;

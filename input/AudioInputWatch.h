@@ -37,6 +37,7 @@ struct AudioInputWatch {
 };
 
 // What changed since the last look at nowMs (milliseconds of any steady
-// clock). *detail is the reason an input went or could not be opened, or the
-// name of the input that came back; untouched when nothing changed.
+// clock). *detail is, for the user, why an input went, could not be opened or
+// delivers nothing (and when it is looked for again), or the name of the
+// input that came back; untouched when nothing changed.
 AudioInputChange WatchAudioInput(AudioFeed* feed, int64_t nowMs, std::string* detail);
