@@ -12,15 +12,18 @@
 
 #include "app/MediaSource.h"
 #include "app/MenuBar.h"
+#include "app/Notices.h"
 #include "app/OnScreenMenu.h"
 #include "app/Screenshot.h"
 #include "app/SoakMode.h"
 #include "app/StartController.h"
 #include "app/SyphonOutput.h"
 #include "app/ThemeRegistry.h"
+#include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "input/AudioFeed.h"
+#include "input/AudioInputWatch.h"
 #include "input/MidiInput.h"
 #include "input/MidiState.h"
 #include "input/VideoCapture.h"
@@ -72,6 +75,18 @@ void ReportAudioState() {
   reported = sounding;
   LogMessage(sounding ? "Audio: sound" : "Audio: silence");
   std::fflush(stdout);
+}
+
+// The sound input going away and coming back is told on screen: otherwise
+// the animation only falls still, with no word of why.
+void TellSoundInputChanges() {
+  std::string detail;
+  AudioInputChange change = WatchAudioInput(audioFeed, GetTimeMs(), &detail);
+  if (change == kAudioInputLost) {
+    PostNotice("No sound input", detail.c_str());
+  } else if (change == kAudioInputBack) {
+    PostNotice("Sound input back", detail.c_str());
+  }
 }
 
 double ClockMs(clockid_t clock) {
@@ -308,9 +323,14 @@ void HandlePanelKeyDown(platform::Panel* panel, int keyCode, int modifiers, bool
 void RenderTimer(LumivexView* view) {
   // Before the pause test, so a paused program still reports its 0 frames.
   ReportFrameRate();
+  // Before the pause test too, so the menu's check mark never reads on for
+  // sharing that has ended.
+  CheckSyphonOutput();
   platform::MakeContextCurrent(view->glContext);
   if (!engine || !engine->ready || paused) return;
   if (useMidi.load(std::memory_order_relaxed)) TakeMidiProgramChange();
+  TellSoundInputChanges();
+  ShowPendingNotice();
   UpdateController();
   ReportCurrentTheme();
   ReportAudioState();

@@ -15,6 +15,7 @@
 
 #include "app/MediaSource.h"
 #include "app/MidiMenu.h"
+#include "app/Notices.h"
 #include "app/PlaybackSetters.h"
 #include "app/RemoteControls.h"
 #include "app/RemotePanel.h"
@@ -24,6 +25,7 @@
 #include "input/AudioFeed.h"
 #include "input/MidiMapping.h"
 #include "input/MidiState.h"
+#include "platform/Alert.h"
 #include "platform/SettingsStore.h"
 
 int32_t changeSceneMode = 0;
@@ -353,8 +355,18 @@ void CopySettingText(char* field, int size, const char* text) {
   field[n] = '\0';
 }
 
+namespace {
+
+constexpr const char* kNotSavedTitle = "Settings not saved";
+// A folder that refuses one save refuses the rest of the run's as a rule:
+// the first failure is told, the others would only repeat it.
+bool saveFailureTold = false;
+
+}  // namespace
+
 void ResetSettings() {
   for (int i = 0; i < settingRowCount; i++) ResetRow(settingRows[i]);
+  saveFailureTold = false;
 }
 
 bool SaveSettings() {
@@ -365,7 +377,18 @@ bool SaveSettings() {
     midiKeyValue[k] = midiControlNumber[k].load(std::memory_order_relaxed);
   }
   for (int i = 0; i < settingRowCount; i++) SaveRow(s, settingRows[i]);
-  return platform::SynchronizeSettings(s);
+  std::string why;
+  if (platform::SynchronizeSettings(s, &why)) return true;
+  if (!saveFailureTold) PostNotice(kNotSavedTitle, why.c_str());
+  saveFailureTold = true;
+  return false;
+}
+
+void TellUnsavedSettingsInAlert() {
+  std::string why;
+  if (!TakePendingNotice(kNotSavedTitle, &why)) return;
+  const char* const buttons[] = {"Close"};
+  platform::ShowAlert(kNotSavedTitle, why.c_str(), buttons, 1);
 }
 
 void LoadSettings() {

@@ -98,9 +98,13 @@ extern const int settingRowCount;
 // The start-up values of the variables declared above.
 void ResetSettings();
 void LoadSettings();
-// False when the store could not be written (the file on disk is then the
-// one before).
+// False when the file could not be written (a read-only or full folder): the
+// file there was stays, and the first failure of a run is told in a notice.
 bool SaveSettings();
+// For the close path, while the display is still there: a failed save whose
+// notice still waits would never reach the message box, so it goes into an
+// alert.
+void TellUnsavedSettingsInAlert();
 
 // Copies text into a field of size bytes, cut on a UTF-8 character boundary
 // so a cut never leaves half a character behind; always terminated.

@@ -36,6 +36,7 @@ void SaveOnClose() {
 
 void OnQuit(void*) {
   SaveOnClose();
+  TellUnsavedSettingsInAlert();
   DestroyRemotePanel();
   DestroyThemesPanel();
   DestroyLumivexView(view);

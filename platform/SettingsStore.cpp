@@ -332,8 +332,11 @@ void ClearSettings(SettingsStore* store) {
   store->dirty = true;
 }
 
-bool SynchronizeSettings(SettingsStore* store) {
-  if (!store || store->path.empty()) return false;
+bool SynchronizeSettings(SettingsStore* store, std::string* why) {
+  if (!store || store->path.empty()) {
+    if (why) *why = "the settings have no file";
+    return false;
+  }
   if (!store->data) store->data = new SettingsStoreData;
   std::string text = store->data->values.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
   std::string folder = FolderOf(store->path);
@@ -352,8 +355,10 @@ bool SynchronizeSettings(SettingsStore* store) {
   if (fd >= 0 && close(fd) != 0) ok = false;
   if (ok && std::rename(temp.c_str(), store->path.c_str()) != 0) ok = false;
   if (!ok) {
-    std::printf("Lumivex: cannot write the settings file %s: %s\n", store->path.c_str(), std::strerror(errno));
+    int error = errno;
+    std::printf("Lumivex: cannot write the settings file %s: %s\n", store->path.c_str(), std::strerror(error));
     std::fflush(stdout);
+    if (why) *why = "cannot write " + store->path + " (" + std::strerror(error) + ")";
     if (fd >= 0) unlink(temp.c_str());
     return false;
   }

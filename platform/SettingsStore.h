@@ -63,8 +63,9 @@ void SetSettingString(SettingsStore* store, const char* key, const std::string& 
 void RemoveSetting(SettingsStore* store, const char* key);
 void ClearSettings(SettingsStore* store);
 
-// Writes the store to its file. Returns false (and prints why) when the file
-// could not be written; the previous file is then left intact.
-bool SynchronizeSettings(SettingsStore* store);
+// Writes the store to its file. Returns false (and prints why, also into
+// *why when given) when the file could not be written; the previous file is
+// then left intact.
+bool SynchronizeSettings(SettingsStore* store, std::string* why = nullptr);
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 // hold the separator or a new line, a cancel changing nothing, a path too
 // long for its slot skipped, the media refresh, the skin left alone, no
 // chooser at all; the skin's own chooser; the sound settings' two programs
-// and their alert.
+// and their alert, and the notice when neither is there.
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,6 +19,7 @@
 
 #include "app/DelegateActions.h"
 #include "app/MediaSource.h"
+#include "app/Notices.h"
 #include "app/OnScreenMenu.h"
 #include "app/PicturesChooser.h"
 #include "app/RemotePanel.h"
@@ -299,10 +300,11 @@ TEST_F(ChooserTest, SoundSettingsOpenTheFirstProgramFoundThenTheAlert) {
   const struct {
     bool mixer, settings;
     const char* opened;
+    const char* notice;
   } cases[] = {
-      {true, true, "pavucontrol --tab=2\n"},
-      {false, true, "gnome-control-center sound\n"},
-      {false, false, ""},
+      {true, true, "pavucontrol --tab=2\n", ""},
+      {false, true, "gnome-control-center sound\n", ""},
+      {false, false, "", "neither pavucontrol nor gnome-control-center is installed"},
   };
   for (const auto& c : cases) {
     std::remove((bin + "/pavucontrol").c_str());
@@ -314,9 +316,14 @@ TEST_F(ChooserTest, SoundSettingsOpenTheFirstProgramFoundThenTheAlert) {
     setenv("PATH", (bin + ":" + none).c_str(), 1);
     setenv("LUMIVEX_TEST_DIR", folder.c_str(), 1);
     alerts.seen.clear();
+    ClearPendingNotices();
     OpenSoundPrefs(nullptr);
     WaitForChildren();
     EXPECT_EQ(ReadFile(folder + "/opened"), c.opened);
+    std::string notice;
+    TakePendingNotice("No sound settings program found", &notice);
+    EXPECT_EQ(notice, c.notice);
+    EXPECT_EQ(CountPendingNotices(), 0);
     ASSERT_EQ(alerts.seen.size(), 1u);
     EXPECT_EQ(alerts.seen[0], "Lumivex Audio Source: Please restart the app if the input source was changed");
   }

@@ -2,7 +2,8 @@
 // value, a save and load round trip of every key, the first launch, and the
 // faults a hand-edited store can hold (orders that are no permutation and how
 // they are mended, negative and oversized counts, strings longer than their
-// fields, values that no choice of the program gives).
+// fields, values that no choice of the program gives); a save that cannot be
+// written, told once a run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/MediaSource.h"
+#include "app/Notices.h"
 #include "app/Settings.h"
 #include "app/StartController.h"
 #include "app/SyphonOutput.h"
@@ -21,6 +23,7 @@
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
+#include "platform/Alert.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -594,6 +597,54 @@ TEST_F(SettingsTest, ADamagedFileStartsLikeAFirstLaunch) {
   ASSERT_TRUE(OpenSettingsStore(&reread, path));
   EXPECT_TRUE(GetSettingBool(&reread, "first_time"));
   CloseSettingsStore(&reread);
+}
+
+void CollectAlert(const char* title, const char* text, void* user) {
+  ((std::vector<std::string>*)user)->push_back(std::string(title) + ": " + text);
+}
+
+// A file where the settings folder should be refuses every write, as a
+// read-only or full folder does (and root, who runs some test machines, is
+// refused it too).
+TEST_F(SettingsTest, AFailedSaveIsToldOnceARunAndAtTheCloseInAnAlert) {
+  std::string blocked = folder + "/blocked";
+  FILE* f = fopen(blocked.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  OpenSettingsStore(&store, blocked + "/settings.json");  // nothing to read there either
+  std::vector<std::string> alerts;
+  SetAlertsHeadless(true);
+  SetAlertObserver(CollectAlert, &alerts);
+  ClearPendingNotices();
+
+  testing::internal::CaptureStdout();
+  LoadSettings();  // a first launch saves at once
+  EXPECT_FALSE(SaveSettings());
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Settings not saved: cannot write " + blocked +
+                                                        "/settings.json (Not a directory)\n"),
+            std::string::npos);
+  std::string why;
+  EXPECT_TRUE(TakePendingNotice("Settings not saved", &why));
+  EXPECT_EQ(why, "cannot write " + blocked + "/settings.json (Not a directory)");
+  EXPECT_EQ(CountPendingNotices(), 0);  // the second failure is not told again
+  TellUnsavedSettingsInAlert();
+  EXPECT_TRUE(alerts.empty());
+
+  // The next run, whose only save is the close's: its notice would never be
+  // drawn, so the close path puts it in a box.
+  SetStartupValues();
+  EXPECT_FALSE(SaveSettings());
+  TellUnsavedSettingsInAlert();
+  EXPECT_EQ(alerts, std::vector<std::string>{"Settings not saved: " + why});
+  EXPECT_EQ(CountPendingNotices(), 0);
+
+  ASSERT_TRUE(OpenSettingsStore(&store, path));
+  SetStartupValues();
+  EXPECT_TRUE(SaveSettings());
+  TellUnsavedSettingsInAlert();
+  EXPECT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(CountPendingNotices(), 0);
+  SetAlertObserver(nullptr, nullptr);
 }
 
 TEST_F(SettingsTest, ValuesOfTheWrongTypeReadAsTheirConversion) {
