@@ -247,5 +247,6 @@ void WindowWillClose(bool closingMainWindow) {
   if (!closingMainWindow) return;
   StopSyphonOutput();
   StopUpdateCheck();
+  FinishScreenshots();
   FreeScreenshotSound();
 }

@@ -28,6 +28,7 @@
 #include "platform/Bundle.h"
 #include "platform/KeyCodes.h"
 #include "platform/Window.h"
+#include "platform/WindowModes.h"
 
 uint8_t paused = 0;
 uint8_t escapePressed = 0;
@@ -299,11 +300,27 @@ void HandleKeyDown(LumivexView*, int keyCode, int modifiers, bool repeat) {
   }
 }
 
+namespace {
+
+// Whether a tick has a frame to draw: not while paused or before the engine
+// is ready, nor while the window is not shown (minimised or hidden), unless
+// the frames are shared.
+bool HasFrameToDraw(LumivexView* view) {
+  if (!engine || !engine->ready || paused) return false;
+  return syphonServer || platform::IsWindowShown(view->window);
+}
+
+}  // namespace
+
 void RenderTimer(LumivexView* view) {
   // Before the pause test, so a paused program still reports its 0 frames.
   ReportFrameRate();
   platform::MakeContextCurrent(view->glContext);
-  if (!engine || !engine->ready || paused) return;
+  bool drawing = HasFrameToDraw(view);
+  // Idle, the tick lets the loop wait for the next event or timer; it would
+  // otherwise turn for nothing, a core's worth while paused.
+  platform::SetTickIdle(view->timer, !drawing);
+  if (!drawing) return;
   if (useMidi.load(std::memory_order_relaxed)) TakeMidiProgramChange();
   UpdateController();
   ReportCurrentTheme();

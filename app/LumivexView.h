@@ -33,7 +33,9 @@ void ResizeView(LumivexView* view, float width, float height);
 // Ctrl-keys go to the menu bar's shortcuts (once for a held key), other keys
 // to the key table (repeating while held).
 void HandleKeyDown(LumivexView* view, int keyCode, int modifiers = 0, bool repeat = false);
-// One frame tick: program change, scheduler, frame.
+// One frame tick: program change, scheduler, frame. A tick with no frame to
+// draw (paused, the window minimised or hidden and the frames not shared)
+// does nothing and marks the frame tick idle, so the loop waits for events.
 void RenderTimer(LumivexView* view);
 // Closes MIDI, shuts the engine down and frees it, then the window and its
 // context.

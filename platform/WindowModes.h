@@ -45,5 +45,7 @@ bool LeaveDesktopMode(Window* window, const WindowFrame& frame);
 // Keeps a panel above normal windows (the floating level), or not.
 void SetWindowFloating(Window* window, bool floating);
 bool IsWindowVisible(Window* window);
+// Shown and not minimised: its picture can be seen (or read back).
+bool IsWindowShown(Window* window);
 
 }  // namespace platform
