@@ -194,7 +194,8 @@ bool InitApplication(const char* appName) {
     if (SDL_strcmp(driver, "x11") == 0) InstallDisplayLossHandler(OnDisplayLost);
   }
   loop.counterFrequency = SDL_GetPerformanceFrequency();
-  uint32_t wake = SDL_RegisterEvents(1);
+  // SDL hands out event numbers once per process, whatever the restarts.
+  static const uint32_t wake = SDL_RegisterEvents(1);
   wakeEvent.store(wake == (uint32_t)-1 ? 0 : wake);
   loop.initialised = true;
   closeStage.store(kOpen);
