@@ -8,6 +8,7 @@
 
 #include "app/LumivexView.h"
 #include "app/OnScreenMenu.h"
+#include "app/PanelPlacement.h"
 #include "app/PlaybackSetters.h"
 #include "app/RemoteControls.h"
 #include "app/RemotePanel.h"
@@ -28,6 +29,8 @@ platform::Window* themesPanel = nullptr;
 namespace {
 
 using platform::WindowFrame;
+
+constexpr int kMaxScreens = 8;
 
 void OnPreviewTick(void*) { UpdateRemotePreview(); }
 
@@ -50,6 +53,39 @@ WindowFrame GetSavedMainFrame() { return {mainOriginX, mainOriginY, mainSizeX, m
 
 bool HasSavedMainFrame() { return mainOriginX != -1 && mainSizeX > 0 && mainSizeY > 0; }
 
+WindowFrame ReadWindowFrame(platform::Window* window) {
+  WindowFrame f = {0, 0, 0, 0};
+  platform::GetWindowFrame(window, &f.x, &f.y, &f.width, &f.height);
+  return f;
+}
+
+int ReadScreenFrames(WindowFrame* screens) {
+  int count = platform::CountScreens();
+  if (count > kMaxScreens) count = kMaxScreens;
+  for (int i = 0; i < count; i++) platform::GetScreenFrame(i, &screens[i]);
+  return count;
+}
+
+// The frames of the shown panels besides this one, which a panel placed
+// beside the animation should not cover either.
+int ReadOtherPanelFrames(platform::Window* panel, WindowFrame* frames) {
+  int count = 0;
+  for (platform::Window* other : {themesPanel, remotePanel})
+    if (other && other != panel && platform::IsWindowVisible(other)) frames[count++] = ReadWindowFrame(other);
+  return count;
+}
+
+// A first launch gives the animation and the remote panel beside it room on
+// the first screen, when they fit there side by side.
+void MakeRoomForRemote() {
+  if (!remotePanel || remotePosX != -1) return;
+  WindowFrame usable;
+  if (!platform::GetScreenUsableFrame(0, &usable)) return;
+  WindowFrame main = ReadWindowFrame(mainWindow);
+  WindowFrame placed = PlaceFirstMainFrame(usable, main, GetStoredRemoteSize().width);
+  platform::SetWindowFrame(mainWindow, placed.x, placed.y, placed.width, placed.height);
+}
+
 void SavePanelOrigin(platform::Window* panel, int32_t* x, int32_t* y) {
   if (!panel) return;
   int px = 0, py = 0;
@@ -58,8 +94,17 @@ void SavePanelOrigin(platform::Window* panel, int32_t* x, int32_t* y) {
   *y = py;
 }
 
+// A window manager may let go of the tie when the main window is withdrawn
+// and mapped again, as the desktop mode does, so each mode change ties the
+// panels again.
+void TiePanelsToMainWindow() {
+  for (platform::Window* panel : {themesPanel, remotePanel})
+    if (panel && mainWindow) platform::SetWindowTransientFor(panel, mainWindow);
+}
+
 // The theme panel first, then the remote, as they were stacked.
 void RaiseVisiblePanels(bool floating) {
+  TiePanelsToMainWindow();
   for (platform::Window* panel : {themesPanel, remotePanel}) {
     if (!panel || !platform::IsWindowVisible(panel)) continue;
     platform::SetWindowFloating(panel, floating);
@@ -117,23 +162,51 @@ WindowFrame PlaceSavedFrame(const WindowFrame& saved, const WindowFrame* screens
 
 bool PanelsFloatInFullscreen(int windowScreen) { return windowScreen <= 0; }
 
+void PlacePanelWindow(platform::Window* panel, int32_t* savedX, int32_t* savedY) {
+  if (!panel) return;
+  WindowFrame frame = ReadWindowFrame(panel);
+  WindowFrame screens[kMaxScreens];
+  int count = ReadScreenFrames(screens);
+  bool saved = *savedX != -1;
+  // With no screen known there is nothing to judge the saved origin by.
+  if (saved && (count == 0 || IsPointOnScreens(*savedX, *savedY, screens, count))) {
+    platform::SetWindowFrame(panel, *savedX, *savedY, frame.width, frame.height);
+    return;
+  }
+  // Placed for the first time: on the animation's screen. Saved on a screen
+  // that is gone: back on the first.
+  int screen = saved ? 0 : platform::GetWindowScreen(mainWindow);
+  WindowFrame usable;
+  if (!mainWindow || !platform::GetScreenUsableFrame(screen < 0 ? 0 : screen, &usable)) return;
+  WindowFrame others[2];
+  int otherCount = ReadOtherPanelFrames(panel, others);
+  WindowFrame placed = PlacePanel(usable, ReadWindowFrame(mainWindow), frame.width, frame.height, others, otherCount);
+  platform::SetWindowFrame(panel, placed.x, placed.y, placed.width, placed.height);
+  if (saved) {
+    *savedX = placed.x;
+    *savedY = placed.y;
+  }
+}
+
 void ApplicationDidFinishLaunching() {
   InitRemoteControls(&remoteControls);
   if (!mainWindow) return;
   platform::HideWindow(mainWindow);
+  // Before the panels are first shown, so the window manager stacks them
+  // above the animation from the start.
+  TiePanelsToMainWindow();
   // A hand-edited frame with no area would leave no window to see.
   if (HasSavedMainFrame()) {
-    WindowFrame screens[8];
-    int count = platform::CountScreens();
-    if (count > 8) count = 8;
-    for (int i = 0; i < count; i++) platform::GetScreenFrame(i, &screens[i]);
+    WindowFrame screens[kMaxScreens];
+    int count = ReadScreenFrames(screens);
     WindowFrame frame = PlaceSavedFrame(GetSavedMainFrame(), screens, count);
     platform::SetWindowFrame(mainWindow, frame.x, frame.y, frame.width, frame.height);
+  } else {
+    MakeRoomForRemote();
   }
   fullscreen = 0;
   platform::ShowWindow(mainWindow);
   platform::RaiseWindow(mainWindow);
-  PlaceRemoteBesideMainWindow();
   if (miniRemote != 0) ResizeRemote();
   PrepareRemote();
   ShowRemoteControlsForSize();
@@ -166,6 +239,7 @@ void SwitchDesktop() {
     if (IsViewFullscreen()) LeaveFullscreenMode();
     SaveMainFrame();
     if (mainWindow) platform::EnterDesktopMode(mainWindow, GetFirstScreenFrame());
+    TiePanelsToMainWindow();
     SetScreenMode(1);
     desktopMode = 1;
     SetFrameRate(0);
@@ -197,6 +271,10 @@ void ViewRemote() {
     PrepareRemote();
     platform::SetWindowFloating(remotePanel, false);
     platform::RaiseWindow(remotePanel);
+  } else if (platform::IsWindowCovered(remotePanel)) {
+    // Shown but under another window, it is hidden to the user already:
+    // the toggle brings it up instead.
+    platform::RaiseWindow(remotePanel);
   } else {
     HideRemotePanel();
   }
@@ -212,13 +290,11 @@ void HideRemotePanel() {
 void ViewThemes() {
   if (!themesPanel) return;
   if (!platform::IsWindowVisible(themesPanel)) {
-    if (themesPosX != -1) {
-      int width = 0, height = 0;
-      platform::GetWindowFrame(themesPanel, nullptr, nullptr, &width, &height);
-      platform::SetWindowFrame(themesPanel, themesPosX, themesPosY, width, height);
-    }
+    PlacePanelWindow(themesPanel, &themesPosX, &themesPosY);
     platform::ShowWindow(themesPanel);
     platform::SetWindowFloating(themesPanel, false);
+    platform::RaiseWindow(themesPanel);
+  } else if (platform::IsWindowCovered(themesPanel)) {
     platform::RaiseWindow(themesPanel);
   } else {
     SavePanelOrigin(themesPanel, &themesPosX, &themesPosY);

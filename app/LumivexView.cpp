@@ -27,6 +27,7 @@
 #include "platform/AppLoop.h"
 #include "platform/Bundle.h"
 #include "platform/KeyCodes.h"
+#include "platform/Panel.h"
 #include "platform/Window.h"
 #include "platform/WindowModes.h"
 
@@ -298,6 +299,11 @@ void HandleKeyDown(LumivexView*, int keyCode, int modifiers, bool repeat) {
       // No other key has a meaning here; the window takes no further action.
       break;
   }
+}
+
+void HandlePanelKeyDown(platform::Panel* panel, int keyCode, int modifiers, bool repeat) {
+  if ((modifiers & platform::kModifierControl) || !platform::IsPanelTakingText(panel))
+    HandleKeyDown(nullptr, keyCode, modifiers, repeat);
 }
 
 namespace {

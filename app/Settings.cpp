@@ -254,7 +254,7 @@ void LoadRow(platform::SettingsStore* s, const SettingRow& row, LoadedCounts* co
 void ApplyLoadRules(const LoadedCounts& counts) {
   themeTable[0].enabled = 1;
   // Stepping through the order relies on it holding every theme once.
-  if (!IsThemeOrderValid(themeOrder)) ResetThemeOrder();
+  RepairThemeOrder(themeOrder);
   syphonEnabled = 0;
   useMidi.store(0, std::memory_order_relaxed);
   if (midiSensitivity < 0) midiSensitivity = 0;

@@ -10,8 +10,9 @@
 //
 // The store is outside input: a value of the wrong type reads as its
 // conversion (or 0), counts are bounded by the tables they fill, a stored
-// order that is not a permutation of the themes falls back to the identity,
-// and strings are cut to their fields on a character boundary.
+// order that is not a permutation of the themes keeps its valid entries and
+// takes the themes it lacks after them, and strings are cut to their fields
+// on a character boundary.
 //
 // Keys owned by other globals: "audioSource", "audioSensitivity" and
 // "midiSensitivity" (input/AudioFeed), "useMidi", "midiPortNumber" and the

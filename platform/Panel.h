@@ -14,7 +14,10 @@
 // Input goes to a panel by the window the event belongs to: a click in the
 // animation's window never reaches a panel's widgets, even where the panel
 // lies under it. The mouse is tracked from the panel's own events rather than
-// from the pointer's global state for that reason.
+// from the pointer's global state for that reason, and its events, with the
+// Ctrl, Shift and Alt keys as each found them, reach the widgets in the order
+// they arrived, however many fall between two frames: each press and release
+// has a frame of its own.
 //
 // Images are decoded by FreeImage, scaled to the box they are shown in and
 // uploaded in the panel's context. A picture that cannot be decoded or
@@ -55,6 +58,10 @@ Panel* CreatePanel(const PanelSpec& spec);
 void DestroyPanel(Panel* panel);
 // The window behind the panel, for showing, hiding, moving and callbacks.
 Window* GetPanelWindow(Panel* panel);
+
+// Whether one of the panel's text fields has the keyboard, as of the
+// panel's last frame: keys typed into the panel are then the field's.
+bool IsPanelTakingText(Panel* panel);
 
 // Runs every visible panel's widgets once, presenting those whose picture
 // changed; the redraw tick calls it.

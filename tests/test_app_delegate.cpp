@@ -11,6 +11,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/OnScreenMenu.h"
+#include "app/PanelPlacement.h"
 #include "app/RemoteControls.h"
 #include "app/Settings.h"
 #include "platform/SettingsStore.h"
@@ -32,6 +33,8 @@ std::string WindowFrameText(platform::Window* window) {
   platform::GetWindowFrame(window, &x, &y, &w, &h);
   return FrameText(x, y, w, h);
 }
+
+std::string Text(const WindowFrame& f) { return FrameText(f.x, f.y, f.width, f.height); }
 
 std::string SavedFrameText() { return FrameText(mainOriginX, mainOriginY, mainSizeX, mainSizeY); }
 
@@ -171,6 +174,64 @@ TEST_F(DelegateTest, APanelIsOnlyHiddenAndComesBackWhereItWas) {
   EXPECT_EQ(WindowFrameText(themesPanel), "70 60 120 90");
 }
 
+// Shown with no origin saved, or one saved on a screen that is gone, a panel
+// goes beside the animation; a lost origin is replaced by the new one, an
+// origin on a screen is kept as it was.
+TEST_F(DelegateTest, APanelWithNoPlaceOnTheScreensShowsBesideTheAnimation) {
+  themesPanel = OpenPanel(40, 50);
+  const WindowFrame beside = {408, 80, 120, 90};  // right of the 300 x 200 window at 100, 80
+  const struct {
+    const char* what;
+    int savedX, savedY;
+    WindowFrame shown;
+    int keptX;
+  } cases[] = {
+      {"none saved", -1, -1, beside, -1},
+      {"saved on a screen that is gone", screen.x + screen.width + 500, 40, beside, beside.x},
+      {"saved above the screen", 200, -400, beside, beside.x},
+      {"saved on the screen", 30, 20, {30, 20, 120, 90}, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::HideWindow(themesPanel);
+    platform::SetWindowFrame(themesPanel, 700, 500, 120, 90);
+    themesPosX = c.savedX;
+    themesPosY = c.savedY;
+    ViewThemes();
+    EXPECT_TRUE(platform::IsWindowVisible(themesPanel));
+    EXPECT_EQ(WindowFrameText(themesPanel), Text(c.shown));
+    EXPECT_EQ(themesPosX, c.keptX);
+  }
+}
+
+// A panel shown but under another window is out of sight already: the
+// toggle brings it up. Only one in sight is hidden.
+TEST_F(DelegateTest, TheToggleRaisesACoveredPanelAndHidesOneInSight) {
+  themesPanel = OpenPanel(40, 50);
+  const struct {
+    const char* what;
+    int mainX, mainY;
+    bool shownAfter;
+  } cases[] = {
+      {"the animation over it", 100, 80, true},
+      {"the animation above it in the stack, beside it", 600, 500, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ShowWindow(themesPanel);
+    platform::SetWindowFrame(themesPanel, 40, 50, 120, 90);
+    platform::SetWindowFrame(window, c.mainX, c.mainY, 300, 200);
+    platform::RaiseWindow(window);
+    EXPECT_EQ(platform::IsWindowCovered(themesPanel), c.shownAfter);
+    ViewThemes();
+    EXPECT_EQ(platform::IsWindowVisible(themesPanel), c.shownAfter);
+    if (!c.shownAfter) continue;
+    EXPECT_FALSE(platform::IsWindowCovered(themesPanel));
+    ViewThemes();  // now in sight
+    EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+  }
+}
+
 TEST_F(DelegateTest, MissingPanelsAreSkipped) {
   menuLocked = 1;
   ViewRemote();
@@ -214,6 +275,75 @@ TEST(WindowPlacementTest, ASavedFrameOnNoScreenIsCentredOnTheFirst) {
               FrameText(c.placed.x, c.placed.y, c.placed.width, c.placed.height))
         << FrameText(c.saved.x, c.saved.y, c.saved.width, c.saved.height) << " on " << c.screenCount;
   }
+}
+
+// At a first launch the animation and the remote panel are centred together
+// where they fit side by side; elsewhere the animation stays centred.
+TEST(WindowPlacementTest, AFirstLaunchMakesRoomForTheRemoteWhereBothFit) {
+  const struct {
+    WindowFrame screen, main;
+    int panelWidth;
+    WindowFrame placed;
+  } cases[] = {
+      {{0, 0, 1920, 1080}, {560, 240, 800, 600}, 780, {166, 240, 800, 600}},
+      {{0, 0, 2560, 1440}, {880, 420, 800, 600}, 780, {486, 420, 800, 600}},
+      {{0, 0, 1588, 1000}, {394, 200, 800, 600}, 780, {0, 200, 800, 600}},      // just fits
+      {{0, 0, 1587, 1000}, {393, 200, 800, 600}, 780, {393, 200, 800, 600}},    // one pixel short
+      {{0, 0, 1280, 1024}, {240, 212, 800, 600}, 780, {240, 212, 800, 600}},
+      {{0, 0, 1920, 1080}, {560, 240, 800, 600}, 280, {416, 240, 800, 600}},    // the smallest remote
+      {{1280, 0, 1920, 1080}, {1840, 240, 800, 600}, 780, {1446, 240, 800, 600}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Text(PlaceFirstMainFrame(c.screen, c.main, c.panelWidth)), Text(c.placed))
+        << "screen " << Text(c.screen) << " main " << Text(c.main);
+}
+
+// Beside the animation where the screen holds the panel whole, with room
+// for title bars; else where it covers the least of the animation, then of
+// the other panel.
+TEST(WindowPlacementTest, APanelGoesBesideTheAnimationElseWhereItCoversLeast) {
+  const WindowFrame remote = {974, 240, 780, 600};
+  const struct {
+    const char* what;
+    WindowFrame screen, main;
+    int width, height;
+    const WindowFrame* other;
+    WindowFrame placed;
+  } cases[] = {
+      {"right", {0, 0, 1920, 1080}, {166, 240, 800, 600}, 780, 600, nullptr, {974, 240, 780, 600}},
+      {"right, on a second screen", {1280, 0, 1920, 1080}, {1300, 100, 800, 600}, 780, 600, nullptr,
+       {2108, 100, 780, 600}},
+      {"right, held to the screen's bottom", {0, 0, 1920, 1080}, {100, 700, 800, 300}, 780, 600, nullptr,
+       {908, 480, 780, 600}},
+      {"left", {0, 0, 1920, 1080}, {1000, 100, 800, 600}, 780, 600, nullptr, {212, 100, 780, 600}},
+      {"below, under the title bar's room", {0, 0, 1280, 1600}, {240, 100, 800, 600}, 780, 600, nullptr,
+       {240, 740, 780, 600}},
+      {"above", {0, 0, 1280, 1600}, {240, 900, 800, 600}, 780, 600, nullptr, {240, 260, 780, 600}},
+      // No room beside: the corner that covers the least (540 x 388 of the
+      // animation, where the panel's old place covered 540 x 600).
+      {"no room", {0, 0, 1280, 1024}, {240, 212, 800, 600}, 780, 600, nullptr, {500, 424, 780, 600}},
+      {"larger than the screen", {0, 0, 640, 480}, {0, 0, 640, 480}, 780, 600, nullptr, {0, 32, 780, 600}},
+      // The themes panel with the remote beside the animation: it keeps off
+      // the animation and covers the least of the remote.
+      {"beside the remote", {0, 0, 1920, 1080}, {166, 240, 800, 600}, 660, 520, &remote, {1260, 560, 660, 520}},
+      {"where the remote is not", {0, 0, 2560, 1440}, {166, 240, 800, 600}, 660, 520, &remote,
+       {166, 880, 660, 520}},
+  };
+  for (const auto& c : cases) {
+    WindowFrame placed = PlacePanel(c.screen, c.main, c.width, c.height, c.other, c.other ? 1 : 0);
+    EXPECT_EQ(Text(placed), Text(c.placed)) << c.what;
+  }
+}
+
+TEST(WindowPlacementTest, AnOriginIsOnAScreenOnlyInsideOne) {
+  const WindowFrame screens[2] = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+  EXPECT_TRUE(IsPointOnScreens(0, 0, screens, 2));
+  EXPECT_TRUE(IsPointOnScreens(1279, 1023, screens, 2));
+  EXPECT_TRUE(IsPointOnScreens(3199, 1079, screens, 2));
+  EXPECT_FALSE(IsPointOnScreens(-1, 10, screens, 2));
+  EXPECT_FALSE(IsPointOnScreens(100, 1024, screens, 2));  // below the first, beside no second
+  EXPECT_FALSE(IsPointOnScreens(2000, 500, screens, 1));  // that screen is gone
+  EXPECT_FALSE(IsPointOnScreens(3200, 0, screens, 2));
 }
 
 TEST(WindowPlacementTest, PanelsFloatOverFullScreenOnTheFirstScreenOnly) {

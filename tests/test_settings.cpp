@@ -1,7 +1,8 @@
 // Loading and saving the settings: every load rule on a store that holds the
 // value, a save and load round trip of every key, the first launch, and the
-// faults a hand-edited store can hold (orders that are no permutation,
-// negative and oversized counts, strings longer than their fields).
+// faults a hand-edited store can hold (orders that are no permutation and how
+// they are mended, negative and oversized counts, strings longer than their
+// fields).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/MediaSource.h"
 #include "app/Settings.h"
@@ -192,14 +194,19 @@ TEST_F(SettingsTest, ThemeCountBoundsTheEntriesRead) {
   }
 }
 
-TEST_F(SettingsTest, AnOrderThatIsNoPermutationFallsBackToTheIdentity) {
+// A reversed order with one bad entry keeps the rest of the user's
+// arrangement: the bad entry's place closes up, the theme it displaced comes
+// last, and the enabled flags stay as stored.
+TEST_F(SettingsTest, AnOrderWithABadEntryKeepsTheRestOfItsArrangement) {
   const struct {
     const char* what;
     int position;
     int64_t value;
+    int dropped;  // the place that closes up
+    int missing;  // the theme that comes last
   } cases[] = {
-      {"a repeated theme", 5, 4}, {"index 92", 0, 92}, {"a negative index", 91, -1},
-      {"a huge index", 30, 1LL << 33},
+      {"a repeated theme", 5, 4, 87, 86}, {"index 92", 0, 92, 0, 91}, {"a negative index", 91, -1, 91, 0},
+      {"a huge index", 30, 1LL << 33, 30, 61},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -207,13 +214,16 @@ TEST_F(SettingsTest, AnOrderThatIsNoPermutationFallsBackToTheIdentity) {
     SetStartupValues();
     MarkWritten();
     SetSettingInteger(&store, "totThemes", 92);
+    std::vector<int> expected;
     for (int i = 0; i < 92; i++) {
-      SetSettingBool(&store, Key("theme%d", i).c_str(), true);
-      SetSettingInteger(&store, Key("Sort%d", i).c_str(), 91 - i);
+      SetSettingBool(&store, Key("theme%d", i).c_str(), i % 3 != 1);
+      SetSettingInteger(&store, Key("Sort%d", i).c_str(), i == c.position ? c.value : 91 - i);
+      if (i != c.dropped) expected.push_back(i == c.position ? (int)c.value : 91 - i);
     }
-    SetSettingInteger(&store, Key("Sort%d", c.position).c_str(), c.value);
+    expected.push_back(c.missing);
     LoadSettings();
-    for (int i = 0; i < 92; i++) EXPECT_EQ(themeOrder[i], i);
+    EXPECT_EQ(std::vector<int>(themeOrder, themeOrder + 92), expected);
+    for (int i = 1; i < 92; i++) EXPECT_EQ(themeTable[i].enabled, i % 3 != 1) << i;
   }
 }
 
