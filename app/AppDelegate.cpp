@@ -4,6 +4,8 @@
 // back to.
 #include "app/AppDelegate.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
 #include "app/LumivexView.h"
@@ -145,19 +147,60 @@ void LeaveDesktopBackground() {
   remoteControls.FPSSelector.selected = SetFrameRate(-1);
 }
 
+// The area the frame shares with the screen, 0 when they do not meet. In 64
+// bits: a hand-edited frame may reach past the end of an int.
+int64_t SharedArea(const WindowFrame& f, const WindowFrame& s) {
+  int64_t left = std::max<int64_t>(f.x, s.x);
+  int64_t right = std::min((int64_t)f.x + f.width, (int64_t)s.x + s.width);
+  int64_t top = std::max<int64_t>(f.y, s.y);
+  int64_t bottom = std::min((int64_t)f.y + f.height, (int64_t)s.y + s.height);
+  return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
+}
+
+// Along one axis: a side longer than the screen's is cut to it, and a side
+// that was cut lies on the screen, moved no further than it must; a side
+// that fits keeps its origin, as the user left it.
+void FitSide(int* origin, int* side, int savedSide, int screenOrigin, int screenSide) {
+  if (*side > screenSide) *side = screenSide;
+  if (*side == savedSide) return;
+  *origin = std::clamp(*origin, screenOrigin, screenOrigin + screenSide - *side);
+}
+
 }  // namespace
 
-WindowFrame PlaceSavedFrame(const WindowFrame& saved, const WindowFrame* screens, int screenCount) {
-  if (screenCount < 1) return saved;
+WindowFrame PlaceSavedFrame(const WindowFrame& saved, const WindowFrame* screens, int screenCount, int largestWidth,
+                            int largestHeight) {
+  WindowFrame placed = saved;
+  // Larger than the GL can draw, the window could never show a frame.
+  if (largestWidth > 0 && placed.width > largestWidth) placed.width = largestWidth;
+  if (largestHeight > 0 && placed.height > largestHeight) placed.height = largestHeight;
+  if (screenCount < 1) return placed;
+  int best = -1;
+  int64_t bestArea = 0;
   for (int i = 0; i < screenCount; i++) {
-    const WindowFrame& s = screens[i];
-    bool meets = saved.x < s.x + s.width && saved.x + saved.width > s.x && saved.y < s.y + s.height &&
-                 saved.y + saved.height > s.y;
-    if (meets) return saved;
+    int64_t area = SharedArea(saved, screens[i]);
+    if (area > bestArea) {
+      best = i;
+      bestArea = area;
+    }
   }
-  const WindowFrame& first = screens[0];
-  return {first.x + (first.width - saved.width) / 2, first.y + (first.height - saved.height) / 2, saved.width,
-          saved.height};
+  if (best < 0) {
+    const WindowFrame& first = screens[0];
+    if (first.width > 0) placed.width = std::min(placed.width, first.width);
+    if (first.height > 0) placed.height = std::min(placed.height, first.height);
+    placed.x = first.x + (first.width - placed.width) / 2;
+    placed.y = first.y + (first.height - placed.height) / 2;
+    return placed;
+  }
+  const WindowFrame& s = screens[best];
+  FitSide(&placed.x, &placed.width, saved.width, s.x, s.width);
+  FitSide(&placed.y, &placed.height, saved.height, s.y, s.height);
+  return placed;
+}
+
+void SaveSettingsOnClose() {
+  platform::BeginCloseSave();
+  platform::EndCloseSave(SaveSettings());
 }
 
 bool PanelsFloatInFullscreen(int windowScreen) { return windowScreen <= 0; }
@@ -199,7 +242,9 @@ void ApplicationDidFinishLaunching() {
   if (HasSavedMainFrame()) {
     WindowFrame screens[kMaxScreens];
     int count = ReadScreenFrames(screens);
-    WindowFrame frame = PlaceSavedFrame(GetSavedMainFrame(), screens, count);
+    int largestWidth = 0, largestHeight = 0;
+    platform::GetLargestDrawableSize(mainWindow, &largestWidth, &largestHeight);
+    WindowFrame frame = PlaceSavedFrame(GetSavedMainFrame(), screens, count, largestWidth, largestHeight);
     platform::SetWindowFrame(mainWindow, frame.x, frame.y, frame.width, frame.height);
   } else {
     MakeRoomForRemote();
@@ -319,7 +364,7 @@ void WindowWillClose(bool closingMainWindow) {
   SavePanelOrigin(remotePanel, &remotePosX, &remotePosY);
   SavePanelOrigin(themesPanel, &themesPosX, &themesPosY);
   if (!fullscreen && !desktopMode) SaveMainFrame();
-  SaveSettings();
+  SaveSettingsOnClose();
   if (!closingMainWindow) return;
   StopSyphonOutput();
   StopUpdateCheck();

@@ -29,10 +29,10 @@ extern platform::Window* mainWindow;
 extern platform::Window* remotePanel;  // null until the panel exists
 extern platform::Window* themesPanel;  // null until the panel exists
 
-// After the view has started the engine: the saved frame (centred on the
-// first screen when it lies on none; at a first launch, room beside it for
-// the remote panel), the normal mode, the window shown, the remote panel at
-// its stored size, prepared and shown, and the one-second preview tick.
+// After the view has started the engine: the saved frame (placed as
+// PlaceSavedFrame says; at a first launch, room beside it for the remote
+// panel), the normal mode, the window shown, the remote panel at its stored
+// size, prepared and shown, and the one-second preview tick.
 void ApplicationDidFinishLaunching();
 // Enters full screen, or leaves it when it is on. Leaves desktop mode first.
 void SwitchFullscreen();
@@ -59,11 +59,18 @@ bool WindowShouldClose(platform::Window* window);
 // a running update check, finishes the screenshots being saved and frees
 // the screenshot sound.
 void WindowWillClose(bool closingMainWindow);
+// The close path's save, marked as such for the run loop: a close hurried
+// by a second signal ends right after it, with a status that says whether
+// it succeeded.
+void SaveSettingsOnClose();
 
-// The saved frame, or the same size centred on the first screen when it
-// meets none of the screens.
+// The saved frame as the launch applies it: no larger than the GL can draw
+// (largestWidth, largestHeight; 0 for no bound) nor than the screen it shares
+// the most with, a side that had to be cut moved onto that screen; the frame
+// centred on the first screen when it meets none of them. A frame that fits
+// stays as saved.
 platform::WindowFrame PlaceSavedFrame(const platform::WindowFrame& saved, const platform::WindowFrame* screens,
-                                      int screenCount);
+                                      int screenCount, int largestWidth, int largestHeight);
 // Panels float over a full-screen window only on the first screen: on any
 // other the user's other windows stay usable beside it.
 bool PanelsFloatInFullscreen(int windowScreen);

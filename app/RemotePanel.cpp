@@ -36,7 +36,6 @@ int32_t currPicture = -1;
 
 namespace {
 
-constexpr int kUserSkin = 11;
 
 void OnPanelCloseRequested(void*) { WindowShouldClose(remotePanel); }
 

@@ -38,6 +38,7 @@ struct RemoteSize {
 };
 constexpr int kRemoteSizeCount = 3;
 extern const RemoteSize remoteSizes[kRemoteSizeCount];  // full, mini, smallest
+constexpr int kUserSkin = 11;  // the skin that is the user's picture; 0..10 are built in
 
 // What the panel shows besides the controls' records.
 struct RemoteOutlets {

@@ -11,8 +11,11 @@
 // The store is outside input: a value of the wrong type reads as its
 // conversion (or 0), counts are bounded by the tables they fill, a stored
 // order that is not a permutation of the themes keeps its valid entries and
-// takes the themes it lacks after them, and strings are cut to their fields
-// on a character boundary.
+// takes the themes it lacks after them, strings are cut to their fields on a
+// character boundary, and a value that no choice of the program gives is
+// brought to one it does (a choice to its start-up value, the frame rate to
+// the nearest rate, an amount into what its control offers). The window
+// frames are placed when they are applied.
 //
 // Keys owned by other globals: "audioSource", "audioSensitivity" and
 // "midiSensitivity" (input/AudioFeed), "useMidi", "midiPortNumber" and the
@@ -95,7 +98,9 @@ extern const int settingRowCount;
 // The start-up values of the variables declared above.
 void ResetSettings();
 void LoadSettings();
-void SaveSettings();
+// False when the store could not be written (the file on disk is then the
+// one before).
+bool SaveSettings();
 
 // Copies text into a field of size bytes, cut on a UTF-8 character boundary
 // so a cut never leaves half a character behind; always terminated.

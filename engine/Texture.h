@@ -58,7 +58,8 @@ void MeasureLitBox(const uint8_t* pixels, int width, int height, int channels, i
 void ResetLitBox(TextureSlot* slot);
 
 // Decodes an image file into a tightly packed buffer, bottom row first;
-// allocated with malloc, freed by the caller. Null when it cannot be read.
+// allocated with malloc, freed by the caller. Null when it cannot be read,
+// and, with a line, when it is beyond 32768 a side or 256 megapixels.
 uint8_t* LoadImageFile(const char* path, int* width, int* height, int* bytesPerPixel,
                        int maxSize);
 

@@ -37,16 +37,33 @@ void PostToMainThread(MainThreadFn fn, void* user);
 
 // Called once when the application is asked to end: the last window closed,
 // SIGINT, SIGTERM or SIGHUP. The handler runs before RunApplication returns;
-// it is the one close path of the program. A further signal while a quit is
-// pending or the handler runs, or the handler entered again from inside
-// itself, ends the process at once with status 0.
+// it is the one close path of the program.
+//
+// A signal while a quit is pending or the handler runs hurries the ending:
+// the close path goes on to the end of its save (BeginCloseSave ..
+// EndCloseSave, or the handler's end when it has none) and the process ends
+// there, skipping what follows; past the save it ends at once. A hurried
+// close that has not begun its save 3 s after that signal is stuck and ends
+// without it; a save under way is waited for. A further signal ends the
+// process at once whatever the stage, and so does the handler entered again
+// from inside itself.
+//
+// Every ending's exit status says whether the settings were kept: 0 when the
+// save succeeded (or a close path without one ran to its end), 1 when it
+// failed or the ending cut it short.
 void SetQuitHandler(MainThreadFn fn, void* user);
+
+// The quit handler's save: begun, then ended with whether it succeeded.
+// Outside the close path both do nothing. In a hurried close EndCloseSave
+// does not return: the process ends there.
+void BeginCloseSave();
+void EndCloseSave(bool saved);
 
 // Called instead of the quit handler when the display connection is lost, on
 // the thread that noticed, unless the quit handler already finished. It may
 // do only what needs no display (record what is known, save); the process
-// then exits with status 0 without destroying any window or GL context,
-// since the connection they belong to is gone.
+// then exits, with the status above, without destroying any window or GL
+// context, since the connection they belong to is gone.
 void SetDisplayLostHandler(MainThreadFn fn, void* user);
 
 // Runs the loop until RequestQuit or a quit event; returns the exit status.

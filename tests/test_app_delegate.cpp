@@ -2,8 +2,8 @@
 // manager there): desktop mode and back with its frame rates, the modes
 // excluding each other so only the normal frame is ever saved, Reset Windows
 // from full screen, the close path in a mode, hiding and showing a panel,
-// panels that do not exist, a saved frame on no screen, and the rule for
-// floating panels.
+// panels that do not exist, a saved frame on no screen or larger than its
+// screen, and the rule for floating panels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -241,36 +241,60 @@ TEST_F(DelegateTest, MissingPanelsAreSkipped) {
   EXPECT_EQ(themesPosX, -1);
 }
 
-TEST_F(DelegateTest, TheLaunchCentresASavedFrameThatLiesOnNoScreen) {
-  mainOriginX = screen.x + screen.width + 500;
-  mainOriginY = 40;
-  mainSizeX = 320;
-  mainSizeY = 240;
-  fullscreen = 1;  // a stored full screen is not restored
-  ApplicationDidFinishLaunching();
-  EXPECT_EQ(fullscreen, 0);
-  EXPECT_TRUE(platform::IsWindowVisible(window));
-  EXPECT_EQ(WindowFrameText(window), FrameText(screen.x + (screen.width - 320) / 2,
-                                               screen.y + (screen.height - 240) / 2, 320, 240));
+TEST_F(DelegateTest, TheLaunchPutsTheSavedFrameOnAScreenAndNoLargerThanIt) {
+  const struct {
+    WindowFrame saved;
+    WindowFrame shown;
+  } cases[] = {
+      {{screen.x + screen.width + 500, 40, 320, 240},
+       {screen.x + (screen.width - 320) / 2, screen.y + (screen.height - 240) / 2, 320, 240}},
+      {{screen.x, screen.y, 100000, 100000}, screen},
+  };
+  for (const auto& c : cases) {
+    mainOriginX = c.saved.x;
+    mainOriginY = c.saved.y;
+    mainSizeX = c.saved.width;
+    mainSizeY = c.saved.height;
+    fullscreen = 1;  // a stored full screen is not restored
+    ApplicationDidFinishLaunching();
+    EXPECT_EQ(fullscreen, 0);
+    EXPECT_TRUE(platform::IsWindowVisible(window));
+    EXPECT_EQ(WindowFrameText(window), FrameText(c.shown.x, c.shown.y, c.shown.width, c.shown.height));
+  }
 }
 
-TEST(WindowPlacementTest, ASavedFrameOnNoScreenIsCentredOnTheFirst) {
+TEST(WindowPlacementTest, ASavedFrameIsCutToItsScreenAndTheGLAndCentredWhenOnNone) {
   const WindowFrame screens[2] = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
   const struct {
     WindowFrame saved;
     int screenCount;
+    int largest;  // the GL's largest viewport side
     WindowFrame placed;
   } cases[] = {
-      {{100, 80, 300, 200}, 2, {100, 80, 300, 200}},
-      {{-250, -150, 300, 200}, 2, {-250, -150, 300, 200}},  // a corner still on the screen
-      {{2000, 500, 300, 200}, 2, {2000, 500, 300, 200}},    // on the second screen
-      {{3300, 80, 300, 200}, 2, {490, 412, 300, 200}},
-      {{-300, 80, 300, 200}, 2, {490, 412, 300, 200}},      // touching the edge is not on it
-      {{2000, 500, 300, 200}, 1, {490, 412, 300, 200}},     // that screen is gone
-      {{3300, 80, 300, 200}, 0, {3300, 80, 300, 200}},      // no screen known: as saved
+      {{100, 80, 300, 200}, 2, 16384, {100, 80, 300, 200}},
+      {{-250, -150, 300, 200}, 2, 16384, {-250, -150, 300, 200}},  // a corner still on the screen
+      {{2000, 500, 300, 200}, 2, 16384, {2000, 500, 300, 200}},    // on the second screen
+      {{1270, 80, 300, 200}, 2, 16384, {1270, 80, 300, 200}},      // across both, and fits
+      {{3300, 80, 300, 200}, 2, 16384, {490, 412, 300, 200}},
+      {{-300, 80, 300, 200}, 2, 16384, {490, 412, 300, 200}},      // touching the edge is not on it
+      {{2000, 500, 300, 200}, 1, 16384, {490, 412, 300, 200}},     // that screen is gone
+      {{3300, 80, 300, 200}, 0, 16384, {3300, 80, 300, 200}},      // no screen known: as saved
+      // Larger than the screen it shares the most with: cut to it and on it.
+      {{0, 0, 32767, 32767}, 1, 16384, {0, 0, 1280, 1024}},
+      {{0, 0, 100000, 100000}, 2, 16384, {1280, 0, 1920, 1080}},
+      {{-50000, 100, 100000, 200}, 2, 16384, {1280, 100, 1920, 200}},
+      {{100, 80, 300, 2000}, 2, 16384, {100, 0, 300, 1024}},
+      // On no screen and larger than the first: cut and centred.
+      {{8192, 8192, 8192, 8192}, 2, 16384, {0, 0, 1280, 1024}},
+      {{2000000000, 2000000000, 2000000000, 2000000000}, 2, 16384, {0, 0, 1280, 1024}},
+      {{-2000000000, -2000000000, 2000000000, 2000000000}, 2, 16384, {0, 0, 1280, 1024}},
+      // The GL's bound holds with no screen known, and below a screen's size.
+      {{3300, 80, 40000, 300}, 0, 16384, {3300, 80, 16384, 300}},
+      {{100, 80, 1200, 200}, 1, 1000, {100, 80, 1000, 200}},
+      {{100, 80, 1200, 200}, 1, 0, {100, 80, 1200, 200}},  // 0: no bound known
   };
   for (const auto& c : cases) {
-    WindowFrame p = PlaceSavedFrame(c.saved, screens, c.screenCount);
+    WindowFrame p = PlaceSavedFrame(c.saved, screens, c.screenCount, c.largest, c.largest);
     EXPECT_EQ(FrameText(p.x, p.y, p.width, p.height),
               FrameText(c.placed.x, c.placed.y, c.placed.width, c.placed.height))
         << FrameText(c.saved.x, c.saved.y, c.saved.width, c.saved.height) << " on " << c.screenCount;

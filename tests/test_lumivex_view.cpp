@@ -6,6 +6,7 @@
 // threads ended before the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,6 +31,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/SettingsStore.h"
 #include "platform/Window.h"
+#include "platform/WindowModes.h"
 #include "support/GLTestContext.h"
 #include "support/PumpLoop.h"
 #include "support/TestPattern.h"
@@ -144,10 +146,12 @@ TEST_F(ViewTest, NoEnabledThemeEnablesTheFirstOfTheOrder) {
 }
 
 TEST_F(ViewTest, TheStoredFrameRateIsAppliedWithVerticalSyncUpTo1000) {
+  // A rate no choice gives loads as the nearest rate, so all are at most 1000.
   const struct {
     int64_t stored;
+    int applied;
     int verticalSync;
-  } cases[] = {{30, 1}, {1000, 1}, {1001, 0}};
+  } cases[] = {{30, 30, 1}, {1000, 1000, 1}, {1001, 1000, 1}, {0, 15, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     ClearSettings(&store);
@@ -156,7 +160,7 @@ TEST_F(ViewTest, TheStoredFrameRateIsAppliedWithVerticalSyncUpTo1000) {
     SetSettingInteger(&store, "totThemes", 0);
     SetSettingInteger(&store, "wantedFPS", c.stored);
     Launch();
-    EXPECT_EQ(engine->wantedFps, c.stored);
+    EXPECT_EQ(engine->wantedFps, c.applied);
     EXPECT_EQ(engine->verticalSync, c.verticalSync);
     DestroyLumivexView(view);
     view = nullptr;
@@ -334,6 +338,95 @@ TEST_F(ViewTest, AProgramChangeIsServedByTheNextTick) {
   EXPECT_EQ(currentTheme, 64);
   EXPECT_EQ(midiProgramRequest.load(), 7);
   midiProgramRequest.store(-1);
+}
+
+// What the program's own choices give for a saved key: a range, or a set.
+struct SavedRange {
+  std::string key;
+  double lowest, highest;
+  std::vector<double> set;
+  bool Holds(double v) const {
+    if (set.empty()) return v >= lowest && v <= highest;
+    return std::find(set.begin(), set.end(), v) != set.end();
+  }
+};
+
+std::vector<SavedRange> GetSavedRanges(const WindowFrame& screen) {
+  const std::vector<double> kinds = {144, 1442, 208, 224, 176};
+  std::vector<SavedRange> ranges = {
+      {"changeSceneMode", -1, 1, {}},        {"changeSceneDelay", 1000, 300000, {}},
+      {"wantedFPS", 0, 0, {15, 30, 60, 1000}}, {"charset", 0, 0, {2}},
+      {"useAlternateTexture", 0, 2, {}},     {"transition", 0, 2, {}},
+      {"mediaRate", 0, 2, {}},               {"grabRate", 0, 0, {1000, 200, 35}},
+      {"remotePosX", -32768, 32767, {}},     {"remotePosY", -32768, 32767, {}},
+      {"themesPosX", -32768, 32767, {}},     {"themesPosY", -32768, 32767, {}},
+      {"mainOriginX", -32768, 32767, {}},    {"mainOriginY", -32768, 32767, {}},
+      {"mainSizeX", 1, (double)screen.width, {}}, {"mainSizeY", 1, (double)screen.height, {}},
+      {"totThemes", 0, 0, {92}},             {"totPictures", 0, 99, {}},
+      {"skin", 0, 11, {}},                   {"miniRemote", 0, 2, {}},
+      {"audioSource", 0, 0, {0}},            {"audioSensitivity", 1, 1024, {}},
+      {"eyeAngle", 0, 10, {}},               {"eyeDistance", 0, 10, {}},
+      {"useMidi", 0, 0, {0}},                {"midiPortNumber", -1, 62, {}},
+      {"midiControlCode0", 0, 0, kinds},     {"midiControlCode1", 0, 0, kinds},
+      {"midiControlCode2", 0, 0, kinds},     {"midiSensitivity", 0, 200, {}},
+  };
+  for (int p = 0; p < 92; p++) ranges.push_back({Key("Sort%d", p), 0, 91, {}});
+  return ranges;
+}
+
+TEST_F(ViewTest, ExtremeStoredNumbersStartDrawAndSaveValuesTheChoicesGive) {
+  // Every number the store holds, each extreme in turn in all of them at
+  // once, through the launch's own paths: the load, the start-up, the
+  // window's frame, the remote panel's preparation, frames drawn, the save.
+  const char* const extremes[] = {"-2147483648", "-1", "0", "2147483647", "1e300", "-1e300",
+                                  "\"1e300\"", "\"text\"", "true", "null", "[1]"};
+  std::vector<std::string> keys;
+  for (int i = 0; i < settingRowCount; i++) {
+    const SettingRow& row = settingRows[i];
+    switch (row.kind) {
+      case kSettingInteger:
+      case kSettingFloat:
+      case kSettingMediaRate:
+      case kSettingEngineFloat:
+      case kSettingAtomicInteger:
+      case kSettingThemeFlags:
+      case kSettingPictures: keys.push_back(row.key); break;
+      case kSettingThemeOrder:
+        for (int p = 0; p < 92; p++) keys.push_back(Key(row.key, p));
+        break;
+      default: break;
+    }
+  }
+  WindowFrame screen;
+  ASSERT_TRUE(GetScreenFrame(0, &screen));
+  const std::vector<SavedRange> ranges = GetSavedRanges(screen);
+  for (const char* extreme : extremes) {
+    SCOPED_TRACE(extreme);
+    std::string text = "{\"first_time\": true";
+    for (const std::string& key : keys) text += ", \"" + key + "\": " + extreme;
+    text += "}";
+    CloseSettingsStore(&store);
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(text.c_str(), f);
+    fclose(f);
+    ASSERT_TRUE(OpenSettingsStore(&store, path));
+    Launch();
+    ApplicationDidFinishLaunching();
+    for (int i = 0; i < 10; i++) RenderTimer(view);
+    EXPECT_TRUE(SavedRange({"", 0, 0, {15, 30, 60, 1000}}).Holds(engine->wantedFps)) << engine->wantedFps;
+    WindowWillClose(true);
+    SettingsStore saved;
+    ASSERT_TRUE(OpenSettingsStore(&saved, path));
+    for (const SavedRange& range : ranges) {
+      double v = GetSettingDouble(&saved, range.key.c_str());
+      EXPECT_TRUE(range.Holds(v)) << range.key << " saved as " << v;
+    }
+    CloseSettingsStore(&saved);
+    DestroyLumivexView(view);
+    view = nullptr;
+    mainWindow = nullptr;
+  }
 }
 
 TEST_F(ViewTest, ClosingTheMainWindowRecordsItsFrameAndSaves) {

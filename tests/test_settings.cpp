@@ -2,7 +2,7 @@
 // value, a save and load round trip of every key, the first launch, and the
 // faults a hand-edited store can hold (orders that are no permutation and how
 // they are mended, negative and oversized counts, strings longer than their
-// fields).
+// fields, values that no choice of the program gives).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/MediaSource.h"
@@ -158,8 +159,8 @@ TEST_F(SettingsTest, LoadRulesClampOrReplaceValues) {
          EXPECT_EQ(engine->eyeAngle, 1.5f);
          EXPECT_EQ(engine->eyeDistance, 0.25f);
        }},
-      {"a wider number than 32 bits saturates", [](SettingsStore* s) { SetSettingInteger(s, "changeSceneDelay", 1LL << 40); },
-       [] { EXPECT_EQ(changeSceneDelay, INT32_MAX); }},
+      {"a wider number than 32 bits saturates", [](SettingsStore* s) { SetSettingInteger(s, "midiKeyValue0", 1LL << 40); },
+       [] { EXPECT_EQ(midiKeyValue[0], INT32_MAX); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -362,10 +363,19 @@ TEST_F(SettingsTest, EveryKeyOfTheTableIsWrittenAndReadBack) {
   // load-rule cases cover them.
   const std::set<std::string> replacedAtLoad = {"charset", "grabRate", "feedEnabled", "audioSource",
                                                 "useMidi"};
+  // Keys whose choices are few load only those; each takes one that is not
+  // its start-up value.
   auto intFor = [](int row, const char* key) {
-    // A media source outside 0..2 loads as 0.
-    return std::string(key) == "useAlternateTexture" ? 2 : 100 + row;
+    const std::pair<std::string, int> chosen[] = {
+        {"changeSceneMode", -1}, {"changeSceneDelay", 45000}, {"wantedFPS", 30},        {"useAlternateTexture", 2},
+        {"transition", 2},       {"skin", 11},                {"miniRemote", 2},        {"midiPortNumber", 3},
+        {"midiControlCode0", 208}, {"midiControlCode1", 224}, {"midiControlCode2", 176}, {"midiSensitivity", 150}};
+    for (const auto& c : chosen)
+      if (c.first == key) return c.second;
+    return 100 + row;
   };
+  // The eye settings' slider gives 0 .. 10.
+  auto floatFor = [](int row) { return 1.5f + row % 4; };
   auto textFor = [](int row) { return Key("/text/%d", row); };
   auto field = [](const SettingRow& row) { return (char*)engine + row.engineField; };
 
@@ -389,7 +399,7 @@ TEST_F(SettingsTest, EveryKeyOfTheTableIsWrittenAndReadBack) {
         for (int p = 0; p < 92; p++) themeOrder[p] = 91 - p;
         break;
       case kSettingEngineFlag: *(uint8_t*)field(row) = 1; break;
-      case kSettingEngineFloat: *(float*)field(row) = 0.5f + i; break;
+      case kSettingEngineFloat: *(float*)field(row) = floatFor(i); break;
       case kSettingAtomicInteger: ((std::atomic<int>*)row.variable)->store(intFor(i, row.key)); break;
       case kSettingMarker:
       case kSettingFixed: break;
@@ -413,8 +423,8 @@ TEST_F(SettingsTest, EveryKeyOfTheTableIsWrittenAndReadBack) {
       case kSettingAtomicInteger: EXPECT_EQ(GetSettingInteger(&store, row.key), intFor(i, row.key)); break;
       case kSettingFlag:
       case kSettingEngineFlag: EXPECT_TRUE(GetSettingBool(&store, row.key)); break;
-      case kSettingFloat:
-      case kSettingEngineFloat: EXPECT_EQ(GetSettingFloat(&store, row.key), 0.5f + i); break;
+      case kSettingFloat: EXPECT_EQ(GetSettingFloat(&store, row.key), 0.5f + i); break;
+      case kSettingEngineFloat: EXPECT_EQ(GetSettingFloat(&store, row.key), floatFor(i)); break;
       case kSettingText:
       case kSettingTextIfPresent: EXPECT_EQ(GetSettingString(&store, row.key), textFor(i)); break;
       case kSettingMediaRate: EXPECT_EQ(GetSettingInteger(&store, row.key), 1); break;
@@ -460,13 +470,66 @@ TEST_F(SettingsTest, EveryKeyOfTheTableIsWrittenAndReadBack) {
         break;
       case kSettingThemeOrder: EXPECT_EQ(themeOrder[0], 91); break;
       case kSettingEngineFlag: EXPECT_EQ(*(uint8_t*)field(row), 1); break;
-      case kSettingEngineFloat: EXPECT_EQ(*(float*)field(row), 0.5f + i); break;
+      case kSettingEngineFloat: EXPECT_EQ(*(float*)field(row), floatFor(i)); break;
       case kSettingAtomicInteger:
         EXPECT_EQ(((std::atomic<int>*)row.variable)->load(), intFor(i, row.key));
         break;
       case kSettingMarker:
       case kSettingFixed: break;
     }
+  }
+}
+
+// The value a load leaves in the variable of the key's row.
+double GetLoadedValue(const char* key) {
+  for (int i = 0; i < settingRowCount; i++) {
+    const SettingRow& row = settingRows[i];
+    if (std::strcmp(row.key, key) != 0) continue;
+    if (row.kind == kSettingEngineFloat) return *(const float*)((const char*)engine + row.engineField);
+    return *(const int32_t*)row.variable;
+  }
+  ADD_FAILURE() << "no row " << key;
+  return 0;
+}
+
+TEST_F(SettingsTest, AValueNoChoiceGivesLoadsAsOneItGivesAndTheChoicesLoadAsStored) {
+  const struct {
+    const char* key;
+    double stored, loaded;
+  } cases[] = {
+      // A choice outside its set: the start-up value.
+      {"changeSceneMode", -1, -1}, {"changeSceneMode", 1, 1}, {"changeSceneMode", 2, 0},
+      {"changeSceneMode", INT32_MAX, 0}, {"transition", 0, 0}, {"transition", 2, 2}, {"transition", 3, 1},
+      {"transition", -1, 1}, {"skin", 0, 0}, {"skin", 11, 11}, {"skin", 12, 1}, {"skin", -1, 1},
+      {"miniRemote", 2, 2}, {"miniRemote", 3, 0}, {"miniRemote", -1, 0},
+      {"midiControlCode0", 176, 176}, {"midiControlCode0", 145, 144}, {"midiControlCode2", 0, 1442},
+      // An origin no window can have: unset.
+      {"remotePosX", -32768, -32768}, {"remotePosX", 32767, 32767}, {"remotePosY", 32768, -1},
+      {"themesPosX", -32769, -1}, {"themesPosY", 2e9, -1},
+      // No port the input menu can list: none.
+      {"midiPortNumber", -1, -1}, {"midiPortNumber", 62, 62}, {"midiPortNumber", 63, -1},
+      {"midiPortNumber", -2, -1},
+      // The frame rate: the nearest of the rates.
+      {"wantedFPS", 15, 15}, {"wantedFPS", 30, 30}, {"wantedFPS", 60, 60}, {"wantedFPS", 1000, 1000},
+      {"wantedFPS", 0, 15}, {"wantedFPS", -5, 15}, {"wantedFPS", 23, 30}, {"wantedFPS", 46, 60},
+      {"wantedFPS", 531, 1000}, {"wantedFPS", INT32_MAX, 1000},
+      // An amount: the nearest end of what its control offers.
+      {"changeSceneDelay", 1000, 1000}, {"changeSceneDelay", 300000, 300000}, {"changeSceneDelay", 999, 1000},
+      {"changeSceneDelay", -5000, 1000}, {"changeSceneDelay", 300001, 300000},
+      {"midiSensitivity", 200, 200}, {"midiSensitivity", 201, 200},
+      {"eyeAngle", 10, 10}, {"eyeAngle", 10.5, 10}, {"eyeAngle", -0.5, 0}, {"eyeDistance", 0.4, 0.4f},
+      {"eyeDistance", 1e300, 10},
+      // Any number a user can type.
+      {"midiKeyValue1", -70000, -70000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+    ClearSettings(&store);
+    SetStartupValues();
+    MarkWritten();
+    SetSettingDouble(&store, c.key, c.stored);
+    LoadSettings();
+    EXPECT_EQ(GetLoadedValue(c.key), c.loaded);
   }
 }
 
@@ -535,13 +598,13 @@ TEST_F(SettingsTest, ADamagedFileStartsLikeAFirstLaunch) {
 
 TEST_F(SettingsTest, ValuesOfTheWrongTypeReadAsTheirConversion) {
   MarkWritten();
-  SetSettingString(&store, "wantedFPS", "thirty");
+  SetSettingString(&store, "midiKeyValue0", "thirty");
   SetSettingString(&store, "totThemes", "3");
   SetSettingString(&store, "theme1", "NO");
   SetSettingInteger(&store, "feedURL", 77);
   SetSettingString(&store, "Sort0", "oops");  // reads as 0: still the identity
   LoadSettings();
-  EXPECT_EQ(wantedFPS, 0);
+  EXPECT_EQ(midiKeyValue[0], 0);
   EXPECT_EQ(themeTable[1].enabled, 0);
   EXPECT_EQ(themeTable[3].enabled, 1);
   EXPECT_EQ(themeOrder[0], 0);

@@ -27,15 +27,15 @@ bool SaveAndUnload(FIBITMAP* bitmap, const std::string& path, FREE_IMAGE_FORMAT 
 bool SaveGradient(const std::string& path, int width, int height, FREE_IMAGE_FORMAT format) {
   FIBITMAP* bitmap = FreeImage_Allocate(width, height, 24);
   if (!bitmap) return false;
+  // Written row by row: a call per pixel takes seconds for a photo's size.
   for (int y = 0; y < height; ++y) {
+    // FreeImage counts rows from the bottom.
+    BYTE* row = FreeImage_GetScanLine(bitmap, height - 1 - y);
     for (int x = 0; x < width; ++x) {
-      RGBQUAD c;
-      c.rgbRed = (BYTE)(x * 255 / (width > 1 ? width - 1 : 1));
-      c.rgbGreen = (BYTE)(y * 255 / (height > 1 ? height - 1 : 1));
-      c.rgbBlue = 77;
-      c.rgbReserved = 0;
-      // FreeImage counts rows from the bottom.
-      FreeImage_SetPixelColor(bitmap, x, height - 1 - y, &c);
+      BYTE* pixel = row + x * 3;
+      pixel[FI_RGBA_RED] = (BYTE)(x * 255 / (width > 1 ? width - 1 : 1));
+      pixel[FI_RGBA_GREEN] = (BYTE)(y * 255 / (height > 1 ? height - 1 : 1));
+      pixel[FI_RGBA_BLUE] = 77;
     }
   }
   return SaveAndUnload(bitmap, path, format);
