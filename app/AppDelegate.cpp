@@ -368,5 +368,6 @@ void WindowWillClose(bool closingMainWindow) {
   if (!closingMainWindow) return;
   StopSyphonOutput();
   StopUpdateCheck();
+  FinishScreenshots();
   FreeScreenshotSound();
 }

@@ -56,7 +56,8 @@ void ViewThemes();
 bool WindowShouldClose(platform::Window* window);
 // Records the panels' origins, the main window's frame unless a mode is on,
 // then saves the settings. closingMainWindow also stops frame sharing and
-// a running update check, and frees the screenshot sound.
+// a running update check, finishes the screenshots being saved and frees
+// the screenshot sound.
 void WindowWillClose(bool closingMainWindow);
 // The close path's save, marked as such for the run loop: a close hurried
 // by a second signal ends right after it, with a status that says whether

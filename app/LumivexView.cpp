@@ -32,6 +32,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Panel.h"
 #include "platform/Window.h"
+#include "platform/WindowModes.h"
 
 uint8_t paused = 0;
 uint8_t escapePressed = 0;
@@ -320,6 +321,18 @@ void HandlePanelKeyDown(platform::Panel* panel, int keyCode, int modifiers, bool
     HandleKeyDown(nullptr, keyCode, modifiers, repeat);
 }
 
+namespace {
+
+// Whether a tick has a frame to draw: not while paused or before the engine
+// is ready, nor while the window is not shown (minimised or hidden), unless
+// the frames are shared.
+bool HasFrameToDraw(LumivexView* view) {
+  if (!engine || !engine->ready || paused) return false;
+  return syphonServer || platform::IsWindowShown(view->window);
+}
+
+}  // namespace
+
 void RenderTimer(LumivexView* view) {
   // Before the pause test, so a paused program still reports its 0 frames.
   ReportFrameRate();
@@ -327,7 +340,11 @@ void RenderTimer(LumivexView* view) {
   // sharing that has ended.
   CheckSyphonOutput();
   platform::MakeContextCurrent(view->glContext);
-  if (!engine || !engine->ready || paused) return;
+  bool drawing = HasFrameToDraw(view);
+  // Idle, the tick lets the loop wait for the next event or timer; it would
+  // otherwise turn for nothing, a core's worth while paused.
+  platform::SetTickIdle(view->timer, !drawing);
+  if (!drawing) return;
   if (useMidi.load(std::memory_order_relaxed)) TakeMidiProgramChange();
   TellSoundInputChanges();
   ShowPendingNotice();

@@ -39,7 +39,9 @@ void HandleKeyDown(LumivexView* view, int keyCode, int modifiers = 0, bool repea
 // keyboard (the remote panel, shown, locks the on-screen menu, so Space
 // then does nothing).
 void HandlePanelKeyDown(platform::Panel* panel, int keyCode, int modifiers, bool repeat);
-// One frame tick: program change, scheduler, frame.
+// One frame tick: program change, scheduler, frame. A tick with no frame to
+// draw (paused, the window minimised or hidden and the frames not shared)
+// does nothing and marks the frame tick idle, so the loop waits for events.
 void RenderTimer(LumivexView* view);
 // Closes MIDI, shuts the engine down and frees it, then the window and its
 // context.

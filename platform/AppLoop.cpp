@@ -1,7 +1,10 @@
 // The run loop on SDL2. Each turn drains the event queue, runs the callbacks
 // other threads posted, then fires every due tick. When no tick is due the loop
 // waits for events until the nearest one is; a tick that is always due keeps
-// the loop spinning, which is what the frame tick asks for.
+// the loop spinning, which is what the frame tick asks for while it draws.
+// Once it says it is idle (paused, nothing to draw) it still fires on every
+// turn, but the loop no longer turns for it: it waits for the next event,
+// posted callback or busy tick.
 #include "platform/AppLoop.h"
 
 #include <SDL.h>
@@ -32,6 +35,7 @@ struct Tick {
   uint64_t nextDue = 0;
   TickFn fn = nullptr;
   void* user = nullptr;
+  bool idle = false;  // left out of the wait
 };
 
 struct Posted {
@@ -63,10 +67,17 @@ enum SaveOutcome { kNoSave, kSaveSucceeded, kSaveFailed };
 // stuck (in a display call, say) and ends without it.
 constexpr unsigned kCloseWatchdogSeconds = 3;
 
+// The longest wait for events: a signal's quit request does not end the
+// wait, so it is looked at this often.
+constexpr int kMaxWaitMs = 100;
+
 LoopState loop;
 std::atomic<bool> quitRequested{false};
 std::atomic<int> closeState{kOpen};     // read and changed by the signal handlers
 std::atomic<int> saveOutcome{kNoSave};  // read by the signal handlers
+// The event a posted callback sends to end the loop's wait; 0 before the
+// loop is set up.
+std::atomic<uint32_t> wakeEvent{0};
 
 int StageOf(int state) { return state & kStageBits; }
 
@@ -168,9 +179,7 @@ void RunPosted() {
   for (const Posted& p : batch) p.fn(p.user);
 }
 
-// Returns the counter value of the nearest due tick, or 0 when there is none.
-uint64_t FireDueTicks() {
-  uint64_t nearest = 0;
+void FireDueTicks() {
   for (int i = 0; i < kMaxTicks; i++) {
     Tick& t = loop.ticks[i];
     if (!t.used) continue;
@@ -180,9 +189,20 @@ uint64_t FireDueTicks() {
       t.nextDue = now + t.intervalTicks;
       t.fn(t.user);
     }
-    if (t.used && (nearest == 0 || t.nextDue < nearest)) nearest = t.nextDue;
   }
-  return nearest;
+}
+
+// Until the nearest due tick that is not idle, at most kMaxWaitMs; 0 while
+// one is due.
+int ComputeWaitMs(uint64_t now) {
+  uint64_t nearest = 0;
+  for (const Tick& t : loop.ticks) {
+    if (t.used && !t.idle && (nearest == 0 || t.nextDue < nearest)) nearest = t.nextDue;
+  }
+  if (nearest == 0) return kMaxWaitMs;
+  if (nearest <= now) return 0;
+  uint64_t waitMs = (nearest - now) * 1000 / loop.counterFrequency;
+  return waitMs < (uint64_t)kMaxWaitMs ? (int)waitMs : kMaxWaitMs;
 }
 
 void HandleEvent(const SDL_Event& event) {
@@ -190,6 +210,8 @@ void HandleEvent(const SDL_Event& event) {
     quitRequested.store(true);
     return;
   }
+  // A posted callback's wake-up: the next turn runs it.
+  if (event.type == wakeEvent.load()) return;
   DispatchWindowEvent(event);
 }
 
@@ -198,18 +220,10 @@ void Turn(bool mayWait) {
   while (SDL_PollEvent(&event)) HandleEvent(event);
   RunPosted();
   if (quitRequested.load()) return;
-  uint64_t nearest = FireDueTicks();
+  FireDueTicks();
   if (!mayWait || quitRequested.load()) return;
-  uint64_t now = SDL_GetPerformanceCounter();
-  if (nearest > now) {
-    uint64_t waitMs = (nearest - now) * 1000 / loop.counterFrequency;
-    if (waitMs > 0) {
-      if (waitMs > 100) waitMs = 100;  // posted callbacks and signals are looked at this often
-      if (SDL_WaitEventTimeout(&event, (int)waitMs)) HandleEvent(event);
-    }
-  } else if (nearest == 0) {
-    if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event);
-  }
+  int waitMs = ComputeWaitMs(SDL_GetPerformanceCounter());
+  if (waitMs > 0 && SDL_WaitEventTimeout(&event, waitMs)) HandleEvent(event);
 }
 
 }  // namespace
@@ -257,6 +271,9 @@ bool InitApplication(const char* appName) {
     }
   }
   loop.counterFrequency = SDL_GetPerformanceFrequency();
+  // SDL hands out event numbers once per process, whatever the restarts.
+  static const uint32_t wake = SDL_RegisterEvents(1);
+  wakeEvent.store(wake == (uint32_t)-1 ? 0 : wake);
   loop.initialised = true;
   return true;
 }
@@ -281,9 +298,23 @@ void RemoveRepeatingTick(int id) {
   loop.ticks[id] = Tick();
 }
 
+void SetTickIdle(int id, bool idle) {
+  if (id < 0 || id >= kMaxTicks || !loop.ticks[id].used) return;
+  loop.ticks[id].idle = idle;
+}
+
+int GetLoopWaitMs() { return ComputeWaitMs(SDL_GetPerformanceCounter()); }
+
 void PostToMainThread(MainThreadFn fn, void* user) {
-  std::lock_guard<std::mutex> guard(loop.postedLock);
-  loop.posted.push_back({fn, user});
+  {
+    std::lock_guard<std::mutex> guard(loop.postedLock);
+    loop.posted.push_back({fn, user});
+  }
+  uint32_t wake = wakeEvent.load();
+  if (wake == 0) return;
+  SDL_Event event = {};
+  event.type = wake;
+  SDL_PushEvent(&event);
 }
 
 void SetQuitHandler(MainThreadFn fn, void* user) {
@@ -326,6 +357,7 @@ void ShutdownApplication() {
   loop.quitHandler = nullptr;
   loop.displayLostHandler = nullptr;
   loop.initialised = false;
+  wakeEvent.store(0);
   SDL_Quit();
 }
 

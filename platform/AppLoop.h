@@ -4,7 +4,9 @@
 // Everything registered here is called on the main thread, from inside
 // RunApplication. A tick of interval 0 (or any interval shorter than one loop
 // turn) fires on every turn of the loop, so the frame tick runs as often as the
-// loop allows; pacing is the engine's business. Window events (resize, keys,
+// loop allows; pacing is the engine's business. A tick with nothing to do says
+// so (SetTickIdle), and the loop then waits for events, posted callbacks and
+// the other ticks instead of spinning for it. Window events (resize, keys,
 // close) are dispatched by the same loop, see Window.h.
 #pragma once
 
@@ -20,8 +22,17 @@ bool InitApplication(const char* appName);
 // Adds a repeating tick; returns its id, or -1 when the table is full.
 int AddRepeatingTick(double intervalSeconds, TickFn fn, void* user);
 void RemoveRepeatingTick(int id);
+// An idle tick still fires when due, on every turn the loop makes, but the
+// loop does not turn for it: the tick says idle when it had nothing to do
+// and busy again when it has.
+void SetTickIdle(int id, bool idle);
+// How long the loop, turning now, would wait for events before the next
+// turn, in milliseconds: 0 while a busy tick is due, else until the nearest
+// busy tick, at most 100 (signals are looked at this often).
+int GetLoopWaitMs();
 
-// Queues fn to run on the main thread at the next loop turn. Safe from any thread.
+// Queues fn to run on the main thread at the next loop turn, ending the
+// loop's wait for events. Safe from any thread.
 void PostToMainThread(MainThreadFn fn, void* user);
 
 // Called once when the application is asked to end: the last window closed,

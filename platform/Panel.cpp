@@ -62,7 +62,15 @@ uint64_t redrawSerial = 0;
 // Ticks of presents after a window may have lost its picture.
 constexpr int kSettleTicks = 10;
 
-void OnRedrawTick(void*) { DrawPanels(); }
+// With no panel shown there is nothing to redraw, and the tick lets the
+// loop wait; it still fires on the loop's turns, so a panel shown again is
+// drawn on the turn its event brings, and the tick is busy again.
+void OnRedrawTick(void*) {
+  DrawPanels();
+  bool shown = false;
+  for (Panel* panel : panels) shown = shown || (panel && IsWindowVisible(panel->window));
+  SetTickIdle(redrawTick, !shown);
+}
 
 // Whatever context was current when a panel took over, given back after.
 struct CurrentContext {

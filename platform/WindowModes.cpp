@@ -171,6 +171,13 @@ bool IsWindowVisible(Window* window) {
   return sdlWindow && (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_SHOWN) != 0;
 }
 
+bool IsWindowShown(Window* window) {
+  SDL_Window* sdlWindow = GetSdlWindow(window);
+  if (!sdlWindow) return false;
+  Uint32 flags = SDL_GetWindowFlags(sdlWindow);
+  return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
 namespace {
 
 // The root's child that holds the window: the window manager's frame around

@@ -56,6 +56,8 @@ void SetWindowFloating(Window* window, bool floating);
 // mapped again (the desktop mode) ties the two again.
 void SetWindowTransientFor(Window* window, Window* parent);
 bool IsWindowVisible(Window* window);
+// Shown and not minimised: its picture can be seen (or read back).
+bool IsWindowShown(Window* window);
 // Whether another window that is shown lies over any part of this one, by
 // the server's stacking order of the top-level windows (the window
 // manager's frames where there is one). False for a window not shown.

@@ -1,8 +1,9 @@
 // The view and the start-up on a real window: the start theme from a stored
 // order, the engine's state after start-up, the key table with the on-screen
-// menu hidden and shown, resizing, the paused tick and a screenshot asked for
-// while paused, a MIDI program change through the frame tick, the close
-// path's save, and the media threads ended before the engine.
+// menu hidden and shown, resizing, the paused and the unseen tick and the
+// loop's wait they allow, a screenshot taken while paused, a MIDI program
+// change through the frame tick, the close path's save, and the media
+// threads ended before the engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "app/MediaSource.h"
 #include "app/OnScreenMenu.h"
 #include "app/PictureLoader.h"
+#include "app/Screenshot.h"
 #include "app/Settings.h"
 #include "app/StartController.h"
 #include "app/ThemeRegistry.h"
@@ -25,10 +27,14 @@
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "input/VideoCapture.h"
+#include "platform/AppLoop.h"
 #include "platform/KeyCodes.h"
 #include "platform/SettingsStore.h"
+#include "platform/Window.h"
 #include "platform/WindowModes.h"
 #include "support/GLTestContext.h"
+#include "support/PumpLoop.h"
+#include "support/TestPattern.h"
 
 namespace {
 
@@ -64,11 +70,13 @@ class ViewTest : public ::testing::Test {
     std::string cmd = "rm -rf '" + folder + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
+  // The view on its window, shown as the launch shows it.
   void Launch() {
     view = CreateLumivexView(320, 240);
     ASSERT_NE(view, nullptr);
     ASSERT_NE(engine, nullptr);
     mainWindow = view->window;
+    ShowWindow(view->window);
   }
   // A store written by an earlier run with the order 12, 0, 1, 2, ... and
   // theme 12 disabled.
@@ -241,7 +249,9 @@ TEST_F(ViewTest, ResizeTruncatesToWholePixels) {
   EXPECT_EQ(engine->viewportHeight, 600);
 }
 
-TEST_F(ViewTest, APausedTickRunsNothing) {
+// A tick that runs nothing lets the loop wait for events (no other tick is
+// due in this test); one that draws keeps it turning.
+TEST_F(ViewTest, APausedOrUnseenTickRunsNothingAndLetsTheLoopWait) {
   Launch();
   paused = 1;
   nextTheme = 5;
@@ -249,30 +259,65 @@ TEST_F(ViewTest, APausedTickRunsNothing) {
   RenderTimer(view);
   EXPECT_EQ(nextTheme, 5);
   EXPECT_EQ(engine->frameCount, frames);
+  EXPECT_GT(GetLoopWaitMs(), 0);
   paused = 0;
   RenderTimer(view);
   EXPECT_EQ(nextTheme, -1);
   EXPECT_EQ(currentTheme, 5);
+  EXPECT_EQ(GetLoopWaitMs(), 0);
+
+  HideWindow(view->window);
+  nextTheme = 6;
+  RenderTimer(view);
+  EXPECT_EQ(nextTheme, 6);
+  EXPECT_GT(GetLoopWaitMs(), 0);
+  ShowWindow(view->window);
+  RenderTimer(view);
+  EXPECT_EQ(currentTheme, 6);
+  EXPECT_EQ(GetLoopWaitMs(), 0);
 }
 
-TEST_F(ViewTest, TheScreenshotKeyWhilePausedIsTakenByTheNextDrawnFrame) {
+// The frames the view presented, read as its present hook sees them.
+std::vector<uint8_t> presentedFrame;
+void (*viewPresentHook)(Engine*) = nullptr;
+void RecordPresentedFrame(Engine* e) {
+  presentedFrame = testing_support::ReadFrameRgb(e->viewportWidth, e->viewportHeight);
+  viewPresentHook(e);
+}
+
+// No frame comes while paused: S saves the one on the screen at once.
+TEST_F(ViewTest, TheScreenshotKeyWhilePausedSavesTheFrameShownAtOnce) {
   const char* home = std::getenv("HOME");
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string savedHome = home ? home : "", savedConfig = config ? config : "";
   setenv("HOME", folder.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
   Launch();
+  viewPresentHook = engine->presentHook;
+  engine->presentHook = RecordPresentedFrame;
+  // The governor may refuse a tick or two.
+  int32_t frames = engine->frameCount;
+  int64_t deadline = GetTimeMs() + 60000;
+  while (engine->frameCount < frames + 3 && GetTimeMs() < deadline) RenderTimer(view);
+  ASSERT_GE(engine->frameCount, frames + 3);
+
   std::string shot = folder + "/Desktop/Lumivex1.png";
   paused = 1;
+  frames = engine->frameCount;
+  engine->fadeActive = 0;  // the start theme's own
   HandleKeyDown(view, kKeyS);
-  RenderTimer(view);
-  EXPECT_FALSE(FileExists(shot.c_str()));
-  paused = 0;
-  // The governor may refuse a tick or two; the request waits for a drawn one.
-  int64_t deadline = GetTimeMs() + 60000;
-  while (!FileExists(shot.c_str()) && GetTimeMs() < deadline) RenderTimer(view);
+  EXPECT_TRUE(testing_support::PumpUntil([] { return CountScreenshotsSaving() == 0; }));
   EXPECT_TRUE(FileExists(shot.c_str()));
-  EXPECT_EQ(engine->fadeActive, 1);
+  int width = 0, height = 0;
+  std::vector<uint8_t> saved = testing_support::ReadPngRgb(shot, &width, &height);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  EXPECT_EQ(testing_support::LargestChannelDifference(saved, presentedFrame), 0);
+  EXPECT_EQ(engine->frameCount, frames);
+  // No frame would show the flash; it would come at the resume instead.
+  EXPECT_EQ(engine->fadeActive, 0);
+  paused = 0;
+  engine->presentHook = viewPresentHook;
   if (home) setenv("HOME", savedHome.c_str(), 1);
   if (!home) unsetenv("HOME");
   if (config) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);

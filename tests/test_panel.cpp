@@ -2,12 +2,13 @@
 // uploaded in the panel's own context (a picture that cannot be decoded, or
 // would not fit the context after scaling, keeps the image before); the
 // context current before a load or a redraw is current again after it; only
-// shown panels are redrawn, and presented only when their picture changes
-// or the window needs one; destroying a panel stops its redraws; clicks,
-// Ctrl+clicks and a slider's drag reaching the widgets alike however many of
-// their events fall between two frames (more than the queue holds losing
-// some, but leaving no button held), a pop-up's item chosen by a press one
-// frame long, and a press in another window counting for nothing.
+// shown panels are redrawn (with none shown the loop may wait), and
+// presented only when their picture changes or the window needs one;
+// destroying a panel stops its redraws; clicks, Ctrl+clicks and a slider's
+// drag reaching the widgets alike however many of their events fall between
+// two frames (more than the queue holds losing some, but leaving no button
+// held), a pop-up's item chosen by a press one frame long, and a press in
+// another window counting for nothing.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -24,6 +25,7 @@
 #include "support/GLTestContext.h"
 #include "support/ImageFixtures.h"
 #include "support/PanelInputSteps.h"
+#include "support/PumpLoop.h"
 
 namespace {
 
@@ -182,6 +184,10 @@ TEST_F(PanelTest, APictureTooLargeIsRefusedFromItsHeader) {
 TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {
   platform::DrawPanels();
   EXPECT_EQ(draws, 0) << "a hidden panel was drawn";
+  // With every panel hidden the redraws give the loop nothing to turn for:
+  // it may wait longer than a redraw's interval.
+  const int redrawMs = (int)(platform::kPanelTickSeconds * 1000) + 1;
+  EXPECT_TRUE(testing_support::PumpUntil([&] { return platform::GetLoopWaitMs() > redrawMs; }, 10));
   platform::ShowWindow(platform::GetPanelWindow(panel));
   platform::DrawPanels();
   platform::DrawPanels();
@@ -194,6 +200,7 @@ TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_GE(draws, 4);
+  EXPECT_LE(platform::GetLoopWaitMs(), redrawMs);
   EXPECT_TRUE(IsMainContextCurrent());
   platform::DestroyPanel(panel);
   panel = nullptr;
