@@ -53,6 +53,7 @@ struct LoopState {
   MainThreadFn displayLostHandler = nullptr;
   void* displayLostUser = nullptr;
   uint64_t counterFrequency = 1;
+  uint64_t lastActivity = 0;  // the last event taken or callback run
 };
 
 // The close path's stage, and whether a signal hurries it, in one word: a
@@ -176,6 +177,7 @@ void RunPosted() {
     std::lock_guard<std::mutex> guard(loop.postedLock);
     batch.swap(loop.posted);
   }
+  if (!batch.empty()) loop.lastActivity = SDL_GetPerformanceCounter();
   for (const Posted& p : batch) p.fn(p.user);
 }
 
@@ -206,6 +208,7 @@ int ComputeWaitMs(uint64_t now) {
 }
 
 void HandleEvent(const SDL_Event& event) {
+  loop.lastActivity = SDL_GetPerformanceCounter();
   if (event.type == SDL_QUIT || event.type == SDL_APP_TERMINATING) {
     quitRequested.store(true);
     return;
@@ -301,6 +304,19 @@ void RemoveRepeatingTick(int id) {
 void SetTickIdle(int id, bool idle) {
   if (id < 0 || id >= kMaxTicks || !loop.ticks[id].used) return;
   loop.ticks[id].idle = idle;
+}
+
+bool HasFasterBusyTick(int id) {
+  if (id < 0 || id >= kMaxTicks || !loop.ticks[id].used) return false;
+  for (int i = 0; i < kMaxTicks; i++) {
+    const Tick& t = loop.ticks[i];
+    if (i != id && t.used && !t.idle && t.intervalTicks <= loop.ticks[id].intervalTicks) return true;
+  }
+  return false;
+}
+
+double GetSecondsSinceActivity() {
+  return (double)(SDL_GetPerformanceCounter() - loop.lastActivity) / (double)loop.counterFrequency;
 }
 
 int GetLoopWaitMs() { return ComputeWaitMs(SDL_GetPerformanceCounter()); }

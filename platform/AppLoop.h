@@ -26,6 +26,12 @@ void RemoveRepeatingTick(int id);
 // loop does not turn for it: the tick says idle when it had nothing to do
 // and busy again when it has.
 void SetTickIdle(int id, bool idle);
+// Whether a busy tick other than id fires at least as often as id: the loop
+// then turns at id's rate whatever id says.
+bool HasFasterBusyTick(int id);
+// Seconds since the loop last took an event (any input, window or quit
+// event, or a posted callback's wake-up) or ran a posted callback.
+double GetSecondsSinceActivity();
 // How long the loop, turning now, would wait for events before the next
 // turn, in milliseconds: 0 while a busy tick is due, else until the nearest
 // busy tick, at most 100 (signals are looked at this often).

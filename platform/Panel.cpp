@@ -62,14 +62,46 @@ uint64_t redrawSerial = 0;
 // Ticks of presents after a window may have lost its picture.
 constexpr int kSettleTicks = 10;
 
-// With no panel shown there is nothing to redraw, and the tick lets the
-// loop wait; it still fires on the loop's turns, so a panel shown again is
-// drawn on the turn its event brings, and the tick is busy again.
+// While something else keeps the loop turning (the animation drawing its
+// frames), the widgets run on every tick. Otherwise a shown panel is lively
+// for a short while after anything reaches the program (an input or window
+// event of any window, a posted callback: a key in the animation's window
+// can change what a panel shows), while input waits in a panel's queue,
+// while it settles after being shown or while one of its fields takes text;
+// the rest of the time its widgets run once a second, and the loop waits in
+// between instead of turning thirty times a second for a picture that does
+// not change. With no panel shown there is nothing to redraw and the loop
+// waits too. An idle tick still fires on the loop's turns, so the event that
+// ends a wait is answered on the turn it brings.
+constexpr double kLivelySeconds = 0.5;
+constexpr uint64_t kRestingRedrawMs = 1000;
+uint64_t lastRedrawMs = 0;
+
+bool IsPanelLively(Panel* panel) {
+  return panel->input.count > 0 || panel->presentTicks > 0 || IsPanelTakingText(panel);
+}
+
+enum RedrawPace { kNoPanelShown, kPanelsResting, kPanelsLively };
+
+RedrawPace GetRedrawPace() {
+  bool shown = false, lively = HasFasterBusyTick(redrawTick) || GetSecondsSinceActivity() < kLivelySeconds;
+  for (Panel* panel : panels) {
+    if (!panel || !IsWindowVisible(panel->window)) continue;
+    shown = true;
+    lively = lively || IsPanelLively(panel);
+  }
+  return !shown ? kNoPanelShown : lively ? kPanelsLively : kPanelsResting;
+}
+
 void OnRedrawTick(void*) {
+  uint64_t now = SDL_GetTicks64();
+  if (GetRedrawPace() == kPanelsResting && now - lastRedrawMs < kRestingRedrawMs) {
+    SetTickIdle(redrawTick, true);
+    return;
+  }
+  lastRedrawMs = now;
   DrawPanels();
-  bool shown = false;
-  for (Panel* panel : panels) shown = shown || (panel && IsWindowVisible(panel->window));
-  SetTickIdle(redrawTick, !shown);
+  SetTickIdle(redrawTick, GetRedrawPace() != kPanelsLively);
 }
 
 // Whatever context was current when a panel took over, given back after.

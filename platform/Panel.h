@@ -4,12 +4,15 @@
 // own (no settings file: the program keeps panel positions itself). Its
 // owner draws it through imgui.h alone, in a draw function that the panel
 // host calls between the new frame and the render, with the panel's ImGui
-// context current. A 1/30 s tick runs every visible panel's widgets; the
-// panel is drawn and presented (without waiting for the display) only when
-// its picture would differ from the one it shows, or when the window lost
-// it (shown, uncovered, resized). The context that was current before (the
-// animation's) is current again afterwards, so the frame tick never draws
-// into a panel.
+// context current. A 1/30 s tick runs every visible panel's widgets while
+// the loop turns that often anyway (the animation drawing) or for a short
+// while after any event or posted callback reached the program; otherwise,
+// with nothing that could change them, it runs them once a second and the
+// loop waits in between. The panel is drawn and presented (without waiting
+// for the display) only when its picture would differ from the one it
+// shows, or when the window lost it (shown, uncovered, resized). The
+// context that was current before (the animation's) is current again
+// afterwards, so the frame tick never draws into a panel.
 //
 // Input goes to a panel by the window the event belongs to: a click in the
 // animation's window never reaches a panel's widgets, even where the panel

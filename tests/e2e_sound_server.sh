@@ -11,7 +11,10 @@
 #      goes on (SIGCONT), that the input is back;
 #   3. the server ended while the program captures (SIGTERM, as `pulseaudio
 #      -k` ends it): the waveform goes flat and it says "No sound input";
-#      the server started again, the waveform moves again and it says so.
+#      the server started again, the waveform moves again and it says so;
+#   4. a screenshot (S) before the server ended and one after it started
+#      again each play the shutter on the server that runs: the program's
+#      playback stream shows among the server's sink inputs.
 # The run prints how long each input took to come back after its server
 # started (the program looks again every 3 s).
 #
@@ -59,6 +62,18 @@ start_server() {
   player_pid=$!
 }
 
+# shutter_plays <n> <what>: S saves screenshot n, and the program's playback
+# stream (the mixer keeps it open once it played) is on the server.
+shutter_plays() {
+  xdotool key --window "$window" s
+  wait_count '^Screenshot saved: ' "$1" "screenshot $1 was not saved ($2)"
+  local deadline=$((SECONDS + 30))
+  until HOME="$work/pulse-home" pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "Lumivex"'; do
+    ((SECONDS < deadline)) || fail "the shutter did not play on the server ($2)"
+    nap 0.1
+  done
+}
+
 stop_server() {
   [[ -n "$player_pid" ]] && kill -- "$player_pid" 2>/dev/null || true
   player_pid=""
@@ -89,6 +104,7 @@ start_server
 wait_count '^Audio: sound$' 1 "the waveform did not move once a server had started"
 echo "the input came back $((SECONDS - started_at)) s after the server started"
 wait_count '^Sound input back: ' 1 "the program did not say that its sound input is back"
+shutter_plays 1 "the server started after the program"
 
 echo "== the server hangs for a while"
 kill -STOP "$server_pid"
@@ -105,6 +121,7 @@ start_server
 wait_count '^Audio: sound$' 2 "the waveform did not move again once the server was back"
 echo "the input came back $((SECONDS - started_at)) s after the server started again"
 wait_count '^Sound input back: ' 3 "the program did not say that its sound input is back again"
+shutter_plays 2 "the server started again"
 
 stop_program "$app_pid" "$work/out.txt" || fail "the program did not end cleanly"
 app_pid=""

@@ -10,6 +10,7 @@
 // held), a pop-up's item chosen by a press one frame long, and a press in
 // another window counting for nothing.
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -20,6 +21,7 @@
 
 #include "platform/AppLoop.h"
 #include "platform/Panel.h"
+#include "platform/SdlEvents.h"
 #include "platform/Window.h"
 #include "platform/WindowModes.h"
 #include "support/GLTestContext.h"
@@ -210,6 +212,52 @@ TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(draws, after) << "a destroyed panel was still drawn";
+}
+
+void DoNothing(void*) {}
+
+// With nothing else turning the loop (the animation paused), a shown panel
+// rests once nothing has reached the program for a short while: the loop may
+// wait longer than a redraw's interval. Any event, in whichever window, or a
+// posted callback wakes it: its widgets run again, a tick at a time. A tick
+// that turns the loop anyway (the animation drawing) keeps it lively.
+TEST_F(PanelTest, AShownPanelRestsWhileNothingHappensAndWakesAtAnyEvent) {
+  const int redrawMs = (int)(platform::kPanelTickSeconds * 1000) + 1;
+  auto rests = [&] { return platform::GetLoopWaitMs() > redrawMs; };
+  auto runsEveryTick = [&] { return platform::GetLoopWaitMs() <= redrawMs; };
+  platform::ShowWindow(platform::GetPanelWindow(panel));
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return draws > 0; }, 10));
+  EXPECT_TRUE(runsEveryTick()) << "a panel just shown rests before it settled";
+  ASSERT_TRUE(testing_support::PumpUntil(rests, 10)) << "a shown panel keeps the loop turning with nothing to do";
+
+  uint32_t mainWindow = SDL_GetWindowID(platform::GetSdlWindow(window));
+  const struct {
+    const char* what;
+    void (*wake)(uint32_t window);
+  } wakes[] = {
+      {"a key in another window",
+       [](uint32_t window) {
+         SDL_Event event = {};
+         event.type = SDL_KEYDOWN;
+         event.key.windowID = window;
+         event.key.keysym.sym = SDLK_a;
+         SDL_PushEvent(&event);
+       }},
+      {"a posted callback", [](uint32_t) { platform::PostToMainThread(DoNothing, nullptr); }},
+  };
+  for (const auto& w : wakes) {
+    SCOPED_TRACE(w.what);
+    int before = draws;
+    w.wake(mainWindow);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return draws > before && runsEveryTick(); }, 10));
+    EXPECT_TRUE(testing_support::PumpUntil(rests, 10));
+  }
+
+  int spinning = platform::AddRepeatingTick(0, DoNothing, nullptr);
+  // Longer than the panel stays lively after an event.
+  testing_support::PumpFor(700);
+  platform::RemoveRepeatingTick(spinning);
+  EXPECT_TRUE(runsEveryTick()) << "the panel rested while the loop turned anyway";
 }
 
 TEST_F(PanelTest, APanelPresentsOnlyWhenItsPictureChangesOrItIsShownAgain) {

@@ -267,8 +267,12 @@ class RemotePanelTest : public testing_support::EngineTest {
     // Out of the panel's way, so the server shows the panel whole.
     platform::SetWindowFrame(window, 1100, 900, width, height);
     ASSERT_TRUE(CreateRemotePanel());
+    // The animation drawing its frames, as it does unless paused: the panel
+    // then runs its widgets at its own rate, event or none.
+    drawingTick = platform::AddRepeatingTick(0, DrawNothing, nullptr);
   }
   void TearDown() override {
+    platform::RemoveRepeatingTick(drawingTick);
     DestroyRemotePanel();
     EXPECT_EQ(remotePanel, nullptr);
     mainWindow = nullptr;
@@ -276,6 +280,8 @@ class RemotePanelTest : public testing_support::EngineTest {
     menuLocked = 0;
     EngineTest::TearDown();
   }
+  static void DrawNothing(void*) {}
+  int drawingTick = -1;
   unsigned long PanelId() { return platform::GetNativeWindowId(remotePanel); }
   void PumpFrames(long frames) {
     long until = platform::CountPanelFrames(remoteOutlets.panel) + frames;
