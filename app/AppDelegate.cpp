@@ -4,10 +4,13 @@
 // back to.
 #include "app/AppDelegate.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
 #include "app/LumivexView.h"
 #include "app/OnScreenMenu.h"
+#include "app/PanelPlacement.h"
 #include "app/PlaybackSetters.h"
 #include "app/RemoteControls.h"
 #include "app/RemotePanel.h"
@@ -28,6 +31,8 @@ platform::Window* themesPanel = nullptr;
 namespace {
 
 using platform::WindowFrame;
+
+constexpr int kMaxScreens = 8;
 
 void OnPreviewTick(void*) { UpdateRemotePreview(); }
 
@@ -50,6 +55,39 @@ WindowFrame GetSavedMainFrame() { return {mainOriginX, mainOriginY, mainSizeX, m
 
 bool HasSavedMainFrame() { return mainOriginX != -1 && mainSizeX > 0 && mainSizeY > 0; }
 
+WindowFrame ReadWindowFrame(platform::Window* window) {
+  WindowFrame f = {0, 0, 0, 0};
+  platform::GetWindowFrame(window, &f.x, &f.y, &f.width, &f.height);
+  return f;
+}
+
+int ReadScreenFrames(WindowFrame* screens) {
+  int count = platform::CountScreens();
+  if (count > kMaxScreens) count = kMaxScreens;
+  for (int i = 0; i < count; i++) platform::GetScreenFrame(i, &screens[i]);
+  return count;
+}
+
+// The frames of the shown panels besides this one, which a panel placed
+// beside the animation should not cover either.
+int ReadOtherPanelFrames(platform::Window* panel, WindowFrame* frames) {
+  int count = 0;
+  for (platform::Window* other : {themesPanel, remotePanel})
+    if (other && other != panel && platform::IsWindowVisible(other)) frames[count++] = ReadWindowFrame(other);
+  return count;
+}
+
+// A first launch gives the animation and the remote panel beside it room on
+// the first screen, when they fit there side by side.
+void MakeRoomForRemote() {
+  if (!remotePanel || remotePosX != -1) return;
+  WindowFrame usable;
+  if (!platform::GetScreenUsableFrame(0, &usable)) return;
+  WindowFrame main = ReadWindowFrame(mainWindow);
+  WindowFrame placed = PlaceFirstMainFrame(usable, main, GetStoredRemoteSize().width);
+  platform::SetWindowFrame(mainWindow, placed.x, placed.y, placed.width, placed.height);
+}
+
 void SavePanelOrigin(platform::Window* panel, int32_t* x, int32_t* y) {
   if (!panel) return;
   int px = 0, py = 0;
@@ -58,8 +96,17 @@ void SavePanelOrigin(platform::Window* panel, int32_t* x, int32_t* y) {
   *y = py;
 }
 
+// A window manager may let go of the tie when the main window is withdrawn
+// and mapped again, as the desktop mode does, so each mode change ties the
+// panels again.
+void TiePanelsToMainWindow() {
+  for (platform::Window* panel : {themesPanel, remotePanel})
+    if (panel && mainWindow) platform::SetWindowTransientFor(panel, mainWindow);
+}
+
 // The theme panel first, then the remote, as they were stacked.
 void RaiseVisiblePanels(bool floating) {
+  TiePanelsToMainWindow();
   for (platform::Window* panel : {themesPanel, remotePanel}) {
     if (!panel || !platform::IsWindowVisible(panel)) continue;
     platform::SetWindowFloating(panel, floating);
@@ -100,40 +147,111 @@ void LeaveDesktopBackground() {
   remoteControls.FPSSelector.selected = SetFrameRate(-1);
 }
 
+// The area the frame shares with the screen, 0 when they do not meet. In 64
+// bits: a hand-edited frame may reach past the end of an int.
+int64_t SharedArea(const WindowFrame& f, const WindowFrame& s) {
+  int64_t left = std::max<int64_t>(f.x, s.x);
+  int64_t right = std::min((int64_t)f.x + f.width, (int64_t)s.x + s.width);
+  int64_t top = std::max<int64_t>(f.y, s.y);
+  int64_t bottom = std::min((int64_t)f.y + f.height, (int64_t)s.y + s.height);
+  return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
+}
+
+// Along one axis: a side longer than the screen's is cut to it, and a side
+// that was cut lies on the screen, moved no further than it must; a side
+// that fits keeps its origin, as the user left it.
+void FitSide(int* origin, int* side, int savedSide, int screenOrigin, int screenSide) {
+  if (*side > screenSide) *side = screenSide;
+  if (*side == savedSide) return;
+  *origin = std::clamp(*origin, screenOrigin, screenOrigin + screenSide - *side);
+}
+
 }  // namespace
 
-WindowFrame PlaceSavedFrame(const WindowFrame& saved, const WindowFrame* screens, int screenCount) {
-  if (screenCount < 1) return saved;
+WindowFrame PlaceSavedFrame(const WindowFrame& saved, const WindowFrame* screens, int screenCount, int largestWidth,
+                            int largestHeight) {
+  WindowFrame placed = saved;
+  // Larger than the GL can draw, the window could never show a frame.
+  if (largestWidth > 0 && placed.width > largestWidth) placed.width = largestWidth;
+  if (largestHeight > 0 && placed.height > largestHeight) placed.height = largestHeight;
+  if (screenCount < 1) return placed;
+  int best = -1;
+  int64_t bestArea = 0;
   for (int i = 0; i < screenCount; i++) {
-    const WindowFrame& s = screens[i];
-    bool meets = saved.x < s.x + s.width && saved.x + saved.width > s.x && saved.y < s.y + s.height &&
-                 saved.y + saved.height > s.y;
-    if (meets) return saved;
+    int64_t area = SharedArea(saved, screens[i]);
+    if (area > bestArea) {
+      best = i;
+      bestArea = area;
+    }
   }
-  const WindowFrame& first = screens[0];
-  return {first.x + (first.width - saved.width) / 2, first.y + (first.height - saved.height) / 2, saved.width,
-          saved.height};
+  if (best < 0) {
+    const WindowFrame& first = screens[0];
+    if (first.width > 0) placed.width = std::min(placed.width, first.width);
+    if (first.height > 0) placed.height = std::min(placed.height, first.height);
+    placed.x = first.x + (first.width - placed.width) / 2;
+    placed.y = first.y + (first.height - placed.height) / 2;
+    return placed;
+  }
+  const WindowFrame& s = screens[best];
+  FitSide(&placed.x, &placed.width, saved.width, s.x, s.width);
+  FitSide(&placed.y, &placed.height, saved.height, s.y, s.height);
+  return placed;
+}
+
+void SaveSettingsOnClose() {
+  platform::BeginCloseSave();
+  platform::EndCloseSave(SaveSettings());
 }
 
 bool PanelsFloatInFullscreen(int windowScreen) { return windowScreen <= 0; }
+
+void PlacePanelWindow(platform::Window* panel, int32_t* savedX, int32_t* savedY) {
+  if (!panel) return;
+  WindowFrame frame = ReadWindowFrame(panel);
+  WindowFrame screens[kMaxScreens];
+  int count = ReadScreenFrames(screens);
+  bool saved = *savedX != -1;
+  // With no screen known there is nothing to judge the saved origin by.
+  if (saved && (count == 0 || IsPointOnScreens(*savedX, *savedY, screens, count))) {
+    platform::SetWindowFrame(panel, *savedX, *savedY, frame.width, frame.height);
+    return;
+  }
+  // Placed for the first time: on the animation's screen. Saved on a screen
+  // that is gone: back on the first.
+  int screen = saved ? 0 : platform::GetWindowScreen(mainWindow);
+  WindowFrame usable;
+  if (!mainWindow || !platform::GetScreenUsableFrame(screen < 0 ? 0 : screen, &usable)) return;
+  WindowFrame others[2];
+  int otherCount = ReadOtherPanelFrames(panel, others);
+  WindowFrame placed = PlacePanel(usable, ReadWindowFrame(mainWindow), frame.width, frame.height, others, otherCount);
+  platform::SetWindowFrame(panel, placed.x, placed.y, placed.width, placed.height);
+  if (saved) {
+    *savedX = placed.x;
+    *savedY = placed.y;
+  }
+}
 
 void ApplicationDidFinishLaunching() {
   InitRemoteControls(&remoteControls);
   if (!mainWindow) return;
   platform::HideWindow(mainWindow);
+  // Before the panels are first shown, so the window manager stacks them
+  // above the animation from the start.
+  TiePanelsToMainWindow();
   // A hand-edited frame with no area would leave no window to see.
   if (HasSavedMainFrame()) {
-    WindowFrame screens[8];
-    int count = platform::CountScreens();
-    if (count > 8) count = 8;
-    for (int i = 0; i < count; i++) platform::GetScreenFrame(i, &screens[i]);
-    WindowFrame frame = PlaceSavedFrame(GetSavedMainFrame(), screens, count);
+    WindowFrame screens[kMaxScreens];
+    int count = ReadScreenFrames(screens);
+    int largestWidth = 0, largestHeight = 0;
+    platform::GetLargestDrawableSize(mainWindow, &largestWidth, &largestHeight);
+    WindowFrame frame = PlaceSavedFrame(GetSavedMainFrame(), screens, count, largestWidth, largestHeight);
     platform::SetWindowFrame(mainWindow, frame.x, frame.y, frame.width, frame.height);
+  } else {
+    MakeRoomForRemote();
   }
   fullscreen = 0;
   platform::ShowWindow(mainWindow);
   platform::RaiseWindow(mainWindow);
-  PlaceRemoteBesideMainWindow();
   if (miniRemote != 0) ResizeRemote();
   PrepareRemote();
   ShowRemoteControlsForSize();
@@ -166,6 +284,7 @@ void SwitchDesktop() {
     if (IsViewFullscreen()) LeaveFullscreenMode();
     SaveMainFrame();
     if (mainWindow) platform::EnterDesktopMode(mainWindow, GetFirstScreenFrame());
+    TiePanelsToMainWindow();
     SetScreenMode(1);
     desktopMode = 1;
     SetFrameRate(0);
@@ -197,6 +316,10 @@ void ViewRemote() {
     PrepareRemote();
     platform::SetWindowFloating(remotePanel, false);
     platform::RaiseWindow(remotePanel);
+  } else if (platform::IsWindowCovered(remotePanel)) {
+    // Shown but under another window, it is hidden to the user already:
+    // the toggle brings it up instead.
+    platform::RaiseWindow(remotePanel);
   } else {
     HideRemotePanel();
   }
@@ -212,13 +335,11 @@ void HideRemotePanel() {
 void ViewThemes() {
   if (!themesPanel) return;
   if (!platform::IsWindowVisible(themesPanel)) {
-    if (themesPosX != -1) {
-      int width = 0, height = 0;
-      platform::GetWindowFrame(themesPanel, nullptr, nullptr, &width, &height);
-      platform::SetWindowFrame(themesPanel, themesPosX, themesPosY, width, height);
-    }
+    PlacePanelWindow(themesPanel, &themesPosX, &themesPosY);
     platform::ShowWindow(themesPanel);
     platform::SetWindowFloating(themesPanel, false);
+    platform::RaiseWindow(themesPanel);
+  } else if (platform::IsWindowCovered(themesPanel)) {
     platform::RaiseWindow(themesPanel);
   } else {
     SavePanelOrigin(themesPanel, &themesPosX, &themesPosY);
@@ -243,9 +364,10 @@ void WindowWillClose(bool closingMainWindow) {
   SavePanelOrigin(remotePanel, &remotePosX, &remotePosY);
   SavePanelOrigin(themesPanel, &themesPosX, &themesPosY);
   if (!fullscreen && !desktopMode) SaveMainFrame();
-  SaveSettings();
+  SaveSettingsOnClose();
   if (!closingMainWindow) return;
   StopSyphonOutput();
   StopUpdateCheck();
+  FinishScreenshots();
   FreeScreenshotSound();
 }

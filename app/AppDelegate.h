@@ -8,8 +8,9 @@
 // the content) is always the normal window's, and leaving puts it back.
 // Entering the desktop drops the frame rate to 15, leaving it sets 60.
 //
-// The remote and theme panels are only ever hidden; a panel that does not
-// exist (null) is skipped, and what it would have stored stays as it was.
+// The remote and theme panels are only ever hidden, and are kept above the
+// main window in every mode; a panel that does not exist (null) is skipped,
+// and what it would have stored stays as it was.
 // Closing the main window (or any other way the program is asked to end)
 // records the frames, saves the settings, stops frame sharing and ends the
 // run loop; the view then tears the engine down.
@@ -28,10 +29,10 @@ extern platform::Window* mainWindow;
 extern platform::Window* remotePanel;  // null until the panel exists
 extern platform::Window* themesPanel;  // null until the panel exists
 
-// After the view has started the engine: the saved frame (centred on the
-// first screen when it lies on none), the normal mode, the window shown,
-// the remote panel at its stored size, prepared and shown, and the
-// one-second preview tick.
+// After the view has started the engine: the saved frame (placed as
+// PlaceSavedFrame says; at a first launch, room beside it for the remote
+// panel), the normal mode, the window shown, the remote panel at its stored
+// size, prepared and shown, and the one-second preview tick.
 void ApplicationDidFinishLaunching();
 // Enters full screen, or leaves it when it is on. Leaves desktop mode first.
 void SwitchFullscreen();
@@ -39,23 +40,37 @@ void SwitchFullscreen();
 void SwitchDesktop();
 // Leaves either mode and centres the windows on the first screen.
 void ResetWindows();
-// Shows the panel when it is hidden, else stores its origin and hides it.
+// Shows the panel when it is hidden, brings it to the front when it is
+// shown under another window, else stores its origin and hides it.
 void ViewRemote();
+// Before a panel shows: at its saved origin while that lies on a screen;
+// with none saved, beside the animation on its screen; saved on a screen
+// that is gone, beside it on the first screen, the new origin then saved.
+void PlacePanelWindow(platform::Window* panel, int32_t* savedX, int32_t* savedY);
 // Stores the remote panel's origin, hides it and unlocks the on-screen menu.
 void HideRemotePanel();
+// The same for the theme panel.
 void ViewThemes();
 // False for a panel, which is hidden instead (its origin stored, the
 // on-screen menu unlocked); true for the main window.
 bool WindowShouldClose(platform::Window* window);
 // Records the panels' origins, the main window's frame unless a mode is on,
 // then saves the settings. closingMainWindow also stops frame sharing and
-// a running update check, and frees the screenshot sound.
+// a running update check, finishes the screenshots being saved and frees
+// the screenshot sound.
 void WindowWillClose(bool closingMainWindow);
+// The close path's save, marked as such for the run loop: a close hurried
+// by a second signal ends right after it, with a status that says whether
+// it succeeded.
+void SaveSettingsOnClose();
 
-// The saved frame, or the same size centred on the first screen when it
-// meets none of the screens.
+// The saved frame as the launch applies it: no larger than the GL can draw
+// (largestWidth, largestHeight; 0 for no bound) nor than the screen it shares
+// the most with, a side that had to be cut moved onto that screen; the frame
+// centred on the first screen when it meets none of them. A frame that fits
+// stays as saved.
 platform::WindowFrame PlaceSavedFrame(const platform::WindowFrame& saved, const platform::WindowFrame* screens,
-                                      int screenCount);
+                                      int screenCount, int largestWidth, int largestHeight);
 // Panels float over a full-screen window only on the first screen: on any
 // other the user's other windows stay usable beside it.
 bool PanelsFloatInFullscreen(int windowScreen);

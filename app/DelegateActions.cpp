@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
 #include "app/MediaSource.h"
+#include "app/Notices.h"
 #include "app/OnScreenMenu.h"
 #include "app/PicturesChooser.h"
 #include "app/PlaybackSetters.h"
@@ -89,7 +90,8 @@ void OpenSoundPrefs(RemoteControls*) {
   // The recording page is where a program's input is chosen.
   const char* const mixer[] = {"pavucontrol", "--tab=2", nullptr};
   const char* const settings[] = {"gnome-control-center", "sound", nullptr};
-  if (platform::LaunchProgram(mixer, nullptr, nullptr) < 0) platform::LaunchProgram(settings, nullptr, nullptr);
+  if (platform::LaunchProgram(mixer, nullptr, nullptr) < 0 && platform::LaunchProgram(settings, nullptr, nullptr) < 0)
+    PostNotice("No sound settings program found", "neither pavucontrol nor gnome-control-center is installed");
   const char* const buttons[] = {"Close"};
   platform::ShowAlert("Lumivex Audio Source", "Please restart the app if the input source was changed", buttons, 1);
 }

@@ -41,7 +41,8 @@ void PausePlay(RemoteControls* controls);
 // Hides the remote panel and unlocks the on-screen menu, then toggles it.
 void OnScreenMenu(RemoteControls* controls);
 // Opens the system's sound settings on their recording page, then tells the
-// user that a new input takes a restart.
+// user that a new input takes a restart; without a sound settings program,
+// a notice says so.
 void OpenSoundPrefs(RemoteControls* controls);
 // The pictures chooser; see app/PicturesChooser.h.
 void OpenPictures(RemoteControls* controls);

@@ -12,22 +12,27 @@
 
 #include "app/MediaSource.h"
 #include "app/MenuBar.h"
+#include "app/Notices.h"
 #include "app/OnScreenMenu.h"
 #include "app/Screenshot.h"
 #include "app/SoakMode.h"
 #include "app/StartController.h"
 #include "app/SyphonOutput.h"
 #include "app/ThemeRegistry.h"
+#include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "input/AudioFeed.h"
+#include "input/AudioInputWatch.h"
 #include "input/MidiInput.h"
 #include "input/MidiState.h"
 #include "input/VideoCapture.h"
 #include "platform/AppLoop.h"
 #include "platform/Bundle.h"
 #include "platform/KeyCodes.h"
+#include "platform/Panel.h"
 #include "platform/Window.h"
+#include "platform/WindowModes.h"
 
 uint8_t paused = 0;
 uint8_t escapePressed = 0;
@@ -71,6 +76,18 @@ void ReportAudioState() {
   reported = sounding;
   LogMessage(sounding ? "Audio: sound" : "Audio: silence");
   std::fflush(stdout);
+}
+
+// The sound input going away and coming back is told on screen: otherwise
+// the animation only falls still, with no word of why.
+void TellSoundInputChanges() {
+  std::string detail;
+  AudioInputChange change = WatchAudioInput(audioFeed, GetTimeMs(), &detail);
+  if (change == kAudioInputLost) {
+    PostNotice("No sound input", detail.c_str());
+  } else if (change == kAudioInputBack) {
+    PostNotice("Sound input back", detail.c_str());
+  }
 }
 
 double ClockMs(clockid_t clock) {
@@ -299,12 +316,38 @@ void HandleKeyDown(LumivexView*, int keyCode, int modifiers, bool repeat) {
   }
 }
 
+void HandlePanelKeyDown(platform::Panel* panel, int keyCode, int modifiers, bool repeat) {
+  if ((modifiers & platform::kModifierControl) || !platform::IsPanelTakingText(panel))
+    HandleKeyDown(nullptr, keyCode, modifiers, repeat);
+}
+
+namespace {
+
+// Whether a tick has a frame to draw: not while paused or before the engine
+// is ready, nor while the window is not shown (minimised or hidden), unless
+// the frames are shared.
+bool HasFrameToDraw(LumivexView* view) {
+  if (!engine || !engine->ready || paused) return false;
+  return syphonServer || platform::IsWindowShown(view->window);
+}
+
+}  // namespace
+
 void RenderTimer(LumivexView* view) {
   // Before the pause test, so a paused program still reports its 0 frames.
   ReportFrameRate();
+  // Before the pause test too, so the menu's check mark never reads on for
+  // sharing that has ended.
+  CheckSyphonOutput();
   platform::MakeContextCurrent(view->glContext);
-  if (!engine || !engine->ready || paused) return;
+  bool drawing = HasFrameToDraw(view);
+  // Idle, the tick lets the loop wait for the next event or timer; it would
+  // otherwise turn for nothing, a core's worth while paused.
+  platform::SetTickIdle(view->timer, !drawing);
+  if (!drawing) return;
   if (useMidi.load(std::memory_order_relaxed)) TakeMidiProgramChange();
+  TellSoundInputChanges();
+  ShowPendingNotice();
   UpdateController();
   ReportCurrentTheme();
   ReportAudioState();

@@ -11,6 +11,7 @@
 namespace platform {
 struct Window;
 struct GLContext;
+struct Panel;
 }
 
 extern uint8_t paused;         // while set, ticks do nothing
@@ -33,7 +34,14 @@ void ResizeView(LumivexView* view, float width, float height);
 // Ctrl-keys go to the menu bar's shortcuts (once for a held key), other keys
 // to the key table (repeating while held).
 void HandleKeyDown(LumivexView* view, int keyCode, int modifiers = 0, bool repeat = false);
-// One frame tick: program change, scheduler, frame.
+// A key typed into a panel: the menu bar's shortcuts, and the key table as
+// in the animation's window unless a text field of the panel has the
+// keyboard (the remote panel, shown, locks the on-screen menu, so Space
+// then does nothing).
+void HandlePanelKeyDown(platform::Panel* panel, int keyCode, int modifiers, bool repeat);
+// One frame tick: program change, scheduler, frame. A tick with no frame to
+// draw (paused, the window minimised or hidden and the frames not shared)
+// does nothing and marks the frame tick idle, so the loop waits for events.
 void RenderTimer(LumivexView* view);
 // Closes MIDI, shuts the engine down and frees it, then the window and its
 // context.

@@ -24,7 +24,8 @@ int32_t SetSceneChangeMode(int32_t choice) {
   switch (choice) {
     case 0:
       changeSceneMode = -1;
-      changeSceneDelay = std::rand() % 9001 + 1000;
+      changeSceneDelay = std::rand() % (kRandomSceneDelayLongest - kRandomSceneDelayShortest + 1) +
+                         kRandomSceneDelayShortest;
       break;
     case 1:
       changeSceneMode = 0;

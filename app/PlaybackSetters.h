@@ -16,6 +16,10 @@
 #pragma once
 #include <cstdint>
 
+// The delays the Random choice draws from, in ms.
+constexpr int32_t kRandomSceneDelayShortest = 1000;
+constexpr int32_t kRandomSceneDelayLongest = 10000;
+
 int32_t SetSceneChangeMode(int32_t choice);
 int32_t SetTransitionMode(int32_t transitionChoice);
 int32_t SetFrameRate(int32_t choice);

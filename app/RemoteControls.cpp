@@ -5,12 +5,8 @@
 
 RemoteControls remoteControls;
 
-namespace {
-
-// The timer's choices; the default delay of 5 s is the first.
-const int kSceneTimerSeconds[] = {5, 10, 15, 20, 30, 45, 60, 90, 120, 180, 300};
-
-}  // namespace
+// The default delay of 5 s is the first.
+const int kSceneTimerSeconds[kSceneTimerChoiceCount] = {5, 10, 15, 20, 30, 45, 60, 90, 120, 180, 300};
 
 void InitRemoteControls(RemoteControls* controls) {
   std::memset(controls, 0, sizeof *controls);

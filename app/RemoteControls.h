@@ -38,6 +38,16 @@ struct Slider {
   bool enabled;
 };
 
+// What the sliders offer, and so every value they can set.
+constexpr int kAudioSensitivityLowest = 1;
+constexpr int kAudioSensitivityHighest = 1024;
+constexpr int kEyeSliderHighest = 100;  // the eye settings in tenths: 0 .. 10.0
+constexpr int kMidiSensitivityHighest = 200;
+
+// The scene timer's choices in seconds, shortest first.
+constexpr int kSceneTimerChoiceCount = 11;
+extern const int kSceneTimerSeconds[kSceneTimerChoiceCount];
+
 struct RemoteControls {
   SegmentedControl FPSSelector;    // 0 Low, 1 Screen, 2 Overload
   SegmentedControl MediaSource;    // 0 Default, 1 Live, 2 Pictures

@@ -7,7 +7,6 @@
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
 #include "app/MediaSource.h"
-#include "app/MenuBar.h"
 #include "app/MidiMenu.h"
 #include "app/OnScreenMenu.h"
 #include "app/PictureFilter.h"
@@ -37,15 +36,13 @@ int32_t currPicture = -1;
 
 namespace {
 
-constexpr int kUserSkin = 11;
-constexpr int kPanelGap = 8;  // between the main window and the panel
 
 void OnPanelCloseRequested(void*) { WindowShouldClose(remotePanel); }
 
-// The menu bar's shortcuts work from the panel as from the animation; other
-// keys are the widgets' (Space does nothing here).
+// Keys work from the panel as from the animation, which a full-screen
+// switch leaves without the keyboard.
 void OnPanelKeyDown(void*, int keyCode, int modifiers, bool repeat) {
-  if ((modifiers & platform::kModifierControl) && !repeat) DispatchMenuShortcut(keyCode);
+  HandlePanelKeyDown(remoteOutlets.panel, keyCode, modifiers, repeat);
 }
 
 int ClampSize(int size) { return size >= 0 && size < kRemoteSizeCount ? size : 0; }
@@ -101,25 +98,7 @@ void DestroyRemotePanel() {
   remotePanel = nullptr;
 }
 
-void PlaceRemoteBesideMainWindow() {
-  if (!remotePanel || !mainWindow || remotePosX != -1) return;
-  int x = 0, y = 0, width = 0, height = 0;
-  platform::GetWindowFrame(mainWindow, &x, &y, &width, &height);
-  platform::WindowFrame screen;
-  platform::GetScreenFrame(0, &screen);
-  int panelWidth = remoteSizes[0].width, panelHeight = remoteSizes[0].height;
-  int px = x + width + kPanelGap;
-  if (screen.width > 0 && px + panelWidth > screen.x + screen.width) {
-    px = x - kPanelGap - panelWidth;
-    // Room on neither side: against the screen's right edge, over the window.
-    if (px < screen.x) px = screen.x + screen.width - panelWidth;
-    if (px < screen.x) px = screen.x;
-  }
-  int py = y;
-  if (screen.height > 0 && py + panelHeight > screen.y + screen.height) py = screen.y + screen.height - panelHeight;
-  if (py < screen.y) py = screen.y;
-  platform::SetWindowFrame(remotePanel, px, py, panelWidth, panelHeight);
-}
+RemoteSize GetStoredRemoteSize() { return remoteSizes[ClampSize(miniRemote)]; }
 
 void PrepareRemoteMidiControls(MidiControls* controls) {
   bool portChosen = midiPortNumber >= 0;
@@ -142,11 +121,7 @@ void PrepareRemoteMidiControls(MidiControls* controls) {
 
 void PrepareRemote() {
   RemoteControls* c = &remoteControls;
-  if (remotePanel && remotePosX != -1) {
-    int width = 0, height = 0;
-    platform::GetWindowFrame(remotePanel, nullptr, nullptr, &width, &height);
-    platform::SetWindowFrame(remotePanel, remotePosX, remotePosY, width, height);
-  }
+  PlacePanelWindow(remotePanel, &remotePosX, &remotePosY);
   UpdateSkin();
   c->FPSSelector.selected = SetFrameRate(-1);
   c->InputSelector.selected = SetAudioSource(-1);

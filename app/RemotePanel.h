@@ -16,8 +16,9 @@
 // shown before. The same holds for the preview; the picture button keeps its
 // picture on any failure.
 //
-// While the panel is shown it locks the on-screen menu, so Space does
-// nothing. Its close button only hides it. The one-second preview tick also
+// Keys typed into the panel are the animation's (unless one of its text
+// fields has the keyboard), but while the panel is shown it locks the
+// on-screen menu, so Space does nothing. Its close button only hides it. The one-second preview tick also
 // leaves the full-screen and desktop modes after Escape, whatever the panel's
 // size or visibility. Without a panel window (none could be made) the
 // controls' records are still kept up to date, and nothing is locked.
@@ -37,6 +38,7 @@ struct RemoteSize {
 };
 constexpr int kRemoteSizeCount = 3;
 extern const RemoteSize remoteSizes[kRemoteSizeCount];  // full, mini, smallest
+constexpr int kUserSkin = 11;  // the skin that is the user's picture; 0..10 are built in
 
 // What the panel shows besides the controls' records.
 struct RemoteOutlets {
@@ -60,9 +62,8 @@ constexpr int kPictureWidth = 160, kPictureHeight = 120;
 bool CreateRemotePanel();
 // The panel's ImGui and GL contexts, then its window; remotePanel is null after.
 void DestroyRemotePanel();
-// Before the first showing: beside the main window on the first screen, when
-// no origin was saved.
-void PlaceRemoteBesideMainWindow();
+// The frame of the size miniRemote.
+RemoteSize GetStoredRemoteSize();
 
 // Brings every control up to date, locks the on-screen menu and shows the panel.
 void PrepareRemote();

@@ -128,7 +128,8 @@ void DrawSlider(const char* name, Slider* slider, bool enabled, int low, int hig
   ImGui::BeginDisabled(!enabled);
   ImGui::SetNextItemWidth(width);
   ImGui::PushID(name);
-  if (ImGui::SliderInt("##slider", &slider->value, low, high, format)) Queue(action);
+  // A value typed in (Ctrl+click) is held to the range too.
+  if (ImGui::SliderInt("##slider", &slider->value, low, high, format, ImGuiSliderFlags_AlwaysClamp)) Queue(action);
   ImGui::PopID();
   ImGui::EndDisabled();
   RecordRect(name, -1);
@@ -291,8 +292,8 @@ void DrawSceneTimer(const SettingsColumn& c, float y) {
 void DrawAudioSensitivity(const SettingsColumn& c, float y) {
   if (c.labelX >= 0) Label(c.labelX, y, "Audio level");
   Slider& s = remoteControls.AudioSensitivity;
-  DrawSlider("AudioSensitivity", &s, s.enabled, 1, 1024, "Audio %d", c.controlX, y, c.width,
-             [] { AudioSensLevel(&remoteControls); });
+  DrawSlider("AudioSensitivity", &s, s.enabled, kAudioSensitivityLowest, kAudioSensitivityHighest, "Audio %d",
+             c.controlX, y, c.width, [] { AudioSensLevel(&remoteControls); });
 }
 
 void DrawStereo(const SettingsColumn& c, float y, float rowHeight) {
@@ -307,11 +308,11 @@ void DrawStereo(const SettingsColumn& c, float y, float rowHeight) {
   ImGui::EndDisabled();
   RecordRect("SBSStereoCheck", -1);
   if (c.labelX >= 0) Label(c.labelX, y + rowHeight, "Eye angle");
-  DrawSlider("SBSEyeAngle", &rc.SBSEyeAngle, rc.SBSEyeAngle.enabled, 0, 100, "Angle %d", c.controlX, y + rowHeight,
-             c.width, [] { SBSEyeAngle(&remoteControls); });
+  DrawSlider("SBSEyeAngle", &rc.SBSEyeAngle, rc.SBSEyeAngle.enabled, 0, kEyeSliderHighest, "Angle %d", c.controlX,
+             y + rowHeight, c.width, [] { SBSEyeAngle(&remoteControls); });
   if (c.labelX >= 0) Label(c.labelX, y + 2 * rowHeight, "Eye distance");
-  DrawSlider("SBSEyeSeparation", &rc.SBSEyeSeparation, rc.SBSEyeSeparation.enabled, 0, 100, "Distance %d",
-             c.controlX, y + 2 * rowHeight, c.width, [] { SBSEyeSeparation(&remoteControls); });
+  DrawSlider("SBSEyeSeparation", &rc.SBSEyeSeparation, rc.SBSEyeSeparation.enabled, 0, kEyeSliderHighest,
+             "Distance %d", c.controlX, y + 2 * rowHeight, c.width, [] { SBSEyeSeparation(&remoteControls); });
 }
 
 void DrawMidiControls(float labelX, float controlX, float width, float y, float rowHeight) {
@@ -349,8 +350,8 @@ void DrawMidiControls(float labelX, float controlX, float width, float y, float 
   }
   y += rowHeight;
   Label(labelX, y, "MIDI level");
-  DrawSlider("MIDISensitivity", &remoteControls.MIDISensitivity, m.sensitivityEnabled, 0, 200, "MIDI %d", controlX, y,
-             width, [] { MIDISensLevel(&remoteControls); });
+  DrawSlider("MIDISensitivity", &remoteControls.MIDISensitivity, m.sensitivityEnabled, 0, kMidiSensitivityHighest,
+             "MIDI %d", controlX, y, width, [] { MIDISensLevel(&remoteControls); });
 }
 
 // The buttons every size but the smallest has.

@@ -1,20 +1,62 @@
 #include "app/Screenshot.h"
 
 #include <cstdio>
+#include <cstring>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
+#include "app/LumivexView.h"
 #include "app/OnScreenMenu.h"
 #include "engine/Engine.h"
 #include "engine/FilePaths.h"
 #include "engine/Log.h"
+#include "platform/AppLoop.h"
 #include "platform/Sound.h"
 #include "platform/UserFolders.h"
 
 platform::Sound* screenshotSound = nullptr;
 uint8_t screenshotRequested = 0;
+ScreenshotWriter writeScreenshot = WriteScreenshotFile;
 
 namespace {
+
+// A shot from its hand-over to its report. A slot that is not free holds
+// its number (the path), so no second shot takes it meanwhile.
+enum SaveState { kSlotFree, kSlotQueued, kSlotWriting, kSlotWritten };
+
+struct ScreenshotSave {
+  SaveState state;
+  uint64_t order;  // shots are written and reported in the order taken
+  char path[kPathFieldSize];
+  ScreenshotFrame frame;
+  int written;
+  int error;  // errno of the failed write; 0 when the encoding failed
+};
+
+// Every field of the saves is the lock's, but a queued save's path and
+// frame, which the main thread wrote before it queued it and nobody changes
+// until its report.
+struct SaveQueue {
+  std::mutex lock;
+  std::condition_variable wake;
+  bool stopping = false;
+  uint64_t taken = 0;
+  ScreenshotSave saves[kMaxScreenshotsSaving] = {};
+};
+
+SaveQueue queue;
+
+// A program that ends without the close path (a test, an early exit) still
+// joins the worker here: a thread destroyed while it runs would end the
+// process. Declared after the queue it uses, so it goes first.
+void StopWorker();
+struct WorkerThread {
+  std::thread thread;
+  ~WorkerThread() { StopWorker(); }
+} worker;
 
 // Whoever follows the program's lines (a script that took the shot) reads
 // them while it runs.
@@ -23,9 +65,9 @@ void ReportScreenshot(const char* format, const char* detail) {
   std::fflush(stdout);
 }
 
-void RefuseScreenshot(const std::string& why) {
+void RefuseScreenshot(const std::string& why, bool shown = true) {
   ReportScreenshot("Screenshot not saved: %s", why.c_str());
-  ShowMessage("Screenshot not saved", why.c_str());
+  if (shown) ShowMessage("Screenshot not saved", why.c_str());
 }
 
 void PlayShutter(Engine* e) {
@@ -35,6 +77,143 @@ void PlayShutter(Engine* e) {
   }
   // A missing sound leaves the shot silent.
   if (screenshotSound) platform::PlaySound(screenshotSound);
+}
+
+// The oldest save in the state; null when none is. Under the lock.
+ScreenshotSave* FindOldest(SaveState state) {
+  ScreenshotSave* oldest = nullptr;
+  for (ScreenshotSave& s : queue.saves) {
+    if (s.state == state && (!oldest || s.order < oldest->order)) oldest = &s;
+  }
+  return oldest;
+}
+
+void OnScreenshotWritten(void*);
+
+void RunWorker() {
+  std::unique_lock<std::mutex> hold(queue.lock);
+  for (;;) {
+    ScreenshotSave* save = FindOldest(kSlotQueued);
+    if (!save) {
+      if (queue.stopping) return;
+      queue.wake.wait(hold);
+      continue;
+    }
+    save->state = kSlotWriting;
+    hold.unlock();
+    int error = 0;
+    int written = writeScreenshot(save->frame, save->path, &error);
+    hold.lock();
+    save->written = written;
+    save->error = error;
+    save->state = kSlotWritten;
+    platform::PostToMainThread(OnScreenshotWritten, nullptr);
+  }
+}
+
+void StopWorker() {
+  if (!worker.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> hold(queue.lock);
+    queue.stopping = true;
+  }
+  queue.wake.notify_all();
+  worker.thread.join();
+  std::lock_guard<std::mutex> hold(queue.lock);
+  queue.stopping = false;
+}
+
+// Reports every written save, oldest first, and frees its slot and number.
+// shown: the program goes on, so the sound and the flash, or the message,
+// follow; otherwise only the lines.
+void ReportWrittenScreenshots(bool shown) {
+  for (;;) {
+    char path[kPathFieldSize];
+    int written = 0, error = 0;
+    {
+      std::lock_guard<std::mutex> hold(queue.lock);
+      ScreenshotSave* save = FindOldest(kSlotWritten);
+      if (!save) return;
+      std::memcpy(path, save->path, sizeof path);
+      written = save->written;
+      error = save->error;
+      FreeScreenshotFrame(&save->frame);
+      *save = ScreenshotSave{};
+    }
+    if (!written) {
+      std::string why = error ? std::string("cannot write ") + path + ": " + std::strerror(error)
+                              : std::string("the picture could not be encoded");
+      RefuseScreenshot(why, shown);
+      continue;
+    }
+    ReportScreenshot("Screenshot saved: %s", path);
+    if (!shown || !engine) continue;
+    PlayShutter(engine);
+    // A paused program draws no flash; one held back until the next frame
+    // would flash at the resume, telling of nothing done then.
+    if (!paused) engine->Fade(1, 1, 1, 1, -0.08f);
+  }
+}
+
+void OnScreenshotWritten(void*) { ReportWrittenScreenshots(true); }
+
+bool IsNumberSaving(const char* path) {
+  std::lock_guard<std::mutex> hold(queue.lock);
+  for (const ScreenshotSave& s : queue.saves) {
+    if (s.state != kSlotFree && std::strcmp(s.path, path) == 0) return true;
+  }
+  return false;
+}
+
+// The path of the next shot, its folder made: 1, or 0 with the refusal
+// reported.
+int PrepareScreenshotPath(char* path) {
+  std::string folder = GetScreenshotFolder();
+  std::string why;
+  if (!ChooseScreenshotPath(folder, path, &why)) {
+    RefuseScreenshot(why);
+    return 0;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    RefuseScreenshot("the desktop folder cannot be created (" + error.message() + ")");
+    return 0;
+  }
+  return 1;
+}
+
+// Hands the frame over to the worker (which frees it), started on the
+// first shot; refused when every slot is busy.
+void QueueScreenshot(ScreenshotFrame* frame, const char* path) {
+  {
+    std::lock_guard<std::mutex> hold(queue.lock);
+    ScreenshotSave* slot = FindOldest(kSlotFree);
+    if (slot) {
+      slot->state = kSlotQueued;
+      slot->order = ++queue.taken;
+      std::snprintf(slot->path, sizeof slot->path, "%s", path);
+      slot->frame = *frame;
+      *frame = ScreenshotFrame{};
+    }
+  }
+  if (frame->pixels) {
+    FreeScreenshotFrame(frame);
+    RefuseScreenshot("the shots before it are still being saved");
+    return;
+  }
+  if (!worker.thread.joinable()) worker.thread = std::thread(RunWorker);
+  queue.wake.notify_one();
+}
+
+// Reads the frame with the reader, and queues it under the next free number.
+template <typename Read>
+void TakeScreenshot(Read read) {
+  char path[kPathFieldSize];
+  if (!PrepareScreenshotPath(path)) return;
+  ScreenshotFrame frame = {};
+  if (!read(&frame)) return RefuseScreenshot("the frame shown cannot be read back");
+  QueueScreenshot(&frame, path);
 }
 
 }  // namespace
@@ -52,7 +231,7 @@ int ChooseScreenshotPath(const std::string& folder, char* path, std::string* why
       if (why) *why = "the file's path is too long";
       return 0;
     }
-    if (!FileExists(path)) return 1;
+    if (!FileExists(path) && !IsNumberSaving(path)) return 1;
   }
   if (why) *why = "every file number is taken";
   return 0;
@@ -60,23 +239,30 @@ int ChooseScreenshotPath(const std::string& folder, char* path, std::string* why
 
 void GrabScene() {
   if (!engine || !engine->ready) return;
-  screenshotRequested = 1;
+  if (!paused) {
+    screenshotRequested = 1;
+    return;
+  }
+  // No frame comes while paused: the one shown is the shot, now.
+  TakeScreenshot([](ScreenshotFrame* frame) { return engine->ReadShownFrame(frame); });
 }
 
 void TakeRequestedScreenshot(Engine* e) {
   if (!screenshotRequested || !e) return;
   screenshotRequested = 0;
-  std::string folder = GetScreenshotFolder();
-  char path[kPathFieldSize];
-  std::string why;
-  if (!ChooseScreenshotPath(folder, path, &why)) return RefuseScreenshot(why);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return RefuseScreenshot("the desktop folder cannot be created (" + error.message() + ")");
-  if (e->SaveScreenshot(path) != 1) return RefuseScreenshot(std::string("cannot write ") + path);
-  ReportScreenshot("Screenshot saved: %s", path);
-  PlayShutter(e);
-  e->Fade(1, 1, 1, 1, -0.08f);
+  TakeScreenshot([e](ScreenshotFrame* frame) { return e->ReadScreenshotFrame(frame); });
+}
+
+int CountScreenshotsSaving() {
+  std::lock_guard<std::mutex> hold(queue.lock);
+  int count = 0;
+  for (const ScreenshotSave& s : queue.saves) count += s.state != kSlotFree;
+  return count;
+}
+
+void FinishScreenshots() {
+  StopWorker();
+  ReportWrittenScreenshots(false);
 }
 
 void FreeScreenshotSound() {

@@ -5,17 +5,27 @@
 // value) follows the table, written once.
 #include "app/Settings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "app/MediaSource.h"
+#include "app/MidiMenu.h"
+#include "app/Notices.h"
+#include "app/PlaybackSetters.h"
+#include "app/RemoteControls.h"
+#include "app/RemotePanel.h"
 #include "app/SyphonOutput.h"
 #include "app/ThemeRegistry.h"
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
+#include "input/MidiMapping.h"
 #include "input/MidiState.h"
+#include "platform/Alert.h"
 #include "platform/SettingsStore.h"
 
 int32_t changeSceneMode = 0;
@@ -247,6 +257,58 @@ void LoadRow(platform::SettingsStore* s, const SettingRow& row, LoadedCounts* co
   }
 }
 
+bool IsWithin(int32_t value, int32_t lowest, int32_t highest) { return value >= lowest && value <= highest; }
+
+// The start-up value of the row that holds the variable.
+int32_t GetStartValue(const void* variable) {
+  for (int i = 0; i < settingRowCount; i++)
+    if (settingRows[i].variable == variable) return (int32_t)settingRows[i].start;
+  return 0;
+}
+
+// The rates the frame-rate choices give (15 is Low on the desktop).
+const int32_t kFrameRates[] = {15, 30, 60, 1000};
+
+int32_t GetNearestFrameRate(int32_t fps) {
+  int32_t nearest = kFrameRates[0];
+  for (int32_t rate : kFrameRates)
+    if (std::llabs((int64_t)fps - rate) < std::llabs((int64_t)fps - nearest)) nearest = rate;
+  return nearest;
+}
+
+// A value no choice of the program can give (a hand-edited store, another
+// build's) reaches code written for the values it can: a query that adds 1
+// to the mode, a governor that slows without end at a rate of 0. Each is
+// brought to a value a choice gives: a choice outside its set takes its
+// start-up value, as the media source and the audio sensitivity do; a frame
+// rate the nearest of the rates; an amount outside what its control offers
+// the nearest end of it, as the MIDI sensitivity does at 0. Every value the
+// choices give loads as stored.
+void BringIntoChoices() {
+  if (!IsWithin(changeSceneMode, -1, 1)) changeSceneMode = GetStartValue(&changeSceneMode);
+  changeSceneDelay = std::clamp(changeSceneDelay, kRandomSceneDelayShortest,
+                                kSceneTimerSeconds[kSceneTimerChoiceCount - 1] * 1000);
+  wantedFPS = GetNearestFrameRate(wantedFPS);
+  if (!IsWithin(transition, 0, 2)) transition = GetStartValue(&transition);
+  // X's coordinates are 16-bit: an origin no window can have is unset.
+  for (int32_t* origin : {&remotePosX, &remotePosY, &themesPosX, &themesPosY})
+    if (!IsWithin(*origin, INT16_MIN, INT16_MAX)) *origin = GetStartValue(origin);
+  if (!IsWithin(skin, 0, kUserSkin)) skin = GetStartValue(&skin);
+  if (!IsWithin(miniRemote, 0, kRemoteSizeCount - 1)) miniRemote = GetStartValue(&miniRemote);
+  if (engine) {
+    const float highest = kEyeSliderHighest / 10.0f;
+    engine->eyeAngle = std::clamp(engine->eyeAngle, 0.0f, highest);
+    engine->eyeDistance = std::clamp(engine->eyeDistance, 0.0f, highest);
+  }
+  // A port the input menu cannot list is no port chosen.
+  if (!IsWithin(midiPortNumber, -1, kMidiMenuMaxItems - 2)) midiPortNumber = -1;
+  // The live kinds still hold their start-up values.
+  for (int k = 0; k < 3; k++)
+    if (GetMidiControlKindItem(midiControlCode[k]) < 0)
+      midiControlCode[k] = midiControlKind[k].load(std::memory_order_relaxed);
+  midiSensitivity = std::clamp(midiSensitivity, 0, kMidiSensitivityHighest);
+}
+
 // The load rules: what a load does beyond copying the stored values in, so
 // that a stored choice the program cannot honour at launch never sticks.
 // Each value's own rule first, in table order, then the rules that combine
@@ -254,10 +316,10 @@ void LoadRow(platform::SettingsStore* s, const SettingRow& row, LoadedCounts* co
 void ApplyLoadRules(const LoadedCounts& counts) {
   themeTable[0].enabled = 1;
   // Stepping through the order relies on it holding every theme once.
-  if (!IsThemeOrderValid(themeOrder)) ResetThemeOrder();
+  RepairThemeOrder(themeOrder);
   syphonEnabled = 0;
   useMidi.store(0, std::memory_order_relaxed);
-  if (midiSensitivity < 0) midiSensitivity = 0;
+  BringIntoChoices();
 
   for (int k = 0; k < 3; k++) {
     midiControlKind[k].store(midiControlCode[k], std::memory_order_relaxed);
@@ -293,11 +355,21 @@ void CopySettingText(char* field, int size, const char* text) {
   field[n] = '\0';
 }
 
+namespace {
+
+constexpr const char* kNotSavedTitle = "Settings not saved";
+// A folder that refuses one save refuses the rest of the run's as a rule:
+// the first failure is told, the others would only repeat it.
+bool saveFailureTold = false;
+
+}  // namespace
+
 void ResetSettings() {
   for (int i = 0; i < settingRowCount; i++) ResetRow(settingRows[i]);
+  saveFailureTold = false;
 }
 
-void SaveSettings() {
+bool SaveSettings() {
   platform::SettingsStore* s = GetUserDefaults();
   // The live MIDI mapping is what gets saved.
   for (int k = 0; k < 3; k++) {
@@ -305,7 +377,18 @@ void SaveSettings() {
     midiKeyValue[k] = midiControlNumber[k].load(std::memory_order_relaxed);
   }
   for (int i = 0; i < settingRowCount; i++) SaveRow(s, settingRows[i]);
-  platform::SynchronizeSettings(s);
+  std::string why;
+  if (platform::SynchronizeSettings(s, &why)) return true;
+  if (!saveFailureTold) PostNotice(kNotSavedTitle, why.c_str());
+  saveFailureTold = true;
+  return false;
+}
+
+void TellUnsavedSettingsInAlert() {
+  std::string why;
+  if (!TakePendingNotice(kNotSavedTitle, &why)) return;
+  const char* const buttons[] = {"Close"};
+  platform::ShowAlert(kNotSavedTitle, why.c_str(), buttons, 1);
 }
 
 void LoadSettings() {

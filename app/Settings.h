@@ -10,8 +10,12 @@
 //
 // The store is outside input: a value of the wrong type reads as its
 // conversion (or 0), counts are bounded by the tables they fill, a stored
-// order that is not a permutation of the themes falls back to the identity,
-// and strings are cut to their fields on a character boundary.
+// order that is not a permutation of the themes keeps its valid entries and
+// takes the themes it lacks after them, strings are cut to their fields on a
+// character boundary, and a value that no choice of the program gives is
+// brought to one it does (a choice to its start-up value, the frame rate to
+// the nearest rate, an amount into what its control offers). The window
+// frames are placed when they are applied.
 //
 // Keys owned by other globals: "audioSource", "audioSensitivity" and
 // "midiSensitivity" (input/AudioFeed), "useMidi", "midiPortNumber" and the
@@ -94,7 +98,13 @@ extern const int settingRowCount;
 // The start-up values of the variables declared above.
 void ResetSettings();
 void LoadSettings();
-void SaveSettings();
+// False when the file could not be written (a read-only or full folder): the
+// file there was stays, and the first failure of a run is told in a notice.
+bool SaveSettings();
+// For the close path, while the display is still there: a failed save whose
+// notice still waits would never reach the message box, so it goes into an
+// alert.
+void TellUnsavedSettingsInAlert();
 
 // Copies text into a field of size bytes, cut on a UTF-8 character boundary
 // so a cut never leaves half a character behind; always terminated.

@@ -169,6 +169,13 @@ void StartSoakMode() {
   std::fflush(stdout);
 }
 
+void ApplySoakDwell() {
+  if (!soak.on) return;
+  const char* v = std::getenv("LUMIVEX_SOAK_DWELL");
+  int dwell = v ? std::atoi(v) : 0;
+  if (dwell > 0) changeSceneDelay = dwell;
+}
+
 void BeginSoakSwitch() {
   if (!soak.on) return;
   // The frame before is finished first, so that its drawing is not counted.

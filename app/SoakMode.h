@@ -23,6 +23,7 @@
 // So that every theme is soaked however slow its Init, the automatic change
 // leaves a theme only once it has drawn 3 frames.
 //
+// LUMIVEX_SOAK_DWELL gives the theme time, shorter than a user can choose.
 // LUMIVEX_SOAK_MIDI, set, stands in for a MIDI port: MIDI is on without one,
 // and a thread in place of the MIDI thread holds three notes and steps the
 // control values through their whole range.
@@ -32,6 +33,9 @@
 
 // Reads the variables and prints the first line; the first thing main does.
 void StartSoakMode();
+// Right after the settings are loaded: LUMIVEX_SOAK_DWELL, set, is the theme
+// time in ms in place of the stored one, which loads as 1 s at the least.
+void ApplySoakDwell();
 // SelectTheme, when it builds a scene: before the clear, and after the Init.
 void BeginSoakSwitch();
 void EndSoakSwitch(int theme);

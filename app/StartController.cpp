@@ -61,6 +61,7 @@ int ChooseStartTheme() {
 void StartController() {
   SetStartupValues();
   LoadSettings();
+  ApplySoakDwell();
   SetAudioSource(audioSource);
   currentTheme = ChooseStartTheme();
   if (engine && wantedFPS <= 1000) engine->SetVerticalSync(true);

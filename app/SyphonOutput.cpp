@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "app/Notices.h"
+#include "app/RemoteControls.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
 #include "platform/FrameStream.h"
 
 uint8_t syphonEnabled = 0;
@@ -13,6 +14,7 @@ namespace {
 
 // The node's name, as consumers list it.
 constexpr const char* kServerName = "Lumivex";
+constexpr const char* kOffTitle = "Frame sharing is off";
 
 void ReleaseServer() {
   if (!syphonServer) return;
@@ -34,7 +36,7 @@ int32_t SetSyphonOutput(int32_t on) {
     if (!stream) {
       // A flag that reads on while nothing is published would tell the
       // user, and the menu's check mark, a lie.
-      LogMessage("Frame sharing is off: %s", why.c_str());
+      PostNotice(kOffTitle, why.c_str());
       syphonEnabled = 0;
       return 0;
     }
@@ -43,6 +45,15 @@ int32_t SetSyphonOutput(int32_t on) {
     ReleaseServer();
   }
   return syphonEnabled;
+}
+
+void CheckSyphonOutput() {
+  std::string why;
+  if (!syphonServer || !platform::HasFrameStreamFailed(syphonServer->stream, &why)) return;
+  ReleaseServer();
+  syphonEnabled = 0;
+  remoteControls.SyphonMenu.state = 0;
+  PostNotice(kOffTitle, why.c_str());
 }
 
 void StopSyphonOutput() {

@@ -7,7 +7,8 @@
 // renders nothing extra for it. The stream takes the viewport's size and is
 // announced again when the viewport changes.
 //
-// Main thread only. Depends on platform/FrameStream and the engine.
+// Main thread only. Depends on platform/FrameStream, the engine, the notices
+// and the remote panel's controls.
 #pragma once
 #include <cstdint>
 
@@ -25,8 +26,12 @@ extern uint8_t syphonEnabled;        // output requested; never saved
 extern SyphonServer* syphonServer;   // null while output is off
 
 // 1 on, 0 off, -1 query; returns syphonEnabled. A server that cannot be
-// created leaves output off (0 returned) and prints why.
+// created leaves output off (0 returned) and tells the user why.
 int32_t SetSyphonOutput(int32_t on);
+// Once per tick: a server whose stream failed (the PipeWire daemon ended,
+// the stream was refused) is released and output turns off, with the menu
+// item's check mark and a notice saying why; the next request starts anew.
+void CheckSyphonOutput();
 // Stops and releases the server, for good, when the main window closes.
 void StopSyphonOutput();
 // The present hook's part: the finished frame to the server's consumers.

@@ -143,6 +143,19 @@ void ResetThemeOrder() {
   for (int p = 0; p < kThemeCount; p++) themeOrder[p] = p;
 }
 
+void RepairThemeOrder(int32_t order[kThemeCount]) {
+  bool placed[kThemeCount] = {};
+  int next = 0;
+  for (int p = 0; p < kThemeCount; p++) {
+    int t = order[p];
+    if (!IsThemeIndex(t) || placed[t]) continue;
+    placed[t] = true;
+    order[next++] = t;
+  }
+  for (int t = 0; t < kThemeCount; t++)
+    if (!placed[t]) order[next++] = t;
+}
+
 void SelectTheme(int index) {
   if (!engine || currentTheme < 0 || !IsThemeIndex(index) || !themeTable[index].enabled) return;
   currentTheme = index;

@@ -43,6 +43,11 @@ inline bool IsThemeIndex(int index) { return index >= 0 && index < kThemeCount; 
 // true when it is.
 bool IsThemeOrderValid(const int32_t order[kThemeCount]);
 void ResetThemeOrder();
+// Makes an order a permutation and keeps as much of the user's arrangement as
+// it can: each theme stays at its first place, repeats and indices outside the
+// table are dropped (the places after them move up), and the themes the order
+// lacks follow in index order. A valid order is left as it is.
+void RepairThemeOrder(int32_t order[kThemeCount]);
 
 // Builds the scene of theme index and makes it current; refuses a disabled
 // theme or an index outside the table, and does nothing while no theme is

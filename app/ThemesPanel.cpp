@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "app/AppDelegate.h"
-#include "app/MenuBar.h"
+#include "app/LumivexView.h"
 #include "engine/Engine.h"
 #include "engine/FilePaths.h"
 #include "platform/Window.h"
@@ -61,9 +61,9 @@ void Queue(ActionKind kind, int position = -1, int modifiers = 0, int destinatio
 
 void OnCloseRequested(void*) { WindowShouldClose(themesPanel); }
 
-// The menu bar's shortcuts work from here as from the animation.
+// Keys work from here as from the animation.
 void OnKeyDown(void*, int keyCode, int modifiers, bool repeat) {
-  if ((modifiers & platform::kModifierControl) && !repeat) DispatchMenuShortcut(keyCode);
+  HandlePanelKeyDown(themesOutlets.panel, keyCode, modifiers, repeat);
 }
 
 int GetModifiers() {

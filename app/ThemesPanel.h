@@ -5,7 +5,7 @@
 // and None change the whole set, and a slider zooms the cells.
 //
 // The panel is shown and hidden from the Window menu and its close button
-// only hides it. What a gesture asks for runs after the panel's frame, with
+// only hides it; keys typed into it are the animation's. What a gesture asks for runs after the panel's frame, with
 // the animation's context current again, because a switch builds a scene.
 // Previews are loaded the first time the panel draws; a missing one leaves
 // its cell without a picture, with its title and place kept.

@@ -26,11 +26,15 @@ struct UpdateWorker {
 
 UpdateWorker worker;
 
-// The page in the browser; without one, the address for the user to open.
-void OpenPage(const std::string& url) {
-  if (platform::OpenUrl(url.c_str())) return;
+// The address for the user to open, when no browser could be made to.
+void ShowAddress(const std::string& url) {
   const char* const buttons[] = {"Close"};
   platform::ShowAlert("Lumivex", url.c_str(), buttons, 1);
+}
+
+// The page in the browser; when there is no opener, or it fails, the address.
+void OpenPage(const std::string& url) {
+  if (!platform::OpenUrl(url.c_str(), ShowAddress)) ShowAddress(url);
 }
 
 void ShowUpdateResult(int32_t result) {

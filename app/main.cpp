@@ -9,6 +9,8 @@
 // the view's order. The display going away
 // takes only the first half: the settings are saved and the process ends,
 // since windows and GL contexts of a dead connection cannot be torn down.
+// A second termination signal ends the program right after the save. The
+// exit status is 0 when the settings were saved, 1 when they were not.
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
 #include "app/RemotePanel.h"
@@ -34,6 +36,7 @@ void SaveOnClose() {
 
 void OnQuit(void*) {
   SaveOnClose();
+  TellUnsavedSettingsInAlert();
   DestroyRemotePanel();
   DestroyThemesPanel();
   DestroyLumivexView(view);
@@ -46,7 +49,7 @@ void OnDisplayLost(void*) {
   // Lost inside the window's own close steps: the window cannot be asked
   // again, so the settings go out with the frame as last recorded.
   if (closeSave == kSaving) {
-    SaveSettings();
+    SaveSettingsOnClose();
     return;
   }
   SaveOnClose();

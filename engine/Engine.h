@@ -415,7 +415,17 @@ struct Engine {
   // kept pixels when the file is unchanged (malloc, freed by the caller).
   uint8_t* DecodeImageFile(const char* path, int* width, int* height, int* bytesPerPixel);
   void ForgetDecodedImages();
+  // Reads the frame, encodes and writes it at once (WriteScreenshotFile); 1
+  // when the file is on the disk.
   int SaveScreenshot(const char* path);
+  // The viewport's frame from the back buffer: called between drawing and
+  // presenting, it is the frame about to be shown. 1 done, 0 for an empty
+  // viewport or no memory.
+  int ReadScreenshotFrame(ScreenshotFrame* frame);
+  // The viewport's frame as the window shows it, read from the display: the
+  // frame presented last, for when no new one is drawn (paused). 0 when the
+  // display cannot give it (see platform/ShownPixels.h).
+  int ReadShownFrame(ScreenshotFrame* frame);
   // The back buffer's width x height pixels from the lower left corner as
   // BGRx (BGRA with undefined alpha), top row first, rows of width * 4 bytes.
   // 1 done, 0 for a size outside the viewport or no buffer.

@@ -11,17 +11,79 @@
 // Sides are forced to powers of two between 64 and 4096 (and within the
 // caller's limit) so that nothing further needs scaling at upload time.
 // Touches no engine state: the picture task calls it from its own thread.
+//
+// A file's header may claim any size, and the image library allocates what
+// it claims before it reads a pixel. So the header is read alone first, where
+// the library can, and a picture beyond the picture bound is refused with a line before anything is
+// allocated for it (a format whose header cannot be read alone is held to
+// the same bound once decoded). A JPEG is decoded straight at the smallest
+// of the reductions the JPEG decoder offers (a half, a quarter, an eighth)
+// that still covers the size it is scaled to afterwards: a camera photo for a
+// 1024-pixel picture then costs a quarter of its full decode or less, and
+// the result is scaled exactly as a full decode would be.
 #include <FreeImage.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/Log.h"
 #include "engine/PixelBytes.h"
 #include "engine/Texture.h"
 #include "engine/TextureSizes.h"
 #include "platform/PictureFormat.h"
 
 namespace {
+
+// False, with a line, for a picture beyond the bound.
+bool CheckImageBounds(const char* path, unsigned width, unsigned height) {
+  if (platform::IsPictureSizeDecodable(width, height)) return true;
+  LogMessage("Image %s: %u x %u pixels is more than %u a side or %llu megapixels; not loaded", path, width,
+             height, platform::kLargestPictureSide, platform::kLargestPicturePixels >> 20);
+  return false;
+}
+
+// The size a picture of side n is scaled to: a side of the texture table,
+// within the caller's limit.
+int FitImageSide(int n, int maxSize) {
+  int side = FloorTextureSize(n);
+  return maxSize > 0 && side > maxSize ? maxSize : side;
+}
+
+// The largest reduction of the JPEG decoder (1, 2, 4 or 8) whose result
+// still covers the target on both sides.
+int ChooseJpegReduction(int width, int height, int targetWidth, int targetHeight) {
+  for (int reduction = 8; reduction > 1; reduction /= 2) {
+    if (width / reduction >= targetWidth && height / reduction >= targetHeight) return reduction;
+  }
+  return 1;
+}
+
+// Decodes the file; a JPEG whose full size is known is decoded reduced when
+// it may be (*reduced then set). The image library takes, in the upper half
+// of the load flags, the size the decoded longer side must reach, and picks
+// the largest reduction that reaches it; the longer side reduced is
+// therefore asked for.
+FIBITMAP* DecodeImage(FREE_IMAGE_FORMAT format, const char* path, int width, int height, int targetWidth,
+                      int targetHeight, bool* reduced) {
+  *reduced = false;
+  if (format == FIF_JPEG && width > 0 && height > 0) {
+    int reduction = ChooseJpegReduction(width, height, targetWidth, targetHeight);
+    if (reduction > 1) {
+      int longer = (width > height ? width : height) / reduction;
+      FIBITMAP* bitmap = FreeImage_Load(format, path, JPEG_DEFAULT | longer << 16);
+      if (!bitmap) return nullptr;
+      if ((int)FreeImage_GetWidth(bitmap) >= targetWidth && (int)FreeImage_GetHeight(bitmap) >= targetHeight) {
+        *reduced = true;
+        return bitmap;
+      }
+      // A library that reduced further than asked: the full decode keeps the
+      // picture's detail.
+      FreeImage_Unload(bitmap);
+    }
+  }
+  return FreeImage_Load(format, path, 0);
+}
 
 // Replaces *bitmap by converted (unloading the old one); false and nothing
 // changed when the conversion failed.
@@ -82,19 +144,27 @@ uint8_t* LoadImageFile(const char* path, int* width, int* height, int* bytesPerP
   if (!path) return nullptr;
   FREE_IMAGE_FORMAT format = platform::FindReadablePictureFormat(path);
   if (format == FIF_UNKNOWN) return nullptr;
-  FIBITMAP* bitmap = FreeImage_Load(format, path, 0);
+  // The full size: from the header alone where the library reads it so,
+  // else from the decoded bitmap below.
+  unsigned headerW = 0, headerH = 0;
+  int header = platform::ReadPictureHeaderSize(format, path, &headerW, &headerH);
+  if (header < 0 || (header > 0 && !CheckImageBounds(path, headerW, headerH))) return nullptr;
+  int fullW = (int)headerW, fullH = (int)headerH;
+  bool reduced = false;
+  FIBITMAP* bitmap = DecodeImage(format, path, fullW, fullH, FitImageSide(fullW, maxSize),
+                                 FitImageSide(fullH, maxSize), &reduced);
   if (!bitmap) return nullptr;
-  if (!FreeImage_HasPixels(bitmap) || !ConvertToUploadLayout(&bitmap)) {
+  if (!FreeImage_HasPixels(bitmap) ||
+      !CheckImageBounds(path, FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap)) ||
+      !ConvertToUploadLayout(&bitmap)) {
     FreeImage_Unload(bitmap);
     return nullptr;
   }
 
   int w = (int)FreeImage_GetWidth(bitmap), h = (int)FreeImage_GetHeight(bitmap);
-  int targetW = FloorTextureSize(w), targetH = FloorTextureSize(h);
-  if (maxSize > 0) {
-    if (targetW > maxSize) targetW = maxSize;
-    if (targetH > maxSize) targetH = maxSize;
-  }
+  // A reduced decode is scaled to what its full size gives.
+  if (!reduced) fullW = w, fullH = h;
+  int targetW = FitImageSide(fullW, maxSize), targetH = FitImageSide(fullH, maxSize);
   FIBITMAP* used = bitmap;
   FIBITMAP* rescaled = nullptr;
   if (targetW != w || targetH != h) {

@@ -13,7 +13,9 @@
 // or running past its parent (or the file), an array longer than its chunk,
 // or a face naming a face-list entry that does not exist makes the file
 // refused as damaged, never read past. Names without a terminator end at
-// their chunk's end.
+// their chunk's end. A material list names faces of the face list it sits
+// in, so a mesh's second face list takes the place of the first together
+// with the first one's material lists.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -226,7 +228,8 @@ void ReadFaceList(Reader3ds* r, const Chunk& parent, Mesh3ds* mesh) {
   mesh->faces.resize((size_t)n * 4);
   for (size_t i = 0; i < mesh->faces.size(); ++i) mesh->faces[i] = r->U16(parent.end);
   // The material lists and smoothing groups follow the faces inside this
-  // chunk.
+  // chunk; those of an earlier face list named faces that are gone.
+  mesh->faceSets.clear();
   Chunk c;
   while (r->NextChunk(parent.end, &c)) {
     if (c.id == kMaterialListChunk) ReadMaterialList(r, c, mesh);
@@ -328,7 +331,8 @@ bool BuildPart(Model* model, int p, const Mesh3ds& mesh, const Scene3ds& scene) 
     MaterialGroup& group = part.groups[g];
     triangles.clear();
     for (uint16_t face : set.faces) {
-      for (int k = 0; k < 3; ++k) triangles.push_back(mesh.faces[face * 4 + k]);
+      if ((size_t)face * 4 + 3 >= mesh.faces.size()) return false;  // damaged: a face the list lacks
+      for (int k = 0; k < 3; ++k) triangles.push_back(mesh.faces[(size_t)face * 4 + k]);
     }
     if (!FillImportedGroup(&group, triangles.data(), (int)set.faces.size(), part.vertexCount)) return false;
     for (int i = 0; i < 3; ++i) {

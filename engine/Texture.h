@@ -58,9 +58,30 @@ void MeasureLitBox(const uint8_t* pixels, int width, int height, int channels, i
 void ResetLitBox(TextureSlot* slot);
 
 // Decodes an image file into a tightly packed buffer, bottom row first;
-// allocated with malloc, freed by the caller. Null when it cannot be read.
+// allocated with malloc, freed by the caller. Null when it cannot be read,
+// and, with a line, when it is beyond 32768 a side or 256 megapixels.
 uint8_t* LoadImageFile(const char* path, int* width, int* height, int* bytesPerPixel,
                        int maxSize);
+
+// A frame read back for a screenshot (Screenshot.cpp): BGR pixels (malloc,
+// freed with FreeScreenshotFrame), rows of pitch bytes, bottom row first
+// unless topRowFirst. It is read on the main thread and may be written on
+// any: the encoding at best compression takes a good part of a second, too
+// long for the frame it is taken from.
+struct ScreenshotFrame {
+  uint8_t* pixels;
+  int width;
+  int height;
+  int pitch;
+  bool topRowFirst;
+};
+
+void FreeScreenshotFrame(ScreenshotFrame* frame);
+// Encodes the frame as a 24-bit PNG at best compression and writes it whole
+// under path, or leaves nothing there. 1 when it is on the disk; 0 with
+// *error the errno of the write that failed, or 0 when it could not be
+// encoded.
+int WriteScreenshotFile(const ScreenshotFrame& frame, const char* path, int* error);
 
 // Copies height rows that lie pitch bytes apart into a new, tightly packed
 // buffer of width x height x bytesPerPixel bytes (malloc; null when it cannot

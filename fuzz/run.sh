@@ -32,6 +32,13 @@ one='\x00\x00\x80\x3f' zero='\x00\x00\x00\x00'
 printf "\x4d\x4d\x56\x00\x00\x00\x3d\x3d\x50\x00\x00\x00\x00\x40\x4a\x00\x00\x00o\x00\x00\x41\x42\x00\x00\x00\
 \x10\x41\x2c\x00\x00\x00\x03\x00$zero$zero$zero$one$zero$zero$zero$one$zero\
 \x20\x41\x10\x00\x00\x00\x01\x00\x00\x00\x01\x00\x02\x00\x00\x00" >"$seeds/3ds/seed.3ds"
+# The same triangle with a face list before it of two faces whose second
+# one a material list names: the second face list takes its place.
+printf "\x4d\x4d\x79\x00\x00\x00\x3d\x3d\x73\x00\x00\x00\x00\x40\x6d\x00\x00\x00o\x00\x00\x41\x65\x00\x00\x00\
+\x10\x41\x2c\x00\x00\x00\x03\x00$zero$zero$zero$one$zero$zero$zero$one$zero\
+\x20\x41\x23\x00\x00\x00\x02\x00\x00\x00\x01\x00\x02\x00\x00\x00\x02\x00\x01\x00\x00\x00\x00\x00\
+\x30\x41\x0b\x00\x00\x00\x00\x01\x00\x01\x00\
+\x20\x41\x10\x00\x00\x00\x01\x00\x00\x00\x01\x00\x02\x00\x00\x00" >"$seeds/3ds/faces-twice.3ds"
 # The same triangles as another program writes them, chunks and forms the
 # readers skip included.
 if command -v assimp >/dev/null; then
@@ -50,8 +57,10 @@ convert -size 8x8 gradient:red-blue "$seeds/images/picture.tga"
 convert -size 8x8 gradient:red-blue -quality 50 "$seeds/images/picture.jpg"
 convert -size 8x8 gradient: "$seeds/images/grey.pgm"
 
-# An image may declare any size, and the image library allocates what it
-# declares before it finds the file short: a 60-byte file can ask for 2 GB. A
+# An image may declare any size the decoder lets through from its header (up
+# to 256 megapixels), or any size at all in a format whose header the image
+# library cannot read alone, and the library allocates what it declares
+# before it finds the file short: a 60-byte file can ask for 1 GB or more. A
 # real machine grants that (and the decoder then refuses the file); here a
 # single allocation above 1 GB fails as it would on a small machine, so the
 # fuzzer goes on to look for memory errors and undefined behaviour in what we
@@ -65,10 +74,11 @@ fuzz_target() {
   local corpus="$build/fuzz-corpus/$program" artifacts="$build/fuzz-artifacts/$program"
   local log="$build/fuzz-artifacts/$program.log"
   # New inputs go into the first folder, the kept corpus; the seeds are only read.
+  # What the readers print (a refused picture's line) goes into the log too.
   # An image that declares a huge size takes seconds to decode under the
   # sanitizers on a busy machine, so only a minute counts as a hang.
   "$build/fuzz/$program" "$corpus" "$seeds/$kind" -seed="$seed" -max_total_time="$budget" -timeout=60 \
-    -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts/" 2>"$log"
+    -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts/" >"$log" 2>&1
 }
 targets=(fuzz_font_blocks:fonts:$seconds fuzz_image_file:images:$image_seconds
   fuzz_model_cache:gfx:$seconds fuzz_model_3ds:3ds:$seconds fuzz_model_obj:obj:$seconds)

@@ -16,6 +16,8 @@
 #pragma once
 #include <cstdint>
 
+#include "input/AudioInputWatch.h"
+
 struct AuralithEnvironmentManager;
 struct AuralithBufferList;
 
@@ -34,6 +36,7 @@ extern int midiSensitivity;   // what one held MIDI note adds, default 50
 struct AudioFeed {
   uint32_t maxFrames;                   // frames used per tick, at most
   AuralithEnvironmentManager* manager;  // owned; null when capture failed
+  AudioInputWatch inputWatch;           // see WatchAudioInput
 
   // Creates the environment manager, which starts capture.
   explicit AudioFeed(uint32_t frameLimit);

@@ -9,6 +9,7 @@
 #include "input/MidiMapping.h"
 #include "input/MidiState.h"
 #include "platform/Alert.h"
+#include "platform/MidiSystem.h"
 
 RtMidiIn* midiIn = nullptr;
 
@@ -23,9 +24,19 @@ void ShowMidiWarning(const char* text) {
   platform::ShowAlert("Lumivex Warning", text, buttons, 1);
 }
 
+// A machine without a MIDI system has no ports, as one without MIDI devices;
+// that is no error to alert about, only a line for whoever looks.
+bool FindMidiSystem() {
+  char reason[300];
+  if (platform::HasMidiSystem(reason, (int)sizeof reason)) return true;
+  std::fprintf(stderr, "Lumivex: no MIDI system (%s), so no MIDI ports\n", reason);
+  return false;
+}
+
 }  // namespace
 
 int CountMidiInputPorts() {
+  if (!FindMidiSystem()) return 0;
   try {
     RtMidiIn probe(RtMidi::UNSPECIFIED, kClientName, kQueueSize);
     return (int)probe.getPortCount();
@@ -38,6 +49,7 @@ int CountMidiInputPorts() {
 
 void GetMidiInputPortName(unsigned port, char* out) {
   out[0] = '\0';
+  if (!FindMidiSystem()) return;
   try {
     RtMidiIn probe(RtMidi::UNSPECIFIED, kClientName, kQueueSize);
     std::string name = probe.getPortName(port);
@@ -56,8 +68,9 @@ int OpenMidiInput(int port, int shownTheme) {
   }
   if (midiIn) CloseMidiInput();
   try {
-    midiIn = new RtMidiIn(RtMidi::UNSPECIFIED, kClientName, kQueueSize);
-    if ((unsigned)port < midiIn->getPortCount()) {
+    // No MIDI system is no ports: any port is beyond the count.
+    if (FindMidiSystem()) midiIn = new RtMidiIn(RtMidi::UNSPECIFIED, kClientName, kQueueSize);
+    if (midiIn && (unsigned)port < midiIn->getPortCount()) {
       midiIn->openPort((unsigned)port, kPortName);
       std::printf("\nDevice MIDI: %s", midiIn->getPortName((unsigned)port).c_str());
       std::fflush(stdout);

@@ -3,12 +3,14 @@
 // Every RtMidi input is made with the default API, the client name "RtMidi
 // Input Client" and a queue of 100 messages (unused: a callback is
 // installed). RtMidi reports failures by exception; they are caught here, at
-// its edge, printed, and shown as "Lumivex Warning" alerts. After any failure
-// MIDI is closed: no input, `useMidi` 0.
+// its edge, printed, and shown as "Lumivex Warning" alerts. A machine with
+// no MIDI system (platform/MidiSystem) is not asked at all: it has no ports,
+// which a line on standard error explains, and nothing is shown. After any
+// failure MIDI is closed: no input, `useMidi` 0.
 //
 // Everything here runs on the main thread; once a port is open, RtMidi calls
 // OnMidiMessage (input/MidiMapping) on its own thread. Depends on
-// input/MidiState, input/MidiMapping and platform/Alert.
+// input/MidiState, input/MidiMapping, platform/Alert and platform/MidiSystem.
 #pragma once
 
 class RtMidiIn;

@@ -1,7 +1,10 @@
 // The run loop on SDL2. Each turn drains the event queue, runs the callbacks
 // other threads posted, then fires every due tick. When no tick is due the loop
 // waits for events until the nearest one is; a tick that is always due keeps
-// the loop spinning, which is what the frame tick asks for.
+// the loop spinning, which is what the frame tick asks for while it draws.
+// Once it says it is idle (paused, nothing to draw) it still fires on every
+// turn, but the loop no longer turns for it: it waits for the next event,
+// posted callback or busy tick.
 #include "platform/AppLoop.h"
 
 #include <SDL.h>
@@ -9,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -16,6 +20,7 @@
 
 #include "platform/Alert.h"
 #include "platform/DisplayLoss.h"
+#include "platform/ProtocolErrors.h"
 #include "platform/SdlEvents.h"
 
 namespace platform {
@@ -30,6 +35,7 @@ struct Tick {
   uint64_t nextDue = 0;
   TickFn fn = nullptr;
   void* user = nullptr;
+  bool idle = false;  // left out of the wait
 };
 
 struct Posted {
@@ -47,49 +53,122 @@ struct LoopState {
   MainThreadFn displayLostHandler = nullptr;
   void* displayLostUser = nullptr;
   uint64_t counterFrequency = 1;
+  uint64_t lastActivity = 0;  // the last event taken or callback run
 };
 
-enum CloseStage { kOpen, kClosing, kClosed };
+// The close path's stage, and whether a signal hurries it, in one word: a
+// signal and the main thread both change it by compare-and-swap, so neither
+// can miss what the other did.
+enum CloseStage { kOpen, kClosing, kSaving, kSaved, kClosed };
+constexpr int kStageBits = 7;
+constexpr int kHurried = 8;
+enum SaveOutcome { kNoSave, kSaveSucceeded, kSaveFailed };
+
+// A hurried close that has not begun its save this long after the signal is
+// stuck (in a display call, say) and ends without it.
+constexpr unsigned kCloseWatchdogSeconds = 3;
+
+// The longest wait for events: a signal's quit request does not end the
+// wait, so it is looked at this often.
+constexpr int kMaxWaitMs = 100;
 
 LoopState loop;
 std::atomic<bool> quitRequested{false};
-std::atomic<int> closeStage{kOpen};  // read by the signal handler
+std::atomic<int> closeState{kOpen};     // read and changed by the signal handlers
+std::atomic<int> saveOutcome{kNoSave};  // read by the signal handlers
+// The event a posted callback sends to end the loop's wait; 0 before the
+// loop is set up.
+std::atomic<uint32_t> wakeEvent{0};
 
-// A signal on top of a quit not yet served, or during the close path, means
-// the ending is stuck or too slow for whoever sent it: it ends the process at
-// once instead of waiting for a loop turn that may never come.
-void OnTerminationSignal(int) {
-  if (quitRequested.load() || closeStage.load() != kOpen) _exit(0);
-  quitRequested.store(true);
-  CloseAlertsForTermination();
+int StageOf(int state) { return state & kStageBits; }
+
+// Sets the stage, keeping the hurried mark; returns the word before.
+int SetStage(int stage) {
+  int state = closeState.load();
+  while (!closeState.compare_exchange_weak(state, (state & kHurried) | stage)) {
+  }
+  return state;
 }
 
-void EndProcessNow() {
+// 0 when nothing was lost: the save succeeded, or a close path with none ran
+// to its end. 1 when the save failed, or the ending cut it short.
+int ExitStatusFor(int state) {
+  if (StageOf(state) == kSaving) return 1;
+  int outcome = saveOutcome.load();
+  if (outcome != kNoSave) return outcome == kSaveSucceeded ? 0 : 1;
+  return StageOf(state) == kClosed ? 0 : 1;
+}
+
+// The signal handlers below touch only lock-free atomics and call only
+// alarm and _exit, which are safe in a handler; stdio is not.
+[[noreturn]] void EndInSignal(int state) { _exit(ExitStatusFor(state)); }
+
+// A signal on top of a quit not yet served, or during the close path, means
+// whoever sent it wants the ending quick: the close goes on up to the end of
+// its save and the process ends there (at once when the save is already
+// done). A further signal ends it at once, whatever the stage.
+void HurryClose() {
+  int state = closeState.load();
+  for (;;) {
+    int stage = StageOf(state);
+    if ((state & kHurried) || stage == kSaved || stage == kClosed) EndInSignal(state);
+    if (closeState.compare_exchange_weak(state, state | kHurried)) break;
+  }
+  alarm(kCloseWatchdogSeconds);
+}
+
+void OnTerminationSignal(int) {
+  int savedErrno = errno;
+  if (quitRequested.exchange(true)) {
+    HurryClose();
+  } else {
+    CloseAlertsForTermination();
+  }
+  errno = savedErrno;
+}
+
+// A save under way is waited for, a second at a time: cutting it short would
+// lose what it writes. A close that never reached its save ends here.
+void OnCloseWatchdog(int) {
+  int state = closeState.load();
+  if (!(state & kHurried)) return;
+  if (StageOf(state) == kSaving) {
+    alarm(1);
+    return;
+  }
+  EndInSignal(state);
+}
+
+[[noreturn]] void EndProcessNow() {
   std::fflush(stdout);
   std::fflush(stderr);
-  _exit(0);
+  _exit(ExitStatusFor(closeState.load()));
 }
 
 void RunQuitHandlerOnce() {
-  int stage = closeStage.load();
+  int stage = StageOf(closeState.load());
   if (stage == kClosed) return;
   // Entered again from inside itself (a loop turn or a callback run by the
   // teardown): running it twice could only repeat or loop.
-  if (stage == kClosing) EndProcessNow();
-  closeStage.store(kClosing);
+  if (stage != kOpen) EndProcessNow();
+  SetStage(kClosing);
   if (loop.quitHandler) loop.quitHandler(loop.quitUser);
-  closeStage.store(kClosed);
+  // Hurried, and with no save to end at: the close path's end is the soonest.
+  if (SetStage(kClosed) & kHurried) EndProcessNow();
 }
 
 // The display is gone, and with it every window and GL context: nothing may
 // be torn down, so the quit handler does not run, only the display-lost one,
-// and the caller ends the process right after. A close path that already
-// finished has saved everything there was.
-void OnDisplayLost() {
+// and the caller ends the process right after with the status returned. A
+// close path that already finished has saved everything there was.
+int OnDisplayLost() {
   quitRequested.store(true);
-  if (closeStage.load() == kClosed) return;
-  closeStage.store(kClosing);
+  int stage = StageOf(closeState.load());
+  if (stage == kClosed) return ExitStatusFor(closeState.load());
+  if (stage == kOpen) SetStage(kClosing);
   if (loop.displayLostHandler) loop.displayLostHandler(loop.displayLostUser);
+  if (StageOf(closeState.load()) != kSaving) SetStage(kClosed);
+  return ExitStatusFor(closeState.load());
 }
 
 void RunPosted() {
@@ -98,12 +177,11 @@ void RunPosted() {
     std::lock_guard<std::mutex> guard(loop.postedLock);
     batch.swap(loop.posted);
   }
+  if (!batch.empty()) loop.lastActivity = SDL_GetPerformanceCounter();
   for (const Posted& p : batch) p.fn(p.user);
 }
 
-// Returns the counter value of the nearest due tick, or 0 when there is none.
-uint64_t FireDueTicks() {
-  uint64_t nearest = 0;
+void FireDueTicks() {
   for (int i = 0; i < kMaxTicks; i++) {
     Tick& t = loop.ticks[i];
     if (!t.used) continue;
@@ -113,16 +191,30 @@ uint64_t FireDueTicks() {
       t.nextDue = now + t.intervalTicks;
       t.fn(t.user);
     }
-    if (t.used && (nearest == 0 || t.nextDue < nearest)) nearest = t.nextDue;
   }
-  return nearest;
+}
+
+// Until the nearest due tick that is not idle, at most kMaxWaitMs; 0 while
+// one is due.
+int ComputeWaitMs(uint64_t now) {
+  uint64_t nearest = 0;
+  for (const Tick& t : loop.ticks) {
+    if (t.used && !t.idle && (nearest == 0 || t.nextDue < nearest)) nearest = t.nextDue;
+  }
+  if (nearest == 0) return kMaxWaitMs;
+  if (nearest <= now) return 0;
+  uint64_t waitMs = (nearest - now) * 1000 / loop.counterFrequency;
+  return waitMs < (uint64_t)kMaxWaitMs ? (int)waitMs : kMaxWaitMs;
 }
 
 void HandleEvent(const SDL_Event& event) {
+  loop.lastActivity = SDL_GetPerformanceCounter();
   if (event.type == SDL_QUIT || event.type == SDL_APP_TERMINATING) {
     quitRequested.store(true);
     return;
   }
+  // A posted callback's wake-up: the next turn runs it.
+  if (event.type == wakeEvent.load()) return;
   DispatchWindowEvent(event);
 }
 
@@ -131,18 +223,10 @@ void Turn(bool mayWait) {
   while (SDL_PollEvent(&event)) HandleEvent(event);
   RunPosted();
   if (quitRequested.load()) return;
-  uint64_t nearest = FireDueTicks();
+  FireDueTicks();
   if (!mayWait || quitRequested.load()) return;
-  uint64_t now = SDL_GetPerformanceCounter();
-  if (nearest > now) {
-    uint64_t waitMs = (nearest - now) * 1000 / loop.counterFrequency;
-    if (waitMs > 0) {
-      if (waitMs > 100) waitMs = 100;  // posted callbacks and signals are looked at this often
-      if (SDL_WaitEventTimeout(&event, (int)waitMs)) HandleEvent(event);
-    }
-  } else if (nearest == 0) {
-    if (SDL_WaitEventTimeout(&event, 100)) HandleEvent(event);
-  }
+  int waitMs = ComputeWaitMs(SDL_GetPerformanceCounter());
+  if (waitMs > 0 && SDL_WaitEventTimeout(&event, waitMs)) HandleEvent(event);
 }
 
 }  // namespace
@@ -166,23 +250,34 @@ bool InitApplication(const char* appName) {
     std::fprintf(stderr, "Lumivex: cannot open the display: %s\n", SDL_GetError());
     return false;
   }
+  closeState.store(kOpen);
+  saveOutcome.store(kNoSave);
+  quitRequested.store(false);
+  alarm(0);
   struct sigaction action = {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  action.sa_handler = OnCloseWatchdog;
+  sigaction(SIGALRM, &action, nullptr);
   // A write to the display's closed socket then fails with EPIPE and reaches
   // the display-lost handler, instead of killing the process unsaved.
   signal(SIGPIPE, SIG_IGN);
-  // After SDL_Init, so it stands in for any handler the video driver set.
+  // After SDL_Init, so they stand in for the handlers the video driver set
+  // (SDL's own for protocol errors ends in Xlib's default, which exits).
   if (const char* driver = SDL_GetCurrentVideoDriver()) {
-    if (SDL_strcmp(driver, "x11") == 0) InstallDisplayLossHandler(OnDisplayLost);
+    if (SDL_strcmp(driver, "x11") == 0) {
+      InstallDisplayLossHandler(OnDisplayLost);
+      InstallProtocolErrorHandler();
+    }
   }
   loop.counterFrequency = SDL_GetPerformanceFrequency();
+  // SDL hands out event numbers once per process, whatever the restarts.
+  static const uint32_t wake = SDL_RegisterEvents(1);
+  wakeEvent.store(wake == (uint32_t)-1 ? 0 : wake);
   loop.initialised = true;
-  closeStage.store(kOpen);
-  quitRequested.store(false);
   return true;
 }
 
@@ -206,9 +301,36 @@ void RemoveRepeatingTick(int id) {
   loop.ticks[id] = Tick();
 }
 
+void SetTickIdle(int id, bool idle) {
+  if (id < 0 || id >= kMaxTicks || !loop.ticks[id].used) return;
+  loop.ticks[id].idle = idle;
+}
+
+bool HasFasterBusyTick(int id) {
+  if (id < 0 || id >= kMaxTicks || !loop.ticks[id].used) return false;
+  for (int i = 0; i < kMaxTicks; i++) {
+    const Tick& t = loop.ticks[i];
+    if (i != id && t.used && !t.idle && t.intervalTicks <= loop.ticks[id].intervalTicks) return true;
+  }
+  return false;
+}
+
+double GetSecondsSinceActivity() {
+  return (double)(SDL_GetPerformanceCounter() - loop.lastActivity) / (double)loop.counterFrequency;
+}
+
+int GetLoopWaitMs() { return ComputeWaitMs(SDL_GetPerformanceCounter()); }
+
 void PostToMainThread(MainThreadFn fn, void* user) {
-  std::lock_guard<std::mutex> guard(loop.postedLock);
-  loop.posted.push_back({fn, user});
+  {
+    std::lock_guard<std::mutex> guard(loop.postedLock);
+    loop.posted.push_back({fn, user});
+  }
+  uint32_t wake = wakeEvent.load();
+  if (wake == 0) return;
+  SDL_Event event = {};
+  event.type = wake;
+  SDL_PushEvent(&event);
 }
 
 void SetQuitHandler(MainThreadFn fn, void* user) {
@@ -225,7 +347,7 @@ int RunApplication() {
   while (!quitRequested.load()) Turn(true);
   RunPosted();
   RunQuitHandlerOnce();
-  return 0;
+  return ExitStatusFor(closeState.load());
 }
 
 void PumpApplication() {
@@ -235,11 +357,23 @@ void PumpApplication() {
 
 void RequestQuit() { quitRequested.store(true); }
 
+void BeginCloseSave() {
+  if (StageOf(closeState.load()) == kClosing) SetStage(kSaving);
+}
+
+void EndCloseSave(bool saved) {
+  if (StageOf(closeState.load()) != kSaving) return;
+  saveOutcome.store(saved ? kSaveSucceeded : kSaveFailed);
+  // Hurried: what follows the save is not worth waiting for.
+  if (SetStage(kSaved) & kHurried) EndProcessNow();
+}
+
 void ShutdownApplication() {
   for (int i = 0; i < kMaxTicks; i++) loop.ticks[i] = Tick();
   loop.quitHandler = nullptr;
   loop.displayLostHandler = nullptr;
   loop.initialised = false;
+  wakeEvent.store(0);
   SDL_Quit();
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -15,6 +16,7 @@ struct AudioDevice {
   void* user;
   char name[256];
   bool named;
+  std::atomic<uint64_t> buffers{0};  // written on the audio thread
 };
 
 namespace {
@@ -23,6 +25,7 @@ const char* kAppName = "Lumivex";
 
 void OnSdlAudio(void* userdata, Uint8* stream, int len) {
   AudioDevice* device = (AudioDevice*)userdata;
+  device->buffers.fetch_add(1, std::memory_order_relaxed);
   if (!device->callback) {
     // SDL plays whatever the buffer holds.
     if (device->direction == kAudioPlayback) std::memset(stream, 0, (size_t)len);
@@ -135,6 +138,17 @@ void StopAudioDevice(AudioDevice* device) { SDL_PauseAudioDevice(device->id, 1);
 
 bool IsAudioDeviceRunning(const AudioDevice* device) {
   return SDL_GetAudioDeviceStatus(device->id) == SDL_AUDIO_PLAYING;
+}
+
+// An open device reads as paused or playing; SDL marks one that its back end
+// lost (a read or write that failed, the server's connection closed) as
+// stopped, the same moment it posts its device-removed event.
+bool IsAudioDeviceLost(const AudioDevice* device) {
+  return SDL_GetAudioDeviceStatus(device->id) == SDL_AUDIO_STOPPED;
+}
+
+uint64_t CountAudioDeviceBuffers(const AudioDevice* device) {
+  return device->buffers.load(std::memory_order_relaxed);
 }
 
 void CloseAudioDevice(AudioDevice* device) {

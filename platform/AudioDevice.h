@@ -9,6 +9,7 @@
 // callback never sees a short buffer. A device opens paused; the callback
 // runs on SDL's audio thread from the first start until the device is closed.
 #pragma once
+#include <cstdint>
 
 namespace platform {
 
@@ -50,6 +51,15 @@ void SetAudioDeviceCallback(AudioDevice* device, AudioDeviceCallback callback, v
 void StartAudioDevice(AudioDevice* device);
 void StopAudioDevice(AudioDevice* device);
 bool IsAudioDeviceRunning(const AudioDevice* device);
+
+// True once the device is gone for good: unplugged, or its sound server
+// ended or was restarted. SDL then calls the callback no more and the device
+// must be closed; the default device may be opened again once the server is
+// back.
+bool IsAudioDeviceLost(const AudioDevice* device);
+// Buffers the callback has been given since the device opened, so a caller
+// can tell a stream that stopped delivering without being reported lost.
+uint64_t CountAudioDeviceBuffers(const AudioDevice* device);
 
 // Closes the device and waits for the audio thread to end, so whatever the
 // callback touched may be freed once this returns. Null is ignored.

@@ -12,16 +12,17 @@ DisplayLostFn lostHandler = nullptr;
 bool handling = false;
 
 int OnIOError(Display*) {
+  int status = 1;
   if (!handling) {
     handling = true;
     std::fprintf(stderr, "Lumivex: the display connection was lost; closing.\n");
-    if (lostHandler) lostHandler();
+    status = lostHandler ? lostHandler() : 0;
   }
   std::fflush(stdout);
   std::fflush(stderr);
   // Returning would let Xlib exit with its own message; exit handlers that
   // talk to the dead display must not run either.
-  _exit(0);
+  _exit(status);
 }
 
 }  // namespace

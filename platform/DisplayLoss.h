@@ -7,11 +7,13 @@
 
 namespace platform {
 
-typedef void (*DisplayLostFn)();
+// Returns the status the process exits with.
+typedef int (*DisplayLostFn)();
 
 // Installs the handler for every display the process opens; onLost runs
-// once, on the thread that noticed, then the process exits with status 0.
-// onLost must not touch the display: a second loss inside it exits at once.
+// once, on the thread that noticed, then the process exits with the status
+// it returned. onLost must not touch the display: a second loss inside it
+// exits at once, with status 1, since its work did not finish.
 void InstallDisplayLossHandler(DisplayLostFn onLost);
 // True from the moment the loss is noticed: code that onLost may reach asks
 // before it talks to the display.

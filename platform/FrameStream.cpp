@@ -17,7 +17,6 @@
 #include <time.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -35,6 +34,7 @@ struct FrameStream {
   int formatHeight = 0;
   bool streaming = false;
   bool failed = false;
+  std::string failure;  // what failed, for the user
   pw_buffer* filling = nullptr;  // between begin and finish
   // A buffer handed back unfilled: it is handed out again first, since a
   // queued one would go out to the consumer empty.
@@ -94,9 +94,9 @@ void OnRemoveBuffer(void* data, pw_buffer* buffer) {
 void OnStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error) {
   FrameStream* s = (FrameStream*)data;
   s->streaming = state == PW_STREAM_STATE_STREAMING;
-  if (state == PW_STREAM_STATE_ERROR) {
+  if (state == PW_STREAM_STATE_ERROR && !s->failed) {
     s->failed = true;
-    std::fprintf(stderr, "Frame sharing stopped: %s\n", error ? error : "stream error");
+    s->failure = std::string("the stream failed: ") + (error ? error : "stream error");
   }
 }
 
@@ -104,10 +104,11 @@ void OnCoreError(void* data, uint32_t id, int, int res, const char* message) {
   FrameStream* s = (FrameStream*)data;
   // Errors of other objects are answers to requests this stream never made.
   if (id != PW_ID_CORE) return;
-  s->failed = true;
   s->streaming = false;
-  std::fprintf(stderr, "Frame sharing lost the PipeWire daemon: %s (%s)\n", message ? message : "",
-               std::strerror(-res));
+  // The stream's own error follows the daemon's, and says less.
+  s->failed = true;
+  s->failure = std::string("the PipeWire daemon went away: ") + (message ? message : "connection error") + " (" +
+               std::strerror(-res) + ")";
 }
 
 pw_stream_events MakeStreamEvents() {
@@ -262,6 +263,15 @@ void FinishStreamFrame(FrameStream* s, bool filled) {
   // A driving stream's graph runs only when told to: once per frame.
   if (pw_stream_is_driving(s->stream)) pw_stream_trigger_process(s->stream);
   pw_thread_loop_unlock(s->loop);
+}
+
+bool HasFrameStreamFailed(FrameStream* s, std::string* why) {
+  if (!s) return false;
+  pw_thread_loop_lock(s->loop);
+  bool failed = s->failed;
+  if (failed && why) *why = s->failure;
+  pw_thread_loop_unlock(s->loop);
+  return failed;
 }
 
 uint64_t CountStreamFrames(const FrameStream* s) {

@@ -39,6 +39,11 @@ uint8_t* BeginStreamFrame(FrameStream* stream, int* stride);
 // a buffer not filled is kept back for the next frame instead.
 void FinishStreamFrame(FrameStream* stream, bool filled);
 
+// True once the stream has failed for good: the daemon ended or dropped the
+// connection, or the stream itself was refused. Nothing is sent after that;
+// the stream only waits to be closed. *why (may be null) says what happened.
+bool HasFrameStreamFailed(FrameStream* stream, std::string* why);
+
 // Frames queued since the stream was opened.
 uint64_t CountStreamFrames(const FrameStream* stream);
 

@@ -34,6 +34,15 @@ struct LaunchedProgram {
 LaunchedProgram programs[kMaxLaunchedPrograms];
 int pollTick = -1;
 
+// An address being opened, until its opener has ended; one per child at most.
+struct UrlOpening {
+  bool used = false;
+  std::string url;
+  UrlFailedFn onFailed = nullptr;
+};
+
+UrlOpening openings[kMaxLaunchedPrograms];
+
 void OnPollTick(void*) { PollLaunchedPrograms(); }
 
 void DrainOutput(LaunchedProgram& p) {
@@ -66,9 +75,7 @@ void Reap(LaunchedProgram& p) {
   }
 }
 
-}  // namespace
-
-int LaunchProgram(const char* const* argv, ProgramEndedFn onEnded, void* user) {
+int StartProgram(const char* const* argv, ProgramEndedFn onEnded, void* user, bool collectOutput) {
   if (!argv || !argv[0]) return -1;
   int slot = -1;
   for (int i = 0; i < kMaxLaunchedPrograms; i++)
@@ -78,7 +85,7 @@ int LaunchProgram(const char* const* argv, ProgramEndedFn onEnded, void* user) {
   int pipeFds[2] = {-1, -1};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (onEnded) {
+  if (collectOutput) {
     // The read end stays with us only, and never blocks the loop.
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
       posix_spawn_file_actions_destroy(&actions);
@@ -106,6 +113,25 @@ int LaunchProgram(const char* const* argv, ProgramEndedFn onEnded, void* user) {
   p.user = user;
   if (pollTick < 0) pollTick = AddRepeatingTick(kPollSeconds, OnPollTick, nullptr);
   return slot;
+}
+
+void OnOpenerEnded(void* user, int exitStatus, const std::string&) {
+  UrlOpening* opening = (UrlOpening*)user;
+  UrlFailedFn onFailed = opening->onFailed;
+  std::string url;
+  url.swap(opening->url);
+  *opening = UrlOpening();
+  if (exitStatus != 0 && onFailed) onFailed(url);
+}
+
+}  // namespace
+
+int LaunchProgram(const char* const* argv, ProgramEndedFn onEnded, void* user) {
+  return StartProgram(argv, onEnded, user, onEnded != nullptr);
+}
+
+int LaunchProgramForStatus(const char* const* argv, ProgramEndedFn onEnded, void* user) {
+  return StartProgram(argv, onEnded, user, false);
 }
 
 void PollLaunchedPrograms() {
@@ -136,11 +162,23 @@ int CountLaunchedPrograms() {
   return n;
 }
 
-bool OpenUrl(const char* url) {
+bool OpenUrl(const char* url, UrlFailedFn onFailed) {
   if (!url || !*url) return false;
+  UrlOpening* opening = nullptr;
+  for (UrlOpening& o : openings)
+    if (!o.used) { opening = &o; break; }
+  // With every slot taken no child can be started either.
+  if (!opening) return false;
+  opening->used = true;
+  opening->url = url;
+  opening->onFailed = onFailed;
   const char* const opener[] = {"xdg-open", url, nullptr};
   const char* const gio[] = {"gio", "open", url, nullptr};
-  return LaunchProgram(opener, nullptr, nullptr) >= 0 || LaunchProgram(gio, nullptr, nullptr) >= 0;
+  if (LaunchProgramForStatus(opener, OnOpenerEnded, opening) >= 0 ||
+      LaunchProgramForStatus(gio, OnOpenerEnded, opening) >= 0)
+    return true;
+  *opening = UrlOpening();
+  return false;
 }
 
 }  // namespace platform

@@ -6,7 +6,8 @@
 // child's standard output is a pipe that the run loop drains without
 // blocking, and the caller hears once, on the main thread, when the child
 // has ended and its output is complete. A child whose output nobody wants
-// keeps the program's standard output.
+// keeps the program's standard output; the caller may still hear how it
+// ended.
 //
 // Main thread only. Depends on platform/AppLoop.
 #pragma once
@@ -24,6 +25,11 @@ constexpr int kMaxLaunchedPrograms = 8;
 // Returns the child's slot, or -1 when the program cannot be started (not
 // found, not executable) or every slot is taken.
 int LaunchProgram(const char* const* argv, ProgramEndedFn onEnded, void* user);
+// The same for a child whose output nobody wants, such as an opener that
+// hands the program's standard output on to the browser it starts, which
+// may run for hours: onEnded hears its exit status once it has ended, with
+// an empty output.
+int LaunchProgramForStatus(const char* const* argv, ProgramEndedFn onEnded, void* user);
 // Reads what the children wrote, reaps those that ended and calls their
 // handlers. The run loop calls it on a short tick while any child runs;
 // tests may call it themselves.
@@ -31,8 +37,12 @@ void PollLaunchedPrograms();
 // Children started and not yet reaped.
 int CountLaunchedPrograms();
 
+typedef void (*UrlFailedFn)(const std::string& url);
+
 // Opens the address in the user's default browser through xdg-open, else
-// `gio open`. False when neither could be started.
-bool OpenUrl(const char* url);
+// `gio open`. False when neither could be started. The opener runs on its
+// own; when it ends with a failure (no browser, an address it cannot hand
+// on), onFailed (may be null) hears so on the main thread, with the address.
+bool OpenUrl(const char* url, UrlFailedFn onFailed);
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 // The panel host on Dear ImGui's SDL2 and OpenGL2 back ends (Debian's
 // libimgui-dev). The SDL back end takes the keys, the text and the window's
-// size and clock; the mouse is fed from the panel's own events instead,
-// because the back end reads the pointer's global button state, which would
-// let a press in another window count as a press on the panel.
+// size and clock; the mouse, the wheel and Ctrl, Shift and Alt come from the
+// panel's own events through its input queue instead (PanelInput.h): the
+// back end reads the pointer's global button state, which would let a press
+// in another window count as a press on the panel, and it takes buttons and
+// modifiers as they stand when the events are read, so at a few frames a
+// second a Ctrl+click would lose its Ctrl and two clicks would merge.
 #include "platform/Panel.h"
 
 #include <FreeImage.h>
@@ -13,12 +16,12 @@
 #include <backends/imgui_impl_sdl.h>
 #include <unistd.h>
 
-#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/AppLoop.h"
+#include "platform/PanelInput.h"
 #include "platform/PictureFormat.h"
 #include "platform/SdlEvents.h"
 #include "platform/Window.h"
@@ -43,15 +46,7 @@ struct Panel {
   uint64_t shownHash = 0;
   int presentTicks = 0;
   int shownWidth = -1, shownHeight = -1;
-  // The mouse as the panel's own events left it, in window coordinates.
-  float mouseX = -FLT_MAX, mouseY = -FLT_MAX;
-  bool mouseInside = false;
-  bool buttonHeld[3] = {};
-  // Frames still to show a press as held, however soon it was released: a
-  // click that falls between two frames would otherwise be down for one
-  // frame only, which the items of a pop-up menu do not take as a click.
-  int pressFrames[3] = {};
-  float wheel = 0;
+  PanelInput input = {};
 };
 
 namespace {
@@ -67,7 +62,47 @@ uint64_t redrawSerial = 0;
 // Ticks of presents after a window may have lost its picture.
 constexpr int kSettleTicks = 10;
 
-void OnRedrawTick(void*) { DrawPanels(); }
+// While something else keeps the loop turning (the animation drawing its
+// frames), the widgets run on every tick. Otherwise a shown panel is lively
+// for a short while after anything reaches the program (an input or window
+// event of any window, a posted callback: a key in the animation's window
+// can change what a panel shows), while input waits in a panel's queue,
+// while it settles after being shown or while one of its fields takes text;
+// the rest of the time its widgets run once a second, and the loop waits in
+// between instead of turning thirty times a second for a picture that does
+// not change. With no panel shown there is nothing to redraw and the loop
+// waits too. An idle tick still fires on the loop's turns, so the event that
+// ends a wait is answered on the turn it brings.
+constexpr double kLivelySeconds = 0.5;
+constexpr uint64_t kRestingRedrawMs = 1000;
+uint64_t lastRedrawMs = 0;
+
+bool IsPanelLively(Panel* panel) {
+  return panel->input.count > 0 || panel->presentTicks > 0 || IsPanelTakingText(panel);
+}
+
+enum RedrawPace { kNoPanelShown, kPanelsResting, kPanelsLively };
+
+RedrawPace GetRedrawPace() {
+  bool shown = false, lively = HasFasterBusyTick(redrawTick) || GetSecondsSinceActivity() < kLivelySeconds;
+  for (Panel* panel : panels) {
+    if (!panel || !IsWindowVisible(panel->window)) continue;
+    shown = true;
+    lively = lively || IsPanelLively(panel);
+  }
+  return !shown ? kNoPanelShown : lively ? kPanelsLively : kPanelsResting;
+}
+
+void OnRedrawTick(void*) {
+  uint64_t now = SDL_GetTicks64();
+  if (GetRedrawPace() == kPanelsResting && now - lastRedrawMs < kRestingRedrawMs) {
+    SetTickIdle(redrawTick, true);
+    return;
+  }
+  lastRedrawMs = now;
+  DrawPanels();
+  SetTickIdle(redrawTick, GetRedrawPace() != kPanelsLively);
+}
 
 // Whatever context was current when a panel took over, given back after.
 struct CurrentContext {
@@ -85,44 +120,16 @@ void MakePanelCurrent(Panel* panel) {
   ImGui::SetCurrentContext(panel->imgui);
 }
 
-int GetMouseButtonIndex(uint8_t sdlButton) {
-  switch (sdlButton) {
-    case SDL_BUTTON_LEFT:
-      return 0;
-    case SDL_BUTTON_RIGHT:
-      return 1;
-    case SDL_BUTTON_MIDDLE:
-      return 2;
-    default:
-      return -1;
-  }
-}
-
 void OnPanelEvent(void* user, const SDL_Event& event) {
   Panel* panel = (Panel*)user;
-  int button = -1;
+  QueuePanelInput(&panel->input, event);
   switch (event.type) {
     case SDL_MOUSEMOTION:
-      panel->mouseX = (float)event.motion.x;
-      panel->mouseY = (float)event.motion.y;
-      panel->mouseInside = true;
-      return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      panel->mouseX = (float)event.button.x;
-      panel->mouseY = (float)event.button.y;
-      panel->mouseInside = true;
-      button = GetMouseButtonIndex(event.button.button);
-      if (button < 0) return;
-      panel->buttonHeld[button] = event.type == SDL_MOUSEBUTTONDOWN;
-      if (event.type == SDL_MOUSEBUTTONDOWN) panel->pressFrames[button] = 2;
-      return;
     case SDL_MOUSEWHEEL:
-      panel->wheel += (float)event.wheel.y;
       return;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_ENTER) panel->mouseInside = true;
-      if (event.window.event == SDL_WINDOWEVENT_LEAVE) panel->mouseInside = false;
       if (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_RESIZED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_MAXIMIZED)
@@ -135,24 +142,6 @@ void OnPanelEvent(void* user, const SDL_Event& event) {
   ImGui::SetCurrentContext(panel->imgui);
   ImGui_ImplSDL2_ProcessEvent(&event);
   ImGui::SetCurrentContext(before.imgui);
-}
-
-void FeedMouse(Panel* panel) {
-  ImGuiIO& io = ImGui::GetIO();
-  bool held = false;
-  for (int i = 0; i < 3; i++) {
-    io.MouseDown[i] = panel->pressFrames[i] > 0 || panel->buttonHeld[i];
-    held = held || io.MouseDown[i];
-    if (panel->pressFrames[i] > 0) panel->pressFrames[i]--;
-  }
-  // A drag that leaves the window keeps its widget.
-  if (panel->mouseInside || held) {
-    io.MousePos = ImVec2(panel->mouseX, panel->mouseY);
-  } else {
-    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-  }
-  io.MouseWheel = panel->wheel;
-  panel->wheel = 0;
 }
 
 // Words of a draw list folded into a running hash, eight bytes a step.
@@ -201,7 +190,7 @@ void DrawPanel(Panel* panel) {
   MakePanelCurrent(panel);
   ImGui_ImplOpenGL2_NewFrame();
   ImGui_ImplSDL2_NewFrame();
-  FeedMouse(panel);
+  FeedPanelInput(&panel->input, &ImGui::GetIO());
   ImGui::NewFrame();
   if (panel->draw) panel->draw(panel, panel->user);
   ImGui::Render();
@@ -226,12 +215,26 @@ void DrawPanel(Panel* panel) {
 
 // Decoded into 32-bit BGRA (FreeImage's layout on this machine), bottom row
 // first; null when the file is no picture FreeImage reads.
+// False, with a line, for a picture beyond the picture bound.
+bool CheckPictureSize(const char* path, unsigned width, unsigned height) {
+  if (IsPictureSizeDecodable(width, height)) return true;
+  std::fprintf(stderr, "Lumivex: the picture %s is %u x %u pixels, more than %u a side or %llu megapixels; not loaded\n",
+               path, width, height, kLargestPictureSide, kLargestPicturePixels >> 20);
+  return false;
+}
+
 FIBITMAP* DecodePicture(const char* path) {
   FREE_IMAGE_FORMAT format = FindReadablePictureFormat(path);
   if (format == FIF_UNKNOWN) return nullptr;
+  unsigned width = 0, height = 0;
+  int header = ReadPictureHeaderSize(format, path, &width, &height);
+  if (header < 0 || (header > 0 && !CheckPictureSize(path, width, height))) return nullptr;
   FIBITMAP* bitmap = FreeImage_Load(format, path, 0);
   if (!bitmap) return nullptr;
-  FIBITMAP* converted = FreeImage_HasPixels(bitmap) ? FreeImage_ConvertTo32Bits(bitmap) : nullptr;
+  FIBITMAP* converted = FreeImage_HasPixels(bitmap) &&
+                                CheckPictureSize(path, FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap))
+                            ? FreeImage_ConvertTo32Bits(bitmap)
+                            : nullptr;
   FreeImage_Unload(bitmap);
   return converted;
 }
@@ -373,8 +376,10 @@ void DrawPanels() {
     Panel* panel = panels[i];
     if (!panel) continue;
     if (!IsWindowVisible(panel->window)) {
-      // Shown again, it starts from no picture.
+      // Shown again, it starts from no picture, and from no pointer: what
+      // was queued belonged to the panel as it was.
       panel->presentTicks = kSettleTicks;
+      ResetPanelInput(&panel->input);
       continue;
     }
     DrawPanel(panel);
@@ -382,6 +387,15 @@ void DrawPanels() {
     // It may hide or resize the panel, but never destroy it.
     if (panel->afterFrame) panel->afterFrame(panel, panel->user);
   }
+}
+
+bool IsPanelTakingText(Panel* panel) {
+  if (!panel) return false;
+  ImGuiContext* before = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(panel->imgui);
+  bool taking = ImGui::GetIO().WantTextInput;
+  ImGui::SetCurrentContext(before);
+  return taking;
 }
 
 long CountPanelFrames(Panel* panel) { return panel ? panel->frames : 0; }

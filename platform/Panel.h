@@ -4,17 +4,23 @@
 // own (no settings file: the program keeps panel positions itself). Its
 // owner draws it through imgui.h alone, in a draw function that the panel
 // host calls between the new frame and the render, with the panel's ImGui
-// context current. A 1/30 s tick runs every visible panel's widgets; the
-// panel is drawn and presented (without waiting for the display) only when
-// its picture would differ from the one it shows, or when the window lost
-// it (shown, uncovered, resized). The context that was current before (the
-// animation's) is current again afterwards, so the frame tick never draws
-// into a panel.
+// context current. A 1/30 s tick runs every visible panel's widgets while
+// the loop turns that often anyway (the animation drawing) or for a short
+// while after any event or posted callback reached the program; otherwise,
+// with nothing that could change them, it runs them once a second and the
+// loop waits in between. The panel is drawn and presented (without waiting
+// for the display) only when its picture would differ from the one it
+// shows, or when the window lost it (shown, uncovered, resized). The
+// context that was current before (the animation's) is current again
+// afterwards, so the frame tick never draws into a panel.
 //
 // Input goes to a panel by the window the event belongs to: a click in the
 // animation's window never reaches a panel's widgets, even where the panel
 // lies under it. The mouse is tracked from the panel's own events rather than
-// from the pointer's global state for that reason.
+// from the pointer's global state for that reason, and its events, with the
+// Ctrl, Shift and Alt keys as each found them, reach the widgets in the order
+// they arrived, however many fall between two frames: each press and release
+// has a frame of its own.
 //
 // Images are decoded by FreeImage, scaled to the box they are shown in and
 // uploaded in the panel's context. A picture that cannot be decoded or
@@ -55,6 +61,10 @@ Panel* CreatePanel(const PanelSpec& spec);
 void DestroyPanel(Panel* panel);
 // The window behind the panel, for showing, hiding, moving and callbacks.
 Window* GetPanelWindow(Panel* panel);
+
+// Whether one of the panel's text fields has the keyboard, as of the
+// panel's last frame: keys typed into the panel are then the field's.
+bool IsPanelTakingText(Panel* panel);
 
 // Runs every visible panel's widgets once, presenting those whose picture
 // changed; the redraw tick calls it.

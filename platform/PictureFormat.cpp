@@ -78,4 +78,20 @@ FREE_IMAGE_FORMAT FindReadablePictureFormat(const char* path) {
   return format;
 }
 
+bool IsPictureSizeDecodable(unsigned width, unsigned height) {
+  return width <= kLargestPictureSide && height <= kLargestPictureSide &&
+         (unsigned long long)width * height <= kLargestPicturePixels;
+}
+
+int ReadPictureHeaderSize(FREE_IMAGE_FORMAT format, const char* path, unsigned* width, unsigned* height) {
+  *width = *height = 0;
+  if (!FreeImage_FIFSupportsNoPixels(format)) return 0;
+  FIBITMAP* header = FreeImage_Load(format, path, FIF_LOAD_NOPIXELS);
+  if (!header) return -1;
+  *width = FreeImage_GetWidth(header);
+  *height = FreeImage_GetHeight(header);
+  FreeImage_Unload(header);
+  return 1;
+}
+
 }  // namespace platform

@@ -1,6 +1,14 @@
 // The settings store on one JSON object. No nlohmann call below may throw:
 // parsing runs with exceptions off, every read checks the value's type first,
-// and writing replaces invalid UTF-8 instead of failing on it.
+// strings are escaped to valid UTF-8 before they are stored, and writing
+// replaces whatever else is not (a key) instead of failing on it.
+//
+// A Linux file name is bytes, a JSON string Unicode text. So a string keeps
+// every well-formed UTF-8 character as it is, and each byte that is not part
+// of one, and NUL, becomes U+0000 followed by the byte in two upper-case hex
+// digits (in the file "\u0000FF"). The program's strings are C strings,
+// which never hold NUL, so a valid UTF-8 name reads the same in the file and
+// can never be taken for an escape.
 #include "platform/SettingsStore.h"
 
 #include <fcntl.h>
@@ -66,6 +74,70 @@ int64_t ClampToInteger(double v) {
   return (int64_t)v;
 }
 
+// Length of the well-formed UTF-8 character at s[i], or 0 when the byte
+// there starts none: no overlong form, no surrogate, nothing past U+10FFFF.
+size_t MeasureUtf8Character(const std::string& s, size_t i) {
+  auto at = [&](size_t k) { return i + k < s.size() ? (unsigned char)s[i + k] : 0u; };
+  auto tail = [&](size_t k, unsigned low, unsigned high) { return at(k) >= low && at(k) <= high; };
+  unsigned c = at(0);
+  if (c >= 0x01 && c <= 0x7F) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return tail(1, 0x80, 0xBF) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    unsigned low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+    return tail(1, low, high) && tail(2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    unsigned low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+    return tail(1, low, high) && tail(2, 0x80, 0xBF) && tail(3, 0x80, 0xBF) ? 4 : 0;
+  }
+  return 0;
+}
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+std::string EscapeBytes(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    size_t n = MeasureUtf8Character(bytes, i);
+    if (n > 0) {
+      text.append(bytes, i, n);
+      i += n;
+      continue;
+    }
+    unsigned char b = (unsigned char)bytes[i++];
+    text += '\0';
+    text += kHexDigits[b >> 4];
+    text += kHexDigits[b & 15];
+  }
+  return text;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A NUL without two hex digits after it (a hand-edited file) stays as it is.
+std::string UnescapeBytes(const std::string& text) {
+  if (text.find('\0') == std::string::npos) return text;
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++) {
+    int high = text[i] == '\0' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+    int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+    if (low < 0) {
+      bytes += text[i];
+      continue;
+    }
+    bytes += (char)(high * 16 + low);
+    i += 2;
+  }
+  return bytes;
+}
+
 bool MakeFolders(const std::string& folder) {
   if (folder.empty()) return true;
   std::string partial;
@@ -84,32 +156,58 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text, bool* exists) {
-  *exists = false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno == ENOENT;
-  *exists = true;
+// What reading the file found. Only a regular file is read: the path is the
+// user's to point anywhere, and a device never ends (/dev/zero) while a pipe
+// would block the open until a writer came.
+enum ReadOutcome { kReadNoFile, kReadDone, kReadFailed, kReadNotRegular, kReadTooLarge };
+
+ReadOutcome ReadWholeFile(const std::string& path, std::string* text) {
+  // Non-blocking, so a named pipe opens at once and is refused by its type;
+  // a symlink is followed, so a link to a real settings file still loads.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kReadNoFile : kReadFailed;
+  struct stat st;
+  ReadOutcome outcome = kReadDone;
+  if (fstat(fd, &st) != 0) outcome = kReadFailed;
+  else if (!S_ISREG(st.st_mode)) outcome = kReadNotRegular;
+  else if (st.st_size > kMaxSettingsFileSize) outcome = kReadTooLarge;
   char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text->append(buffer, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  while (outcome == kReadDone) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) outcome = kReadFailed;
+    if (n <= 0) break;
+    // The size was checked, but the file may grow while it is read.
+    if (text->size() + (size_t)n > (size_t)kMaxSettingsFileSize) outcome = kReadTooLarge;
+    else text->append(buffer, (size_t)n);
+  }
+  close(fd);
+  return outcome;
 }
 
-// A damaged file is renamed, never deleted: the user may want it back.
-void KeepAside(const std::string& path) {
+const char* DescribeOutcome(ReadOutcome outcome) {
+  switch (outcome) {
+    case kReadNotRegular: return "it is not a regular file";
+    case kReadTooLarge: return "it is larger than the 64 MB a settings file may hold";
+    case kReadFailed: return "it cannot be opened";
+    default: return "it holds no JSON object";
+  }
+}
+
+// A damaged file is renamed, never deleted: the user may want it back. A
+// link is renamed itself, so whatever it points at is never touched.
+void KeepAside(const std::string& path, const char* why) {
   std::string aside;
   for (int i = 0; i < 1000; i++) {
     aside = path + ".damaged" + (i ? "." + std::to_string(i) : std::string());
     struct stat st;
-    if (stat(aside.c_str(), &st) != 0) break;
+    if (lstat(aside.c_str(), &st) != 0) break;
   }
   if (std::rename(path.c_str(), aside.c_str()) == 0)
-    std::printf("Lumivex: the settings file %s could not be read; it was kept as %s and the defaults are used\n",
-                path.c_str(), aside.c_str());
+    std::printf("Lumivex: the settings file %s could not be read (%s); it was kept as %s and the defaults are used\n",
+                path.c_str(), why, aside.c_str());
   else
-    std::printf("Lumivex: the settings file %s could not be read; the defaults are used\n", path.c_str());
+    std::printf("Lumivex: the settings file %s could not be read (%s); the defaults are used\n", path.c_str(), why);
   std::fflush(stdout);
 }
 
@@ -133,12 +231,11 @@ bool OpenSettingsStore(SettingsStore* store, const std::string& path) {
   store->data = new SettingsStoreData;
   store->dirty = false;
   std::string text;
-  bool exists = false;
-  bool readable = ReadWholeFile(path, &text, &exists);
-  if (!exists && readable) return true;
-  json parsed = readable ? json::parse(text, nullptr, false) : json();
-  if (!readable || parsed.is_discarded() || !parsed.is_object()) {
-    KeepAside(path);
+  ReadOutcome outcome = ReadWholeFile(path, &text);
+  if (outcome == kReadNoFile) return true;
+  json parsed = outcome == kReadDone ? json::parse(text, nullptr, false) : json();
+  if (outcome != kReadDone || parsed.is_discarded() || !parsed.is_object()) {
+    KeepAside(path, DescribeOutcome(outcome));
     return false;
   }
   store->data->values = std::move(parsed);
@@ -201,7 +298,7 @@ bool GetSettingBool(const SettingsStore* store, const char* key) {
 std::string GetSettingString(const SettingsStore* store, const char* key) {
   const json* v = Find(store, key);
   if (!v) return std::string();
-  if (v->is_string()) return v->get<std::string>();
+  if (v->is_string()) return UnescapeBytes(v->get_ref<const std::string&>());
   if (v->is_number() || v->is_boolean()) return v->dump();
   return std::string();
 }
@@ -219,7 +316,7 @@ void SetSettingDouble(SettingsStore* store, const char* key, double value) {
   if (json* slot = Slot(store, key)) *slot = value;
 }
 void SetSettingString(SettingsStore* store, const char* key, const std::string& value) {
-  if (json* slot = Slot(store, key)) *slot = value;
+  if (json* slot = Slot(store, key)) *slot = EscapeBytes(value);
 }
 
 void RemoveSetting(SettingsStore* store, const char* key) {
@@ -235,8 +332,11 @@ void ClearSettings(SettingsStore* store) {
   store->dirty = true;
 }
 
-bool SynchronizeSettings(SettingsStore* store) {
-  if (!store || store->path.empty()) return false;
+bool SynchronizeSettings(SettingsStore* store, std::string* why) {
+  if (!store || store->path.empty()) {
+    if (why) *why = "the settings have no file";
+    return false;
+  }
   if (!store->data) store->data = new SettingsStoreData;
   std::string text = store->data->values.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
   std::string folder = FolderOf(store->path);
@@ -255,8 +355,10 @@ bool SynchronizeSettings(SettingsStore* store) {
   if (fd >= 0 && close(fd) != 0) ok = false;
   if (ok && std::rename(temp.c_str(), store->path.c_str()) != 0) ok = false;
   if (!ok) {
-    std::printf("Lumivex: cannot write the settings file %s: %s\n", store->path.c_str(), std::strerror(errno));
+    int error = errno;
+    std::printf("Lumivex: cannot write the settings file %s: %s\n", store->path.c_str(), std::strerror(error));
     std::fflush(stdout);
+    if (why) *why = "cannot write " + store->path + " (" + std::strerror(error) + ")";
     if (fd >= 0) unlink(temp.c_str());
     return false;
   }

@@ -7,17 +7,25 @@
 // its presence can be tested. Keys the program does not know are kept and
 // written back. Reading a value of another type converts it (a number string
 // reads as its leading number, "YES"/"true" as true), with locale-independent
-// parsing, so a hand-edited file still loads.
+// parsing, so a hand-edited file still loads. A string may hold any bytes (a
+// file name need not be UTF-8): it reads back exactly as it was set.
 //
-// The file is outside input: one that cannot be parsed is moved aside (kept,
-// not deleted), a line says so, and the store starts empty. Synchronize writes
-// atomically (temporary file, flush, rename), so a failed write leaves the
-// previous file as it was.
+// The file is outside input: one that cannot be parsed, that is not a regular
+// file (a device, a pipe, a folder, or a link to one) or that is larger than
+// kMaxSettingsFileSize is moved aside (kept, not deleted; a link is moved,
+// never what it points at), a line says why, and the store starts empty.
+// Synchronize writes atomically (temporary file, flush, rename), so a failed
+// write leaves the previous file as it was.
 #pragma once
 #include <cstdint>
 #include <string>
 
 namespace platform {
+
+// Far above any real settings file (the program's own keys take a few kB, a
+// store with 10,000 keys of other programs some 50 MB), and low enough that a
+// file that is not one cannot exhaust memory.
+constexpr int64_t kMaxSettingsFileSize = 64LL << 20;
 
 struct SettingsStoreData;
 
@@ -55,8 +63,9 @@ void SetSettingString(SettingsStore* store, const char* key, const std::string& 
 void RemoveSetting(SettingsStore* store, const char* key);
 void ClearSettings(SettingsStore* store);
 
-// Writes the store to its file. Returns false (and prints why) when the file
-// could not be written; the previous file is then left intact.
-bool SynchronizeSettings(SettingsStore* store);
+// Writes the store to its file. Returns false (and prints why, also into
+// *why when given) when the file could not be written; the previous file is
+// then left intact.
+bool SynchronizeSettings(SettingsStore* store, std::string* why = nullptr);
 
 }  // namespace platform

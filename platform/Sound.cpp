@@ -3,22 +3,73 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <string>
+
 namespace platform {
 
 struct Sound {
   Mix_Chunk* chunk;
+  std::string path;
+  int format;  // the output format the chunk was converted to (see outputFormat)
 };
 
 namespace {
 
+// SDL numbers open devices from 1 up to this.
+constexpr int kAudioDeviceIds = 16;
+
 int loadedSounds = 0;
+bool mixerOpen = false;
+// The mixer's device, 0 when it could not be told.
+SDL_AudioDeviceID mixerDevice = 0;
+// Moves each time the mixer opens with another rate, sample format or
+// channel count than before: chunks are converted to the format at load.
+int outputFormat = 0;
+int openedRate = 0, openedChannels = 0;
+Uint16 openedSampleFormat = 0;
+
+// The mixer does not say which device it opened; it is the one that reads
+// playing once it opened and read stopped (closed, or lost) before. Sounds
+// and the capture that opens devices too run on the main thread, so no
+// other device opens meanwhile.
+SDL_AudioDeviceID FindOpenedDevice(const SDL_AudioStatus* before) {
+  SDL_AudioDeviceID found = 0;
+  for (int id = 1; id <= kAudioDeviceIds; id++) {
+    if (before[id - 1] != SDL_AUDIO_STOPPED || SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_PLAYING) continue;
+    if (found) return 0;
+    found = id;
+  }
+  return found;
+}
+
+bool OpenMixer() {
+  SDL_AudioStatus before[kAudioDeviceIds];
+  for (int id = 1; id <= kAudioDeviceIds; id++) before[id - 1] = SDL_GetAudioDeviceStatus(id);
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
+  mixerOpen = true;
+  mixerDevice = FindOpenedDevice(before);
+  int rate = 0, channels = 0;
+  Uint16 sampleFormat = 0;
+  Mix_QuerySpec(&rate, &sampleFormat, &channels);
+  if (rate != openedRate || sampleFormat != openedSampleFormat || channels != openedChannels) outputFormat++;
+  openedRate = rate;
+  openedSampleFormat = sampleFormat;
+  openedChannels = channels;
+  return true;
+}
+
+void CloseMixer() {
+  if (mixerOpen) Mix_CloseAudio();
+  mixerOpen = false;
+  mixerDevice = 0;
+}
 
 bool OpenOutput() {
-  if (loadedSounds > 0) return true;
+  if (loadedSounds > 0) return mixerOpen || OpenMixer();
   // The audio subsystem counts its users: capture keeps its own share.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   Mix_Init(MIX_INIT_MP3);
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (!OpenMixer()) {
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -27,9 +78,18 @@ bool OpenOutput() {
 }
 
 void CloseOutput() {
-  Mix_CloseAudio();
+  CloseMixer();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// SDL marks a device its back end lost (the sound server ended or was
+// restarted) as stopped, and never opens it again by itself: the mixer
+// would play into nothing from then on. Opened anew, it reaches the server
+// that runs now; one that cannot be opened is tried again at the next sound.
+bool RecoverOutput() {
+  if (mixerOpen && mixerDevice && SDL_GetAudioDeviceStatus(mixerDevice) == SDL_AUDIO_STOPPED) CloseMixer();
+  return mixerOpen || OpenMixer();
 }
 
 }  // namespace
@@ -42,16 +102,29 @@ Sound* LoadSound(const char* path) {
     return nullptr;
   }
   loadedSounds++;
-  return new Sound{chunk};
+  return new Sound{chunk, path, outputFormat};
 }
 
-bool PlaySound(Sound* sound) { return sound && Mix_PlayChannel(-1, sound->chunk, 0) >= 0; }
+bool PlaySound(Sound* sound) {
+  if (!sound || !RecoverOutput()) return false;
+  if (sound->format != outputFormat) {
+    // Loaded for another format: played as it is, it would sound wrong.
+    Mix_Chunk* chunk = Mix_LoadWAV(sound->path.c_str());
+    if (!chunk) return false;
+    Mix_FreeChunk(sound->chunk);
+    sound->chunk = chunk;
+    sound->format = outputFormat;
+  }
+  return Mix_PlayChannel(-1, sound->chunk, 0) >= 0;
+}
 
 void FreeSound(Sound* sound) {
   if (!sound) return;
   // A chunk still playing must not be freed under the mixer.
-  for (int channel = 0; channel < Mix_AllocateChannels(-1); channel++)
-    if (Mix_GetChunk(channel) == sound->chunk) Mix_HaltChannel(channel);
+  if (mixerOpen) {
+    for (int channel = 0; channel < Mix_AllocateChannels(-1); channel++)
+      if (Mix_GetChunk(channel) == sound->chunk) Mix_HaltChannel(channel);
+  }
   Mix_FreeChunk(sound->chunk);
   delete sound;
   if (--loadedSounds == 0) CloseOutput();

@@ -3,6 +3,7 @@
 // the run loop can deliver events.
 #include "platform/Window.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -246,6 +247,18 @@ void GetDrawableSize(Window* window, int* width, int* height) {
   if (window) SDL_GL_GetDrawableSize(window->sdlWindow, &w, &h);
   if (width) *width = w;
   if (height) *height = h;
+}
+
+void GetLargestDrawableSize(Window* window, int* width, int* height) {
+  GLint dims[2] = {0, 0};
+  if (window) {
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    if (MakeContextCurrent(&window->context)) glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    if (previous && previous != window->context.sdlContext) SDL_GL_MakeCurrent(previousWindow, previous);
+  }
+  if (width) *width = dims[0];
+  if (height) *height = dims[1];
 }
 
 unsigned long GetNativeWindowId(Window* window) {

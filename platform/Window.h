@@ -66,6 +66,9 @@ void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height);
 void KeepContentInPlace(Window* window);
 void SetWindowFrame(Window* window, int x, int y, int width, int height);
 void GetDrawableSize(Window* window, int* width, int* height);
+// The largest drawable the window's GL context can render into (its
+// maximum viewport); 0 each when it cannot tell.
+void GetLargestDrawableSize(Window* window, int* width, int* height);
 // The native X11 window id, for the window-mode code that talks to the
 // window manager directly; 0 when there is none.
 unsigned long GetNativeWindowId(Window* window);

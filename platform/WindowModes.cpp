@@ -81,12 +81,22 @@ int CountScreens() {
   return count < 0 ? 0 : count;
 }
 
-bool GetScreenFrame(int index, WindowFrame* frame) {
+namespace {
+
+bool ReadScreenRect(int index, int (*read)(int, SDL_Rect*), WindowFrame* frame) {
   SDL_Rect rect = {0, 0, 0, 0};
-  bool found = index >= 0 && index < CountScreens() && SDL_GetDisplayBounds(index, &rect) == 0;
+  bool found = index >= 0 && index < CountScreens() && read(index, &rect) == 0;
   if (!found) rect = {0, 0, 0, 0};
   *frame = {rect.x, rect.y, rect.w, rect.h};
   return found;
+}
+
+}  // namespace
+
+bool GetScreenFrame(int index, WindowFrame* frame) { return ReadScreenRect(index, SDL_GetDisplayBounds, frame); }
+
+bool GetScreenUsableFrame(int index, WindowFrame* frame) {
+  return ReadScreenRect(index, SDL_GetDisplayUsableBounds, frame);
 }
 
 int GetWindowScreen(Window* window) {
@@ -149,9 +159,78 @@ void SetWindowFloating(Window* window, bool floating) {
   if (sdlWindow) SDL_SetWindowAlwaysOnTop(sdlWindow, floating ? SDL_TRUE : SDL_FALSE);
 }
 
+void SetWindowTransientFor(Window* window, Window* parent) {
+  X11Window x, p;
+  if (!GetX11Window(window, &x) || !GetX11Window(parent, &p)) return;
+  XSetTransientForHint(x.display, x.window, p.window);
+  XFlush(x.display);
+}
+
 bool IsWindowVisible(Window* window) {
   SDL_Window* sdlWindow = GetSdlWindow(window);
   return sdlWindow && (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_SHOWN) != 0;
+}
+
+bool IsWindowShown(Window* window) {
+  SDL_Window* sdlWindow = GetSdlWindow(window);
+  if (!sdlWindow) return false;
+  Uint32 flags = SDL_GetWindowFlags(sdlWindow);
+  return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+namespace {
+
+// The root's child that holds the window: the window manager's frame around
+// it, or the window itself where nothing reparented it.
+bool FindTopLevel(const X11Window& x, ::Window* root, ::Window* top) {
+  ::Window current = x.window;
+  for (;;) {
+    ::Window parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x.display, current, root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == *root || parent == 0) break;
+    current = parent;
+  }
+  *top = current;
+  return true;
+}
+
+bool ReadShownRect(Display* display, ::Window window, XRectangle* rect) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable || a.c_class != InputOutput) return false;
+  *rect = {(short)a.x, (short)a.y, (unsigned short)(a.width + 2 * a.border_width),
+           (unsigned short)(a.height + 2 * a.border_width)};
+  return true;
+}
+
+bool DoRectsMeet(const XRectangle& a, const XRectangle& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+}  // namespace
+
+bool IsWindowCovered(Window* window) {
+  X11Window x;
+  ::Window root = 0, top = 0;
+  if (!GetX11Window(window, &x) || !FindTopLevel(x, &root, &top)) return false;
+  XRectangle mine;
+  if (!ReadShownRect(x.display, top, &mine)) return false;
+  ::Window rootReturn = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x.display, root, &rootReturn, &parent, &children, &count)) return false;
+  // Children come bottom first: only those after this window lie above it.
+  bool above = false, covered = false;
+  for (unsigned i = 0; i < count && !covered; i++) {
+    if (children[i] == top) {
+      above = true;
+      continue;
+    }
+    XRectangle other;
+    covered = above && ReadShownRect(x.display, children[i], &other) && DoRectsMeet(mine, other);
+  }
+  if (children) XFree(children);
+  return covered;
 }
 
 }  // namespace platform

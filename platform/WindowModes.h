@@ -28,6 +28,10 @@ struct WindowFrame {
 int CountScreens();
 // The frame of screen index; false (frame all zero) when there is none.
 bool GetScreenFrame(int index, WindowFrame* frame);
+// The part of screen index that windows may use: the whole screen less the
+// panels and docks a desktop reserves; false (frame all zero) when there is
+// no such screen.
+bool GetScreenUsableFrame(int index, WindowFrame* frame);
 // The index of the screen that holds most of the window; -1 when unknown.
 int GetWindowScreen(Window* window);
 
@@ -44,6 +48,19 @@ bool LeaveDesktopMode(Window* window, const WindowFrame& frame);
 
 // Keeps a panel above normal windows (the floating level), or not.
 void SetWindowFloating(Window* window, bool floating);
+// Makes the window transient for parent (WM_TRANSIENT_FOR), which window
+// managers keep stacked above it in every mode. A focused full-screen
+// window is otherwise stacked above even floating ones, so a click on the
+// animation would hide the panels behind it. The hint is read again
+// whenever it is written, so writing it after the parent was withdrawn and
+// mapped again (the desktop mode) ties the two again.
+void SetWindowTransientFor(Window* window, Window* parent);
 bool IsWindowVisible(Window* window);
+// Shown and not minimised: its picture can be seen (or read back).
+bool IsWindowShown(Window* window);
+// Whether another window that is shown lies over any part of this one, by
+// the server's stacking order of the top-level windows (the window
+// manager's frames where there is one). False for a window not shown.
+bool IsWindowCovered(Window* window);
 
 }  // namespace platform

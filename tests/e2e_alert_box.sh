@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A real alert box, as users get it: the program started without headless
-# alerts on a machine whose MIDI sequencer cannot be opened (an empty ALSA
-# configuration stands for a machine without /dev/snd/seq) shows its MIDI
-# warning box over the black windows before the first frame;
+# alerts on a machine whose MIDI system fails (a sequencer device that opens,
+# /dev/null standing for it, under an empty ALSA configuration, which no
+# sequencer client can be made from) shows its MIDI warning box over the
+# black windows before the first frame;
 #   1. Return closes the box, and the animation then draws;
 #   2. a second launch, sent SIGTERM while the box is shown, ends with
 #      status 0, its settings rewritten and no box left on the screen,
@@ -46,7 +47,7 @@ wait_box() {
 }
 
 start_alerting() {
-  start_program LUMIVEX_HEADLESS_ALERTS=0 ALSA_CONFIG_PATH="$work/asound.conf"
+  start_program LUMIVEX_HEADLESS_ALERTS=0 LUMIVEX_MIDI_SEQUENCER=/dev/null ALSA_CONFIG_PATH="$work/asound.conf"
   box="$(wait_box)" || { print_stacks "$app_pid"; fail "no alert box appeared"; }
   grep -qF "$title: $text" "$work/out.txt" || fail "the alert did not say '$title: $text'"
 }

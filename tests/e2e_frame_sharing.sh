@@ -4,6 +4,9 @@
 #   1. S twice saves Desktop/Lumivex1.png and Desktop/Lumivex2.png, each a
 #      PNG of the window's size showing its picture: the theme's lit points,
 #      and in the first the on-screen menu's selected row near the bottom;
+#      paused (Ctrl+P), the main thread waits instead of spinning (under a
+#      fifth of a core over 3 s), and S twice saves Lumivex3.png and
+#      Lumivex4.png at once, both the frame on the screen;
 #   2. Ctrl+U against a local update server (127.0.0.1, a port it picks)
 #      answers "Update Available" (a headless alert, printed);
 #   3. Ctrl+E shares the frames: under a PipeWire daemon of the script's own
@@ -66,7 +69,7 @@ shows_picture() {
 }
 
 start_display
-start_program XDG_RUNTIME_DIR="$runtime" LUMIVEX_LOG_MENU=1 LUMIVEX_UPDATE_SERVER="http://127.0.0.1:$(cat "$work/port")/c222"
+start_program XDG_RUNTIME_DIR="$runtime" LUMIVEX_LOG_MENU=1 LUMIVEX_LOG_FPS=1 LUMIVEX_UPDATE_SERVER="http://127.0.0.1:$(cat "$work/port")/c222"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" 2>/dev/null || true
 read -r width height < <(xdotool getwindowgeometry --shell "$window" | awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')
 
@@ -93,6 +96,38 @@ below="$(python3 "$here/support/count_pixels.py" yellow "$work/shot.ppm" "$row_x
 above="$(python3 "$here/support/count_pixels.py" yellow "$work/shot.ppm" "$row_x" 161 200 24)"
 echo "the menu's selected row: $below yellow pixels in its place, $above at the mirrored place"
 ((below > 100 && above < 20)) || fail "Lumivex1.png does not show the menu's selected row the right way up"
+
+echo "== paused: the loop waits, and S saves the frame shown at once"
+# The main thread's processor time in clock ticks (user and system, the
+# 14th and 15th fields of its stat line).
+main_thread_ticks() {
+  local fields=()
+  read -r -a fields < "/proc/$app_pid/task/$app_pid/stat"
+  echo $((fields[13] + fields[14]))
+}
+rates="$(count_matching "$work/out.txt" '^FPS: ')"
+xdotool key --window "$window" ctrl+p
+# A whole second without a frame prints a rate of 0.
+deadline=$((SECONDS + 60))
+until tail -n +"$((rates + 1))" "$work/out.txt" | grep -q '^FPS: 0 '; do
+  ((SECONDS < deadline)) || fail "the program did not pause"
+  nap 0.2
+done
+hz="$(getconf CLK_TCK)"
+before="$(main_thread_ticks)"
+nap 3
+spent=$(($(main_thread_ticks) - before))
+echo "paused: the main thread used $spent ticks of $((3 * hz)) in 3 s"
+((spent * 5 < 3 * hz)) || fail "paused, the main thread used $spent of $((3 * hz)) ticks in 3 s: it spins"
+for n in 3 4; do
+  xdotool key --window "$window" s
+  wait_for_line "$work/out.txt" "^Screenshot saved: $desktop/Lumivex$n\.png$" 60 "$app_pid" ||
+    fail "screenshot $n was not saved while paused"
+done
+shows_picture "$desktop/Lumivex3.png" "Lumivex3.png"
+[[ "$(convert "$desktop/Lumivex3.png" rgb:- | md5sum)" == "$(convert "$desktop/Lumivex4.png" rgb:- | md5sum)" ]] ||
+  fail "the shots taken while paused differ: not the frame shown"
+xdotool key --window "$window" ctrl+p
 
 echo "== the update check"
 xdotool key --window "$window" ctrl+u

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The remote panel of the real program, on a display of its own with HOME and
 # XDG_CONFIG_HOME in a temporary folder:
-#   1. "Lumivex Remote" shows beside the animation at launch, at the full size;
+#   1. "Lumivex Remote" shows beside the animation at launch, at the full size:
+#      on a 1920x1080 screen the two are centred side by side, neither
+#      covering the other;
 #   2. moved, then closed with its close button, it is only hidden: the
 #      program runs on and Space opens the on-screen menu;
 #   3. Ctrl+R in the animation's window brings it back where it was;
@@ -54,14 +56,18 @@ key() {
   xdotool key --clearmodifiers "$@"
 }
 
-start_display
+start_display 1920x1080
 
-echo "== the panel shows at launch"
+echo "== the panel shows at launch, beside the animation"
 start_program LUMIVEX_LOG_MENU=1
 wait_panel
 wait_until "the remote panel was not shown" is_mapped "$panel"
 read -r _ _ width height <<<"$(frame_of "$panel")"
 [[ "$width $height" == "780 600" ]] || fail "the panel is ${width}x$height at launch, not the full 780x600"
+# (1920 - 800 - 8 - 780) / 2 = 166 from the left, both at the height of the
+# animation centred.
+[[ "$(frame_of "$window")" == "166 240 800 600" ]] || fail "the animation is at $(frame_of "$window") at launch"
+[[ "$(frame_of "$panel")" == "974 240 780 600" ]] || fail "the panel is at $(frame_of "$panel") at launch"
 
 echo "== closing it only hides it, and Space then opens the menu"
 xdotool windowmove "$panel" 30 40

@@ -99,16 +99,17 @@ convert -size 31x17 pattern:checkerboard -type Bilevel -depth 1 "$top/pictures/m
 pictures=("$top/pictures/rgb.jpg" "$top/pictures/rgba.png" "$top/pictures/grey.png"
   "$top/pictures/mono.png" "$top/pictures/gone.png")
 
-# write_settings <file> <source> <dwell>: every key of the settings, so that
-# the first launch reads them instead of writing its defaults: Timer mode,
-# every theme enabled in identity order, the main window 320x240, the
-# shortest media period and full-scale sensitivity.
+# write_settings <file> <source>: every key of the settings, so that the
+# first launch reads them instead of writing its defaults: Timer mode (the
+# theme time is the soak's own, LUMIVEX_SOAK_DWELL), every theme enabled in
+# identity order, the main window 320x240, the shortest media period and
+# full-scale sensitivity.
 write_settings() {
-  local file="$1" source="$2" dwell="$3" i
+  local file="$1" source="$2" i
   mkdir -p "$(dirname "$file")"
   {
     echo '{'
-    echo '  "first_time": true, "changeSceneMode": 1, "changeSceneDelay": '"$dwell"', "wantedFPS": 60,'
+    echo '  "first_time": true, "changeSceneMode": 1, "changeSceneDelay": 5000, "wantedFPS": 60,'
     echo '  "charset": 0, "useAlternateTexture": '"$source"', "transition": 1, "mediaRate": 2,'
     echo '  "grabRate": 35.0, "fullscreen": false, "remotePosX": -1, "remotePosY": -1,'
     echo '  "themesPosX": -1, "themesPosY": -1, "mainOriginX": 0, "mainOriginY": 0,'
@@ -192,7 +193,7 @@ soak_run() {
   e2e_leak_check=1
   writer=""
   trap 'kill "$writer" 2>/dev/null || true; e2e_cleanup' EXIT
-  write_settings "$config" "$source" "$dwell"
+  write_settings "$config" "$source"
   local signal_list=($signals)
   echo "${signal_list[0]}" >"$work/signal"
   mkfifo "$work/sound"
@@ -203,8 +204,8 @@ soak_run() {
   writer=$!
 
   start_display 800x600
-  local extra=(LUMIVEX_SOAK=1 LUMIVEX_LOG_THEMES=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/sound"
-    SDL_DISKAUDIOFILE=/dev/null)
+  local extra=(LUMIVEX_SOAK=1 LUMIVEX_SOAK_DWELL="$dwell" LUMIVEX_LOG_THEMES=1 SDL_AUDIODRIVER=disk
+    SDL_DISKAUDIOFILEIN="$work/sound" SDL_DISKAUDIOFILE=/dev/null)
   ((midi)) && extra+=(LUMIVEX_SOAK_MIDI=1)
   ((empty)) && extra+=(LUMIVEX_BUNDLE="$top/empty")
   local began=$SECONDS

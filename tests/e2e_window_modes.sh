@@ -15,7 +15,12 @@
 #      old frame; desktop, then full screen, then Escape twice ends in the
 #      frame from before either; Ctrl+0 from full screen centres the window;
 #   4. a moved and resized window closed and relaunched twice comes back at
-#      the same frame each time; Ctrl+Q in full screen exits 0 with it saved.
+#      the same frame each time; Ctrl+Q in full screen exits 0 with it saved;
+#   5. with the remote panel shown (transient for the animation's window),
+#      Ctrl+F leaves it the keyboard and Escape typed there leaves full
+#      screen (on the next one-second tick); a click on the full-screen
+#      animation leaves the panel above it; Ctrl+R brings the panel up from
+#      under another window, and hides it only when it is in sight.
 #
 #   e2e_window_modes.sh <bin folder>
 set -euo pipefail
@@ -207,6 +212,53 @@ for round in 1 2; do
   wait_exit "relaunch $round"
   [[ "$(saved_frame)" == "100 120 640 480" ]] || fail "relaunch $round saved $(saved_frame)"
 done
+
+echo "== window manager: the remote panel in full screen"
+e2e_keep_remote=1 start_program_shown
+panel="$(remote_panel "$app_pid")"
+wait_for "the remote panel was not shown" is_mapped "$panel"
+[[ "$(xprop -id "$panel" WM_TRANSIENT_FOR)" == *"$(printf 0x%x "$window")"* ]] ||
+  fail "the remote panel is not transient for the animation's window: $(xprop -id "$panel" WM_TRANSIENT_FOR)"
+normal="$(geometry)"
+focused_is() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
+stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //'; }
+key ctrl+f
+wait_for "Ctrl+F gave no full screen" is_fullscreen
+wait_for "the remote panel did not take the keyboard in full screen" focused_is "$panel"
+start_ns="$(date +%s%N)"
+xdotool key --clearmodifiers Escape
+wait_for "Escape typed into the remote panel did not leave full screen: $(states)" is_normal_at "$normal"
+echo "Escape in the remote panel to the normal window: $(( ($(date +%s%N) - start_ns) / 1000000 )) ms"
+
+key ctrl+f
+wait_for "Ctrl+F gave no full screen" is_fullscreen
+# A click on the animation, where the panel is not.
+read -r px py _ <<<"$(xwininfo -id "$panel" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')"
+if ((px > 40 && py > 40)); then click_x=20 click_y=20; else click_x=$((screen_w - 20)) click_y=$((screen_h - 20)); fi
+xdotool mousemove "$click_x" "$click_y" click 1
+wait_for "the click did not give the animation the keyboard" focused_is "$window"
+nap 0.5
+echo "stacking after the click, bottom first: $(stacking) (animation $(printf 0x%x "$window"), remote $(printf 0x%x "$panel"))"
+"$bin/window_state" below "$window" "$panel" >/dev/null || fail "the click put the full-screen animation over the remote panel"
+is_mapped "$panel" || fail "the remote panel is no longer shown"
+
+key Escape
+wait_for "Escape did not leave full screen" is_normal_at "$normal"
+read -r px py pw ph <<<"$(xwininfo -id "$panel" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+  /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}')"
+xlogo -geometry "${pw}x${ph}+$px+$py" >/dev/null 2>&1 &
+other_pid=$!
+other=""
+wait_for "the covering window did not appear" bash -c '[[ -n "$(xdotool search --name "^xlogo$" 2>/dev/null)" ]]'
+other="$(xdotool search --name '^xlogo$' | head -1)"
+wait_for "the covering window is not over the panel" "$bin/window_state" below "$panel" "$other"
+key ctrl+r
+wait_for "Ctrl+R did not bring the covered panel up" "$bin/window_state" below "$other" "$panel"
+is_mapped "$panel" || fail "Ctrl+R hid the covered panel"
+key ctrl+r
+wait_for "Ctrl+R did not hide the panel in sight" bash -c "! xwininfo -id $panel | grep -q IsViewable"
+key ctrl+q
+wait_exit "Ctrl+Q after the remote panel's round"
 stop_display
 
 echo "1 passed, 0 failed"

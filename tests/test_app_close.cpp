@@ -1,9 +1,11 @@
 // How the run loop ends when the ending goes wrong: the display dying under
 // the loop or under the close path, the close path entered again from inside
-// itself, and termination signals that arrive while a quit is pending or the
-// close path runs, or while an alert box waits for its user. Each case runs in a child process (the process must end
-// there) and writes one word a step into a file the test reads back; the
-// cases that kill an X server get a server of their own, never the suite's.
+// itself, termination signals that arrive while a quit is pending or the
+// close path runs (before, during or after its save, or stuck), or while an
+// alert box waits for its user, and a request the display refuses. Each case
+// runs in a child process (the process must end there) and writes one word a
+// step into a file the test reads back; the cases that kill an X server get
+// a server of their own, never the suite's.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 #include "platform/Alert.h"
 #include "platform/AppLoop.h"
@@ -84,10 +88,62 @@ void OnQuitEnteringAgain(void*) {
   WriteStep("returned");
 }
 
-void OnQuitSignalled(void*) {
+// The close path's save as the program makes it, with a step before and
+// after; a close hurried by a signal must end right after "saved".
+void SaveOnClose(bool succeeds) {
+  platform::BeginCloseSave();
+  WriteStep("saved");
+  platform::EndCloseSave(succeeds);
+  WriteStep("after the save");
+}
+
+void OnQuitSaving(void*) {
+  WriteStep("quit");
+  SaveOnClose(true);
+}
+
+void SignalBeforeTheSave(bool succeeds) {
   WriteStep("quit");
   raise(SIGTERM);
-  WriteStep("returned");
+  WriteStep("went on");
+  SaveOnClose(succeeds);
+}
+void OnQuitSignalledBeforeTheSave(void*) { SignalBeforeTheSave(true); }
+void OnQuitSignalledBeforeAFailedSave(void*) { SignalBeforeTheSave(false); }
+
+void OnQuitSignalledAfterTheSave(void*) {
+  WriteStep("quit");
+  platform::BeginCloseSave();
+  WriteStep("saved");
+  platform::EndCloseSave(true);
+  raise(SIGTERM);
+  WriteStep("after the save");
+}
+
+void OnQuitSignalledTwice(void*) {
+  WriteStep("quit");
+  raise(SIGTERM);
+  raise(SIGTERM);
+  WriteStep("went on");
+  SaveOnClose(true);
+}
+
+// Stuck before the save, as in a display call that never returns.
+void OnQuitSignalledThenStuck(void*) {
+  WriteStep("quit");
+  raise(SIGTERM);
+  for (;;) pause();
+}
+
+// A save that takes longer than a stuck close is given.
+void OnQuitSignalledDuringASlowSave(void*) {
+  WriteStep("quit");
+  raise(SIGTERM);
+  platform::BeginCloseSave();
+  sleep(4);
+  WriteStep("saved");
+  platform::EndCloseSave(true);
+  WriteStep("after the save");
 }
 
 platform::Window* window = nullptr;
@@ -236,6 +292,7 @@ struct Ending {
   void (*quit)(void*);
   void (*ending)();
   const char* steps;  // what the child wrote before the process ended
+  int status = 0;     // 1: the settings were not kept
 };
 
 // Runs the child on a display of its own, when the ending kills the server,
@@ -249,7 +306,7 @@ void ExpectEndingAtOnce(const Ending& c, bool ownServer) {
     ASSERT_NE(display, "") << "Xvfb did not start";
     setenv("DISPLAY", display.c_str(), 1);
   }
-  EXPECT_EXIT(RunChild(c.quit, c.ending), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(RunChild(c.quit, c.ending), testing::ExitedWithCode(c.status), "");
   setenv("DISPLAY", shared.c_str(), 1);
   EXPECT_EQ(ReadSteps(), c.steps);
   StopPrivateServer();
@@ -266,13 +323,45 @@ TEST_F(AppClose, LosingTheDisplaySavesWithoutTheTeardownAndExitsWithZero) {
   for (const Ending& c : endings) ExpectEndingAtOnce(c, true);
 }
 
-TEST_F(AppClose, ASignalOrAReentryDuringTheEndingEndsTheProcessAtOnce) {
+TEST_F(AppClose, ASecondSignalLetsTheSaveFinishThenEndsAtOnceAndAThirdEndsAtOnce) {
   const Ending endings[] = {
-      {"the close path entered again from inside itself", OnQuitEnteringAgain, RequestQuitOnly, "quit\n"},
-      {"a signal while the close path runs", OnQuitSignalled, RequestQuitOnly, "quit\n"},
-      {"a second signal while the first quit is pending", OnQuit, SignalTwice, "first signal\n"},
+      {"a second signal while the first quit is pending", OnQuitSaving, SignalTwice,
+       "first signal\nsecond signal\nquit\nsaved\n"},
+      {"a signal while the close path runs, before its save", OnQuitSignalledBeforeTheSave, RequestQuitOnly,
+       "quit\nwent on\nsaved\n"},
+      {"the same with a save that fails", OnQuitSignalledBeforeAFailedSave, RequestQuitOnly,
+       "quit\nwent on\nsaved\n", 1},
+      {"a signal after the save", OnQuitSignalledAfterTheSave, RequestQuitOnly, "quit\nsaved\n"},
+      {"a third signal before the save", OnQuitSignalledTwice, RequestQuitOnly, "quit\n", 1},
+      {"a close path without a save runs to its end", OnQuit, SignalTwice, "first signal\nsecond signal\nquit\n"},
+      {"the close path entered again from inside itself", OnQuitEnteringAgain, RequestQuitOnly, "quit\n", 1},
   };
   for (const Ending& c : endings) ExpectEndingAtOnce(c, false);
+}
+
+TEST_F(AppClose, AHurriedCloseStuckBeforeItsSaveEndsWithinSecondsButASlowSaveIsWaitedFor) {
+  const Ending endings[] = {
+      {"stuck before the save", OnQuitSignalledThenStuck, RequestQuitOnly, "quit\n", 1},
+      {"a save slower than the watchdog", OnQuitSignalledDuringASlowSave, RequestQuitOnly, "quit\nsaved\n"},
+  };
+  for (const Ending& c : endings) ExpectEndingAtOnce(c, false);
+}
+
+// A window of no size is a request every server refuses (BadValue).
+void RunRefusedRequestChild() {
+  if (!platform::InitApplication("Lumivex close test")) _exit(2);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) _exit(2);
+  XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 0, 0, 0, 0, 0);
+  XSync(display, False);
+  WriteStep("went on");
+  XCloseDisplay(display);
+  _exit(0);
+}
+
+TEST_F(AppClose, ARequestTheDisplayRefusesIsLoggedAndTheProgramGoesOn) {
+  EXPECT_EXIT(RunRefusedRequestChild(), testing::ExitedWithCode(0), "the display refused a request: BadValue");
+  EXPECT_EQ(ReadSteps(), "went on\n");
 }
 
 TEST_F(AppClose, ASignalWhileAnAlertIsShownClosesItAndRunsTheClosePath) {

@@ -2,8 +2,8 @@
 // manager there): desktop mode and back with its frame rates, the modes
 // excluding each other so only the normal frame is ever saved, Reset Windows
 // from full screen, the close path in a mode, hiding and showing a panel,
-// panels that do not exist, a saved frame on no screen, and the rule for
-// floating panels.
+// panels that do not exist, a saved frame on no screen or larger than its
+// screen, and the rule for floating panels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/OnScreenMenu.h"
+#include "app/PanelPlacement.h"
 #include "app/RemoteControls.h"
 #include "app/Settings.h"
 #include "platform/SettingsStore.h"
@@ -32,6 +33,8 @@ std::string WindowFrameText(platform::Window* window) {
   platform::GetWindowFrame(window, &x, &y, &w, &h);
   return FrameText(x, y, w, h);
 }
+
+std::string Text(const WindowFrame& f) { return FrameText(f.x, f.y, f.width, f.height); }
 
 std::string SavedFrameText() { return FrameText(mainOriginX, mainOriginY, mainSizeX, mainSizeY); }
 
@@ -171,6 +174,64 @@ TEST_F(DelegateTest, APanelIsOnlyHiddenAndComesBackWhereItWas) {
   EXPECT_EQ(WindowFrameText(themesPanel), "70 60 120 90");
 }
 
+// Shown with no origin saved, or one saved on a screen that is gone, a panel
+// goes beside the animation; a lost origin is replaced by the new one, an
+// origin on a screen is kept as it was.
+TEST_F(DelegateTest, APanelWithNoPlaceOnTheScreensShowsBesideTheAnimation) {
+  themesPanel = OpenPanel(40, 50);
+  const WindowFrame beside = {408, 80, 120, 90};  // right of the 300 x 200 window at 100, 80
+  const struct {
+    const char* what;
+    int savedX, savedY;
+    WindowFrame shown;
+    int keptX;
+  } cases[] = {
+      {"none saved", -1, -1, beside, -1},
+      {"saved on a screen that is gone", screen.x + screen.width + 500, 40, beside, beside.x},
+      {"saved above the screen", 200, -400, beside, beside.x},
+      {"saved on the screen", 30, 20, {30, 20, 120, 90}, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::HideWindow(themesPanel);
+    platform::SetWindowFrame(themesPanel, 700, 500, 120, 90);
+    themesPosX = c.savedX;
+    themesPosY = c.savedY;
+    ViewThemes();
+    EXPECT_TRUE(platform::IsWindowVisible(themesPanel));
+    EXPECT_EQ(WindowFrameText(themesPanel), Text(c.shown));
+    EXPECT_EQ(themesPosX, c.keptX);
+  }
+}
+
+// A panel shown but under another window is out of sight already: the
+// toggle brings it up. Only one in sight is hidden.
+TEST_F(DelegateTest, TheToggleRaisesACoveredPanelAndHidesOneInSight) {
+  themesPanel = OpenPanel(40, 50);
+  const struct {
+    const char* what;
+    int mainX, mainY;
+    bool shownAfter;
+  } cases[] = {
+      {"the animation over it", 100, 80, true},
+      {"the animation above it in the stack, beside it", 600, 500, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ShowWindow(themesPanel);
+    platform::SetWindowFrame(themesPanel, 40, 50, 120, 90);
+    platform::SetWindowFrame(window, c.mainX, c.mainY, 300, 200);
+    platform::RaiseWindow(window);
+    EXPECT_EQ(platform::IsWindowCovered(themesPanel), c.shownAfter);
+    ViewThemes();
+    EXPECT_EQ(platform::IsWindowVisible(themesPanel), c.shownAfter);
+    if (!c.shownAfter) continue;
+    EXPECT_FALSE(platform::IsWindowCovered(themesPanel));
+    ViewThemes();  // now in sight
+    EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
+  }
+}
+
 TEST_F(DelegateTest, MissingPanelsAreSkipped) {
   menuLocked = 1;
   ViewRemote();
@@ -180,40 +241,133 @@ TEST_F(DelegateTest, MissingPanelsAreSkipped) {
   EXPECT_EQ(themesPosX, -1);
 }
 
-TEST_F(DelegateTest, TheLaunchCentresASavedFrameThatLiesOnNoScreen) {
-  mainOriginX = screen.x + screen.width + 500;
-  mainOriginY = 40;
-  mainSizeX = 320;
-  mainSizeY = 240;
-  fullscreen = 1;  // a stored full screen is not restored
-  ApplicationDidFinishLaunching();
-  EXPECT_EQ(fullscreen, 0);
-  EXPECT_TRUE(platform::IsWindowVisible(window));
-  EXPECT_EQ(WindowFrameText(window), FrameText(screen.x + (screen.width - 320) / 2,
-                                               screen.y + (screen.height - 240) / 2, 320, 240));
+TEST_F(DelegateTest, TheLaunchPutsTheSavedFrameOnAScreenAndNoLargerThanIt) {
+  const struct {
+    WindowFrame saved;
+    WindowFrame shown;
+  } cases[] = {
+      {{screen.x + screen.width + 500, 40, 320, 240},
+       {screen.x + (screen.width - 320) / 2, screen.y + (screen.height - 240) / 2, 320, 240}},
+      {{screen.x, screen.y, 100000, 100000}, screen},
+  };
+  for (const auto& c : cases) {
+    mainOriginX = c.saved.x;
+    mainOriginY = c.saved.y;
+    mainSizeX = c.saved.width;
+    mainSizeY = c.saved.height;
+    fullscreen = 1;  // a stored full screen is not restored
+    ApplicationDidFinishLaunching();
+    EXPECT_EQ(fullscreen, 0);
+    EXPECT_TRUE(platform::IsWindowVisible(window));
+    EXPECT_EQ(WindowFrameText(window), FrameText(c.shown.x, c.shown.y, c.shown.width, c.shown.height));
+  }
 }
 
-TEST(WindowPlacementTest, ASavedFrameOnNoScreenIsCentredOnTheFirst) {
+TEST(WindowPlacementTest, ASavedFrameIsCutToItsScreenAndTheGLAndCentredWhenOnNone) {
   const WindowFrame screens[2] = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
   const struct {
     WindowFrame saved;
     int screenCount;
+    int largest;  // the GL's largest viewport side
     WindowFrame placed;
   } cases[] = {
-      {{100, 80, 300, 200}, 2, {100, 80, 300, 200}},
-      {{-250, -150, 300, 200}, 2, {-250, -150, 300, 200}},  // a corner still on the screen
-      {{2000, 500, 300, 200}, 2, {2000, 500, 300, 200}},    // on the second screen
-      {{3300, 80, 300, 200}, 2, {490, 412, 300, 200}},
-      {{-300, 80, 300, 200}, 2, {490, 412, 300, 200}},      // touching the edge is not on it
-      {{2000, 500, 300, 200}, 1, {490, 412, 300, 200}},     // that screen is gone
-      {{3300, 80, 300, 200}, 0, {3300, 80, 300, 200}},      // no screen known: as saved
+      {{100, 80, 300, 200}, 2, 16384, {100, 80, 300, 200}},
+      {{-250, -150, 300, 200}, 2, 16384, {-250, -150, 300, 200}},  // a corner still on the screen
+      {{2000, 500, 300, 200}, 2, 16384, {2000, 500, 300, 200}},    // on the second screen
+      {{1270, 80, 300, 200}, 2, 16384, {1270, 80, 300, 200}},      // across both, and fits
+      {{3300, 80, 300, 200}, 2, 16384, {490, 412, 300, 200}},
+      {{-300, 80, 300, 200}, 2, 16384, {490, 412, 300, 200}},      // touching the edge is not on it
+      {{2000, 500, 300, 200}, 1, 16384, {490, 412, 300, 200}},     // that screen is gone
+      {{3300, 80, 300, 200}, 0, 16384, {3300, 80, 300, 200}},      // no screen known: as saved
+      // Larger than the screen it shares the most with: cut to it and on it.
+      {{0, 0, 32767, 32767}, 1, 16384, {0, 0, 1280, 1024}},
+      {{0, 0, 100000, 100000}, 2, 16384, {1280, 0, 1920, 1080}},
+      {{-50000, 100, 100000, 200}, 2, 16384, {1280, 100, 1920, 200}},
+      {{100, 80, 300, 2000}, 2, 16384, {100, 0, 300, 1024}},
+      // On no screen and larger than the first: cut and centred.
+      {{8192, 8192, 8192, 8192}, 2, 16384, {0, 0, 1280, 1024}},
+      {{2000000000, 2000000000, 2000000000, 2000000000}, 2, 16384, {0, 0, 1280, 1024}},
+      {{-2000000000, -2000000000, 2000000000, 2000000000}, 2, 16384, {0, 0, 1280, 1024}},
+      // The GL's bound holds with no screen known, and below a screen's size.
+      {{3300, 80, 40000, 300}, 0, 16384, {3300, 80, 16384, 300}},
+      {{100, 80, 1200, 200}, 1, 1000, {100, 80, 1000, 200}},
+      {{100, 80, 1200, 200}, 1, 0, {100, 80, 1200, 200}},  // 0: no bound known
   };
   for (const auto& c : cases) {
-    WindowFrame p = PlaceSavedFrame(c.saved, screens, c.screenCount);
+    WindowFrame p = PlaceSavedFrame(c.saved, screens, c.screenCount, c.largest, c.largest);
     EXPECT_EQ(FrameText(p.x, p.y, p.width, p.height),
               FrameText(c.placed.x, c.placed.y, c.placed.width, c.placed.height))
         << FrameText(c.saved.x, c.saved.y, c.saved.width, c.saved.height) << " on " << c.screenCount;
   }
+}
+
+// At a first launch the animation and the remote panel are centred together
+// where they fit side by side; elsewhere the animation stays centred.
+TEST(WindowPlacementTest, AFirstLaunchMakesRoomForTheRemoteWhereBothFit) {
+  const struct {
+    WindowFrame screen, main;
+    int panelWidth;
+    WindowFrame placed;
+  } cases[] = {
+      {{0, 0, 1920, 1080}, {560, 240, 800, 600}, 780, {166, 240, 800, 600}},
+      {{0, 0, 2560, 1440}, {880, 420, 800, 600}, 780, {486, 420, 800, 600}},
+      {{0, 0, 1588, 1000}, {394, 200, 800, 600}, 780, {0, 200, 800, 600}},      // just fits
+      {{0, 0, 1587, 1000}, {393, 200, 800, 600}, 780, {393, 200, 800, 600}},    // one pixel short
+      {{0, 0, 1280, 1024}, {240, 212, 800, 600}, 780, {240, 212, 800, 600}},
+      {{0, 0, 1920, 1080}, {560, 240, 800, 600}, 280, {416, 240, 800, 600}},    // the smallest remote
+      {{1280, 0, 1920, 1080}, {1840, 240, 800, 600}, 780, {1446, 240, 800, 600}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Text(PlaceFirstMainFrame(c.screen, c.main, c.panelWidth)), Text(c.placed))
+        << "screen " << Text(c.screen) << " main " << Text(c.main);
+}
+
+// Beside the animation where the screen holds the panel whole, with room
+// for title bars; else where it covers the least of the animation, then of
+// the other panel.
+TEST(WindowPlacementTest, APanelGoesBesideTheAnimationElseWhereItCoversLeast) {
+  const WindowFrame remote = {974, 240, 780, 600};
+  const struct {
+    const char* what;
+    WindowFrame screen, main;
+    int width, height;
+    const WindowFrame* other;
+    WindowFrame placed;
+  } cases[] = {
+      {"right", {0, 0, 1920, 1080}, {166, 240, 800, 600}, 780, 600, nullptr, {974, 240, 780, 600}},
+      {"right, on a second screen", {1280, 0, 1920, 1080}, {1300, 100, 800, 600}, 780, 600, nullptr,
+       {2108, 100, 780, 600}},
+      {"right, held to the screen's bottom", {0, 0, 1920, 1080}, {100, 700, 800, 300}, 780, 600, nullptr,
+       {908, 480, 780, 600}},
+      {"left", {0, 0, 1920, 1080}, {1000, 100, 800, 600}, 780, 600, nullptr, {212, 100, 780, 600}},
+      {"below, under the title bar's room", {0, 0, 1280, 1600}, {240, 100, 800, 600}, 780, 600, nullptr,
+       {240, 740, 780, 600}},
+      {"above", {0, 0, 1280, 1600}, {240, 900, 800, 600}, 780, 600, nullptr, {240, 260, 780, 600}},
+      // No room beside: the corner that covers the least (540 x 388 of the
+      // animation, where the panel's old place covered 540 x 600).
+      {"no room", {0, 0, 1280, 1024}, {240, 212, 800, 600}, 780, 600, nullptr, {500, 424, 780, 600}},
+      {"larger than the screen", {0, 0, 640, 480}, {0, 0, 640, 480}, 780, 600, nullptr, {0, 32, 780, 600}},
+      // The themes panel with the remote beside the animation: it keeps off
+      // the animation and covers the least of the remote.
+      {"beside the remote", {0, 0, 1920, 1080}, {166, 240, 800, 600}, 660, 520, &remote, {1260, 560, 660, 520}},
+      {"where the remote is not", {0, 0, 2560, 1440}, {166, 240, 800, 600}, 660, 520, &remote,
+       {166, 880, 660, 520}},
+  };
+  for (const auto& c : cases) {
+    WindowFrame placed = PlacePanel(c.screen, c.main, c.width, c.height, c.other, c.other ? 1 : 0);
+    EXPECT_EQ(Text(placed), Text(c.placed)) << c.what;
+  }
+}
+
+TEST(WindowPlacementTest, AnOriginIsOnAScreenOnlyInsideOne) {
+  const WindowFrame screens[2] = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+  EXPECT_TRUE(IsPointOnScreens(0, 0, screens, 2));
+  EXPECT_TRUE(IsPointOnScreens(1279, 1023, screens, 2));
+  EXPECT_TRUE(IsPointOnScreens(3199, 1079, screens, 2));
+  EXPECT_FALSE(IsPointOnScreens(-1, 10, screens, 2));
+  EXPECT_FALSE(IsPointOnScreens(100, 1024, screens, 2));  // below the first, beside no second
+  EXPECT_FALSE(IsPointOnScreens(2000, 500, screens, 1));  // that screen is gone
+  EXPECT_FALSE(IsPointOnScreens(3200, 0, screens, 2));
 }
 
 TEST(WindowPlacementTest, PanelsFloatOverFullScreenOnTheFirstScreenOnly) {

@@ -4,7 +4,9 @@
 // GStreamer's pipewiresrc into PNG files: the viewport's size, upright, in
 // exact colours, every frame a new one, and at Low the drawn frames one
 // after another, keeping up with the drawing; a resize renegotiates the link.
-// Without a daemon, turning frame sharing on fails at once and says so.
+// The daemon ending while frames are shared turns sharing off and says so,
+// and the next Ctrl+E shares again. Without a daemon, turning frame sharing
+// on fails at once and says so.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -21,11 +23,15 @@
 #include <vector>
 
 #include "app/DelegateActions.h"
+#include "app/MenuBar.h"
+#include "app/Notices.h"
+#include "app/OnScreenMenu.h"
 #include "app/RemoteControls.h"
 #include "app/SyphonOutput.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "platform/FrameStream.h"
+#include "platform/KeyCodes.h"
 #include "support/ChildProcess.h"
 #include "support/EngineTestContext.h"
 #include "support/ImageFixtures.h"
@@ -305,6 +311,41 @@ TEST_F(FrameStreamTest, AResizeReachesTheConsumer) {
   EXPECT_TRUE(DrawUntil([&] { return platform::CountStreamFrames(syphonServer->stream) > publishedAfter + 10; }));
 }
 
+TEST_F(FrameStreamTest, ALostDaemonTurnsSharingOffOnScreenAndCtrlEThenSharesAgain) {
+  const MenuItem* sharing = nullptr;
+  for (int i = 0; i < menuBarItemCount; i++)
+    if (menuBarItems[i].shortcutKey == platform::kKeyE) sharing = &menuBarItems[i];
+  ASSERT_NE(sharing, nullptr);
+  ClearPendingNotices();
+  messageAlpha = 0;
+  menuVisible = 0;
+  ASSERT_TRUE(DispatchMenuShortcut(platform::kKeyE));
+  ASSERT_EQ(syphonEnabled, 1);
+  EXPECT_EQ(remoteControls.SyphonMenu.state, 1);
+  ASSERT_TRUE(testing_support::WaitFor([&] { return NodeListed(); }));
+
+  session.Stop();
+  EXPECT_TRUE(testing_support::WaitFor([&] {
+    CheckSyphonOutput();
+    return syphonEnabled == 0;
+  })) << "sharing still reads on";
+  EXPECT_EQ(syphonServer, nullptr);
+  EXPECT_EQ(remoteControls.SyphonMenu.state, 0);
+  EXPECT_FALSE(IsMenuItemChecked(*sharing));
+  ShowPendingNotice();
+  EXPECT_STREQ(messageTitle, "Frame sharing is off");
+  EXPECT_EQ(std::string(messageText).rfind("the PipeWire daemon went away: ", 0), 0u) << messageText;
+
+  std::string why;
+  ASSERT_TRUE(session.Start(&why)) << why;
+  ASSERT_TRUE(DispatchMenuShortcut(platform::kKeyE));
+  EXPECT_EQ(syphonEnabled, 1);
+  EXPECT_TRUE(IsMenuItemChecked(*sharing));
+  StartConsumer(5);
+  ASSERT_EQ(DrawUntilConsumerEnds(), 0) << "see " << frames << "consumer.log";
+  EXPECT_EQ(FrameFiles().size(), 5u);
+}
+
 TEST(FrameStreamWithoutDaemon, TurningOnFailsAtOnceAndClearsTheCheckMark) {
   std::string folder = testing_support::MakeScratchFolder();
   const char* saved = std::getenv("XDG_RUNTIME_DIR");
@@ -319,6 +360,7 @@ TEST(FrameStreamWithoutDaemon, TurningOnFailsAtOnceAndClearsTheCheckMark) {
 
   RemoteControls controls = {};
   syphonEnabled = 0;
+  ClearPendingNotices();
   testing::internal::CaptureStdout();
   SyphonEnabler(&controls);
   std::string printed = testing::internal::GetCapturedStdout();
@@ -326,6 +368,10 @@ TEST(FrameStreamWithoutDaemon, TurningOnFailsAtOnceAndClearsTheCheckMark) {
   EXPECT_EQ(syphonServer, nullptr);
   EXPECT_EQ(controls.SyphonMenu.state, 0);
   EXPECT_NE(printed.find("Frame sharing is off: "), std::string::npos) << printed;
+  // On screen too, not only in a line that a file may hold back.
+  std::string shown;
+  EXPECT_TRUE(TakePendingNotice("Frame sharing is off", &shown));
+  EXPECT_EQ(printed, "Frame sharing is off: " + shown + "\n");
   if (saved) {
     setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
   } else {

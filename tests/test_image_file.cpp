@@ -1,7 +1,9 @@
 // Decoding image files into upload buffers: power-of-two sizes, RGB order,
-// bottom row first, and every odd layout converted to grey, RGB or RGBA.
+// bottom row first, every odd layout converted to grey, RGB or RGBA, and
+// pictures too large refused from their header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +14,8 @@
 
 namespace {
 
+using testing_support::ClaimingPng;
+using testing_support::RunWithAddressLimit;
 using testing_support::SaveAndUnload;
 using testing_support::SaveGradient;
 
@@ -35,24 +39,54 @@ class ImageFileTest : public ::testing::Test {
   std::string folder;
 };
 
+// Sides are floored to the texture sizes within the limit, and the picture is
+// the same picture at that size. A JPEG is decoded reduced where a half, a
+// quarter or an eighth of it still covers that size, and comes out as its
+// full decode would.
 TEST_F(ImageFileTest, SidesBecomePowersOfTwoWithinTheLimit) {
   struct Case {
-    int width, height, maxSize, wantWidth, wantHeight;
+    int width, height, maxSize;
+    FREE_IMAGE_FORMAT format;
+    int wantWidth, wantHeight;
   } cases[] = {
-      {100, 50, 0, 64, 64},      {2000, 300, 0, 1024, 256}, {32, 32, 0, 64, 64},
-      {256, 128, 0, 256, 128},   {3000, 2000, 1024, 1024, 1024}, {512, 512, 256, 256, 256},
-      {1024, 64, 1024, 1024, 64}, {129, 1023, 0, 128, 512},
+      {100, 50, 0, FIF_PNG, 64, 64},
+      {2000, 300, 0, FIF_PNG, 1024, 256},
+      {32, 32, 0, FIF_PNG, 64, 64},
+      {256, 128, 0, FIF_PNG, 256, 128},
+      {3000, 2000, 1024, FIF_PNG, 1024, 1024},
+      {512, 512, 256, FIF_PNG, 256, 256},
+      {1024, 64, 1024, FIF_PNG, 1024, 64},
+      {129, 1023, 0, FIF_PNG, 128, 512},
+      {2100, 2100, 256, FIF_JPEG, 256, 256},  // an eighth
+      {2100, 1100, 256, FIF_JPEG, 256, 256},  // a quarter
+      {2100, 1000, 256, FIF_JPEG, 256, 256},  // a half: a quarter of 1000 is short of 256
+      {1000, 600, 0, FIF_JPEG, 512, 512},     // the full size: a half is short of 512
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " max " + std::to_string(c.maxSize));
-    std::string name = "size" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
-    ASSERT_TRUE(SaveGradient(folder + name, c.width, c.height, FIF_PNG));
+    std::string name = "size" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                       (c.format == FIF_JPEG ? ".jpg" : ".png");
+    SCOPED_TRACE(name + " max " + std::to_string(c.maxSize));
+    ASSERT_TRUE(SaveGradient(folder + name, c.width, c.height, c.format));
     Decoded d;
     Load(name, &d, c.maxSize);
     ASSERT_NE(d.pixels, nullptr);
-    EXPECT_EQ(d.width, c.wantWidth);
-    EXPECT_EQ(d.height, c.wantHeight);
-    EXPECT_EQ(d.bpp, 3);
+    ASSERT_EQ(d.width, c.wantWidth);
+    ASSERT_EQ(d.height, c.wantHeight);
+    ASSERT_EQ(d.bpp, 3);
+    // The gradient, sampled where each pixel's centre falls in the file:
+    // red along x, green from the top down, blue 77.
+    auto gradient = [](int at, int side, int fileSide) {
+      double source = (at + 0.5) * fileSide / side - 0.5;
+      return std::min(255.0, std::max(0.0, source * 255 / (fileSide - 1)));
+    };
+    for (int y : {d.height / 8, d.height / 2, d.height * 7 / 8}) {
+      for (int x : {d.width / 8, d.width / 2, d.width * 7 / 8}) {
+        const uint8_t* p = d.At(x, y);
+        EXPECT_NEAR(p[0], gradient(x, d.width, c.width), 4) << x << ", " << y;
+        EXPECT_NEAR(p[1], gradient(d.height - 1 - y, d.height, c.height), 4) << x << ", " << y;
+        EXPECT_NEAR(p[2], 77, 4) << x << ", " << y;
+      }
+    }
   }
 }
 
@@ -235,6 +269,44 @@ TEST_F(ImageFileTest, AnyMapHeadersAreCheckedBeforeDecoding) {
     Load(c.name, &d);
     EXPECT_EQ(d.pixels != nullptr, c.decodes);
   }
+}
+
+// A header beyond 32768 a side or 256 megapixels is refused with a line
+// before its pixels are allocated: under a limit far below what the pixels
+// would take, the refusal is what comes back.
+TEST_F(ImageFileTest, PicturesTooLargeAreRefusedFromTheirHeader) {
+  struct Case {
+    uint32_t width, height;
+  } cases[] = {{100000, 100000}, {30000, 30000}, {40000, 16}, {16, 40000}};
+  for (const Case& c : cases) {
+    std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    const std::string path = folder + "claims.png", output = folder + "output.txt";
+    const std::string png = ClaimingPng(c.width, c.height);
+    ASSERT_TRUE(testing_support::WriteBytes(path, png.data(), png.size()));
+    int status = RunWithAddressLimit(64u << 20, output, [&] {
+      int w = 0, h = 0, bpp = 0;
+      uint8_t* pixels = LoadImageFile(path.c_str(), &w, &h, &bpp, 1024);
+      return pixels ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    std::vector<uint8_t> printed = testing_support::ReadBytes(output);
+    std::string line(printed.begin(), printed.end());
+    EXPECT_NE(line.find(path + ": " + size + " pixels"), std::string::npos) << line;
+  }
+}
+
+// Only the eighth of a large JPEG is decoded for a small target: the full
+// 48 MB do not fit the limit.
+TEST_F(ImageFileTest, JpegsAreDecodedReduced) {
+  const std::string path = folder + "large.jpg";
+  ASSERT_TRUE(SaveGradient(path, 4096, 4096, FIF_JPEG));
+  int status = RunWithAddressLimit(16u << 20, folder + "output.txt", [&] {
+    int w = 0, h = 0, bpp = 0;
+    uint8_t* pixels = LoadImageFile(path.c_str(), &w, &h, &bpp, 256);
+    return pixels && w == 256 && h == 256 ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST(PackPixelRows, CopiesRowsWithTheirPitch) {

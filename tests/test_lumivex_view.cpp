@@ -1,19 +1,23 @@
 // The view and the start-up on a real window: the start theme from a stored
 // order, the engine's state after start-up, the key table with the on-screen
-// menu hidden and shown, resizing, the paused tick and a screenshot asked for
-// while paused, a MIDI program change through the frame tick, the close
-// path's save, and the media threads ended before the engine.
+// menu hidden and shown, resizing, the paused and the unseen tick and the
+// loop's wait they allow, a screenshot taken while paused, a MIDI program
+// change through the frame tick, the close path's save, and the media
+// threads ended before the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
 #include "app/MediaSource.h"
 #include "app/OnScreenMenu.h"
 #include "app/PictureLoader.h"
+#include "app/Screenshot.h"
 #include "app/Settings.h"
 #include "app/StartController.h"
 #include "app/ThemeRegistry.h"
@@ -23,9 +27,14 @@
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "input/VideoCapture.h"
+#include "platform/AppLoop.h"
 #include "platform/KeyCodes.h"
 #include "platform/SettingsStore.h"
+#include "platform/Window.h"
+#include "platform/WindowModes.h"
 #include "support/GLTestContext.h"
+#include "support/PumpLoop.h"
+#include "support/TestPattern.h"
 
 namespace {
 
@@ -61,11 +70,13 @@ class ViewTest : public ::testing::Test {
     std::string cmd = "rm -rf '" + folder + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
+  // The view on its window, shown as the launch shows it.
   void Launch() {
     view = CreateLumivexView(320, 240);
     ASSERT_NE(view, nullptr);
     ASSERT_NE(engine, nullptr);
     mainWindow = view->window;
+    ShowWindow(view->window);
   }
   // A store written by an earlier run with the order 12, 0, 1, 2, ... and
   // theme 12 disabled.
@@ -135,10 +146,12 @@ TEST_F(ViewTest, NoEnabledThemeEnablesTheFirstOfTheOrder) {
 }
 
 TEST_F(ViewTest, TheStoredFrameRateIsAppliedWithVerticalSyncUpTo1000) {
+  // A rate no choice gives loads as the nearest rate, so all are at most 1000.
   const struct {
     int64_t stored;
+    int applied;
     int verticalSync;
-  } cases[] = {{30, 1}, {1000, 1}, {1001, 0}};
+  } cases[] = {{30, 30, 1}, {1000, 1000, 1}, {1001, 1000, 1}, {0, 15, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     ClearSettings(&store);
@@ -147,7 +160,7 @@ TEST_F(ViewTest, TheStoredFrameRateIsAppliedWithVerticalSyncUpTo1000) {
     SetSettingInteger(&store, "totThemes", 0);
     SetSettingInteger(&store, "wantedFPS", c.stored);
     Launch();
-    EXPECT_EQ(engine->wantedFps, c.stored);
+    EXPECT_EQ(engine->wantedFps, c.applied);
     EXPECT_EQ(engine->verticalSync, c.verticalSync);
     DestroyLumivexView(view);
     view = nullptr;
@@ -236,7 +249,9 @@ TEST_F(ViewTest, ResizeTruncatesToWholePixels) {
   EXPECT_EQ(engine->viewportHeight, 600);
 }
 
-TEST_F(ViewTest, APausedTickRunsNothing) {
+// A tick that runs nothing lets the loop wait for events (no other tick is
+// due in this test); one that draws keeps it turning.
+TEST_F(ViewTest, APausedOrUnseenTickRunsNothingAndLetsTheLoopWait) {
   Launch();
   paused = 1;
   nextTheme = 5;
@@ -244,30 +259,65 @@ TEST_F(ViewTest, APausedTickRunsNothing) {
   RenderTimer(view);
   EXPECT_EQ(nextTheme, 5);
   EXPECT_EQ(engine->frameCount, frames);
+  EXPECT_GT(GetLoopWaitMs(), 0);
   paused = 0;
   RenderTimer(view);
   EXPECT_EQ(nextTheme, -1);
   EXPECT_EQ(currentTheme, 5);
+  EXPECT_EQ(GetLoopWaitMs(), 0);
+
+  HideWindow(view->window);
+  nextTheme = 6;
+  RenderTimer(view);
+  EXPECT_EQ(nextTheme, 6);
+  EXPECT_GT(GetLoopWaitMs(), 0);
+  ShowWindow(view->window);
+  RenderTimer(view);
+  EXPECT_EQ(currentTheme, 6);
+  EXPECT_EQ(GetLoopWaitMs(), 0);
 }
 
-TEST_F(ViewTest, TheScreenshotKeyWhilePausedIsTakenByTheNextDrawnFrame) {
+// The frames the view presented, read as its present hook sees them.
+std::vector<uint8_t> presentedFrame;
+void (*viewPresentHook)(Engine*) = nullptr;
+void RecordPresentedFrame(Engine* e) {
+  presentedFrame = testing_support::ReadFrameRgb(e->viewportWidth, e->viewportHeight);
+  viewPresentHook(e);
+}
+
+// No frame comes while paused: S saves the one on the screen at once.
+TEST_F(ViewTest, TheScreenshotKeyWhilePausedSavesTheFrameShownAtOnce) {
   const char* home = std::getenv("HOME");
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string savedHome = home ? home : "", savedConfig = config ? config : "";
   setenv("HOME", folder.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
   Launch();
+  viewPresentHook = engine->presentHook;
+  engine->presentHook = RecordPresentedFrame;
+  // The governor may refuse a tick or two.
+  int32_t frames = engine->frameCount;
+  int64_t deadline = GetTimeMs() + 60000;
+  while (engine->frameCount < frames + 3 && GetTimeMs() < deadline) RenderTimer(view);
+  ASSERT_GE(engine->frameCount, frames + 3);
+
   std::string shot = folder + "/Desktop/Lumivex1.png";
   paused = 1;
+  frames = engine->frameCount;
+  engine->fadeActive = 0;  // the start theme's own
   HandleKeyDown(view, kKeyS);
-  RenderTimer(view);
-  EXPECT_FALSE(FileExists(shot.c_str()));
-  paused = 0;
-  // The governor may refuse a tick or two; the request waits for a drawn one.
-  int64_t deadline = GetTimeMs() + 60000;
-  while (!FileExists(shot.c_str()) && GetTimeMs() < deadline) RenderTimer(view);
+  EXPECT_TRUE(testing_support::PumpUntil([] { return CountScreenshotsSaving() == 0; }));
   EXPECT_TRUE(FileExists(shot.c_str()));
-  EXPECT_EQ(engine->fadeActive, 1);
+  int width = 0, height = 0;
+  std::vector<uint8_t> saved = testing_support::ReadPngRgb(shot, &width, &height);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  EXPECT_EQ(testing_support::LargestChannelDifference(saved, presentedFrame), 0);
+  EXPECT_EQ(engine->frameCount, frames);
+  // No frame would show the flash; it would come at the resume instead.
+  EXPECT_EQ(engine->fadeActive, 0);
+  paused = 0;
+  engine->presentHook = viewPresentHook;
   if (home) setenv("HOME", savedHome.c_str(), 1);
   if (!home) unsetenv("HOME");
   if (config) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
@@ -288,6 +338,95 @@ TEST_F(ViewTest, AProgramChangeIsServedByTheNextTick) {
   EXPECT_EQ(currentTheme, 64);
   EXPECT_EQ(midiProgramRequest.load(), 7);
   midiProgramRequest.store(-1);
+}
+
+// What the program's own choices give for a saved key: a range, or a set.
+struct SavedRange {
+  std::string key;
+  double lowest, highest;
+  std::vector<double> set;
+  bool Holds(double v) const {
+    if (set.empty()) return v >= lowest && v <= highest;
+    return std::find(set.begin(), set.end(), v) != set.end();
+  }
+};
+
+std::vector<SavedRange> GetSavedRanges(const WindowFrame& screen) {
+  const std::vector<double> kinds = {144, 1442, 208, 224, 176};
+  std::vector<SavedRange> ranges = {
+      {"changeSceneMode", -1, 1, {}},        {"changeSceneDelay", 1000, 300000, {}},
+      {"wantedFPS", 0, 0, {15, 30, 60, 1000}}, {"charset", 0, 0, {2}},
+      {"useAlternateTexture", 0, 2, {}},     {"transition", 0, 2, {}},
+      {"mediaRate", 0, 2, {}},               {"grabRate", 0, 0, {1000, 200, 35}},
+      {"remotePosX", -32768, 32767, {}},     {"remotePosY", -32768, 32767, {}},
+      {"themesPosX", -32768, 32767, {}},     {"themesPosY", -32768, 32767, {}},
+      {"mainOriginX", -32768, 32767, {}},    {"mainOriginY", -32768, 32767, {}},
+      {"mainSizeX", 1, (double)screen.width, {}}, {"mainSizeY", 1, (double)screen.height, {}},
+      {"totThemes", 0, 0, {92}},             {"totPictures", 0, 99, {}},
+      {"skin", 0, 11, {}},                   {"miniRemote", 0, 2, {}},
+      {"audioSource", 0, 0, {0}},            {"audioSensitivity", 1, 1024, {}},
+      {"eyeAngle", 0, 10, {}},               {"eyeDistance", 0, 10, {}},
+      {"useMidi", 0, 0, {0}},                {"midiPortNumber", -1, 62, {}},
+      {"midiControlCode0", 0, 0, kinds},     {"midiControlCode1", 0, 0, kinds},
+      {"midiControlCode2", 0, 0, kinds},     {"midiSensitivity", 0, 200, {}},
+  };
+  for (int p = 0; p < 92; p++) ranges.push_back({Key("Sort%d", p), 0, 91, {}});
+  return ranges;
+}
+
+TEST_F(ViewTest, ExtremeStoredNumbersStartDrawAndSaveValuesTheChoicesGive) {
+  // Every number the store holds, each extreme in turn in all of them at
+  // once, through the launch's own paths: the load, the start-up, the
+  // window's frame, the remote panel's preparation, frames drawn, the save.
+  const char* const extremes[] = {"-2147483648", "-1", "0", "2147483647", "1e300", "-1e300",
+                                  "\"1e300\"", "\"text\"", "true", "null", "[1]"};
+  std::vector<std::string> keys;
+  for (int i = 0; i < settingRowCount; i++) {
+    const SettingRow& row = settingRows[i];
+    switch (row.kind) {
+      case kSettingInteger:
+      case kSettingFloat:
+      case kSettingMediaRate:
+      case kSettingEngineFloat:
+      case kSettingAtomicInteger:
+      case kSettingThemeFlags:
+      case kSettingPictures: keys.push_back(row.key); break;
+      case kSettingThemeOrder:
+        for (int p = 0; p < 92; p++) keys.push_back(Key(row.key, p));
+        break;
+      default: break;
+    }
+  }
+  WindowFrame screen;
+  ASSERT_TRUE(GetScreenFrame(0, &screen));
+  const std::vector<SavedRange> ranges = GetSavedRanges(screen);
+  for (const char* extreme : extremes) {
+    SCOPED_TRACE(extreme);
+    std::string text = "{\"first_time\": true";
+    for (const std::string& key : keys) text += ", \"" + key + "\": " + extreme;
+    text += "}";
+    CloseSettingsStore(&store);
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(text.c_str(), f);
+    fclose(f);
+    ASSERT_TRUE(OpenSettingsStore(&store, path));
+    Launch();
+    ApplicationDidFinishLaunching();
+    for (int i = 0; i < 10; i++) RenderTimer(view);
+    EXPECT_TRUE(SavedRange({"", 0, 0, {15, 30, 60, 1000}}).Holds(engine->wantedFps)) << engine->wantedFps;
+    WindowWillClose(true);
+    SettingsStore saved;
+    ASSERT_TRUE(OpenSettingsStore(&saved, path));
+    for (const SavedRange& range : ranges) {
+      double v = GetSettingDouble(&saved, range.key.c_str());
+      EXPECT_TRUE(range.Holds(v)) << range.key << " saved as " << v;
+    }
+    CloseSettingsStore(&saved);
+    DestroyLumivexView(view);
+    view = nullptr;
+    mainWindow = nullptr;
+  }
 }
 
 TEST_F(ViewTest, ClosingTheMainWindowRecordsItsFrameAndSaves) {

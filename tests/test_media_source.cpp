@@ -1,8 +1,9 @@
 // The media source on a real engine: the Default texture on a range of
 // models, the Live camera (with a frame source of the test's own) created
 // once and removed again, the user's pictures from small generated files
-// decoded on the picture task, the range guards, the current picture path,
-// and stopping the task while a decode is blocked.
+// decoded on the picture task (one whose name is not UTF-8 through a save and
+// a reload of the settings), the range guards, the current picture path, and
+// stopping the task while a decode is blocked.
 #include <FreeImage.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "app/Settings.h"
 #include "engine/Engine.h"
 #include "input/VideoCapture.h"
+#include "platform/SettingsStore.h"
 #include "support/EngineTestContext.h"
 #include "support/FakeFrameSource.h"
 #include "support/ImageFixtures.h"
@@ -257,6 +259,35 @@ TEST_F(MediaSourceTest, WithoutPicturesNothingChangesAndThePathIsEmpty) {
     EXPECT_EQ(GetCurrentPicturePath(path), c.result) << c.count << " " << c.index;
     EXPECT_STREQ(path, userPictures[c.result]);
   }
+}
+
+// A Linux file name is bytes: a picture whose name is not UTF-8 comes back
+// from the saved settings the same and is shown after the reload.
+TEST_F(MediaSourceTest, APictureNamedInBytesThatAreNotUtf8IsShownAfterAReload) {
+  const std::string picture = Gradient("h\xff\xfe.png", 128, 64);
+  platform::SettingsStore store;
+  const std::string settings = folder + "settings.json";
+  ASSERT_TRUE(platform::OpenSettingsStore(&store, settings));
+  userDefaults = &store;
+  SetPictures({picture});
+  SaveSettings();
+  platform::CloseSettingsStore(&store);
+
+  pictureCount = 0;
+  std::memset(userPictures, 0, sizeof userPictures);
+  ASSERT_TRUE(platform::OpenSettingsStore(&store, settings));
+  LoadSettings();
+  userDefaults = nullptr;
+  platform::CloseSettingsStore(&store);
+  ASSERT_EQ(pictureCount, 1);
+  EXPECT_EQ(std::string(userPictures[0]), picture);
+
+  SetMediaSource(2);
+  Tick();
+  Tick();
+  ASSERT_GT(mediaTexture, 0);
+  EXPECT_EQ(e->textures[mediaTexture].width, 128);
+  EXPECT_EQ(Diffuse(0), mediaTexture);
 }
 
 std::atomic<bool> decodeEntered{false};

@@ -1,13 +1,18 @@
-// MIDI input. On a machine without a MIDI system every library failure shows
-// its warning through the alert interface, MIDI stays closed and the program
-// goes on. Where an ALSA sequencer exists those cases cannot arise; there a
+// MIDI input. A machine whose sequencer device cannot be opened has no MIDI
+// system: it reports no ports with one line on standard error, never an
+// alert, and MIDI stays closed. Where a sequencer device opens but RtMidi
+// still fails (here: /dev/null stands for the device on a machine without
+// the real one), every library failure shows its warning through the alert
+// interface and the program goes on. Where a real ALSA sequencer exists a
 // note sent through a virtual port of the test's own must reach the mapping
 // through RtMidi's input thread.
 #include <gtest/gtest.h>
 #include <rtmidi/RtMidi.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,6 +24,7 @@
 #include "input/MidiMapping.h"
 #include "input/MidiState.h"
 #include "platform/Alert.h"
+#include "support/ImageFixtures.h"
 
 namespace {
 
@@ -30,10 +36,17 @@ void RecordAlert(const char* title, const char* text, void* user) {
   static_cast<std::vector<SeenAlert>*>(user)->push_back({title, text});
 }
 
-class MidiInputTest : public ::testing::Test {
+bool HasRealSequencer() { return access("/dev/snd/seq", F_OK) == 0; }
+
+int CountLines(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+class MidiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "this machine has a MIDI system";
     platform::SetAlertsHeadless(true);
     platform::SetAlertObserver(RecordAlert, &alerts);
     ResetMidiMapping(currentTheme);
@@ -41,13 +54,65 @@ class MidiInputTest : public ::testing::Test {
   void TearDown() override {
     platform::SetAlertObserver(nullptr, nullptr);
     CloseMidiInput();
+    unsetenv("LUMIVEX_MIDI_SEQUENCER");
+  }
+  void UseSequencer(const std::string& path) { setenv("LUMIVEX_MIDI_SEQUENCER", path.c_str(), 1); }
+  std::vector<SeenAlert> alerts;
+};
+
+// No sequencer device: what a virtual machine or container without
+// /dev/snd/seq, or a user who may not open it, looks like.
+TEST_F(MidiTest, WithoutASequencerThereAreNoPortsAndNoAlert) {
+  std::string folder = testing_support::MakeScratchFolder();
+  ASSERT_TRUE(testing_support::WriteBytes(folder + "file", "x", 1));
+  ASSERT_TRUE(testing_support::WriteBytes(folder + "locked", "x", 1));
+  chmod((folder + "locked").c_str(), 0);
+  const struct {
+    const char* what;
+    std::string path;
+  } machines[] = {
+      {"no device", folder + "seq"},
+      {"no device folder", folder + "file/seq"},
+      {"a device the user may not open", folder + "locked"},
+  };
+  for (const auto& m : machines) {
+    SCOPED_TRACE(m.what);
+    if (geteuid() == 0 && m.path == folder + "locked") continue;  // root opens anything
+    UseSequencer(m.path);
+    alerts.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CountMidiInputPorts(), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountLines(said), 1) << said;
+    EXPECT_NE(said.find(m.path), std::string::npos) << said;
+
+    char name[256] = "stale";
+    GetMidiInputPortName(0, name);
+    EXPECT_STREQ(name, "");
+    // A port saved on a machine that had one: no ports, so none opens.
+    useMidi = 1;
+    EXPECT_EQ(OpenMidiInput(0, currentTheme), 0);
+    EXPECT_EQ(useMidi, 0);
+    EXPECT_EQ(midiIn, nullptr);
+    EXPECT_TRUE(alerts.empty()) << alerts[0].text;
+  }
+  testing_support::RemoveFolder(folder);
+}
+
+// A sequencer device that opens, with RtMidi failing all the same: a real
+// error of a MIDI system that is there keeps its alerts.
+class MidiInputTest : public MidiTest {
+ protected:
+  void SetUp() override {
+    if (HasRealSequencer()) GTEST_SKIP() << "this machine has a MIDI system that works";
+    MidiTest::SetUp();
+    UseSequencer("/dev/null");
   }
   void ExpectOneWarning(const char* text) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "Lumivex Warning");
     EXPECT_EQ(alerts[0].text, text);
   }
-  std::vector<SeenAlert> alerts;
 };
 
 TEST_F(MidiInputTest, CountingPortsFailsToNoPorts) {
@@ -91,7 +156,7 @@ TEST_F(MidiInputTest, NegativePortOnlyCloses) {
 // sequencer is a kernel device: a machine or container without it cannot run
 // this, whatever is installed.
 TEST(MidiSequencer, ANoteThroughAVirtualPortArrivesThroughRtMidi) {
-  if (access("/dev/snd/seq", F_OK) != 0) GTEST_SKIP() << "this machine has no ALSA sequencer";
+  if (!HasRealSequencer()) GTEST_SKIP() << "this machine has no ALSA sequencer";
   platform::SetAlertsHeadless(true);
   ResetMidiMapping(currentTheme);
   const char* const portName = "Lumivex Test Keyboard";

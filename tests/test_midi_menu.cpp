@@ -1,9 +1,11 @@
 // The delegate's MIDI controls on their plain records: the input menu with no
-// MIDI system, choosing "None" or a port, the kind menus and the controller
-// fields, down to the messages that the chosen mapping then follows.
+// MIDI system and with one that fails, choosing "None" or a port, the kind
+// menus and the controller fields, down to the messages that the chosen
+// mapping then follows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -32,6 +34,7 @@ class MidiMenuTest : public ::testing::Test {
     std::memset(controls.get(), 0, sizeof(MidiControls));
   }
   void TearDown() override {
+    unsetenv("LUMIVEX_MIDI_SEQUENCER");
     platform::SetAlertObserver(nullptr, nullptr);
     CloseMidiInput();
   }
@@ -53,21 +56,35 @@ class MidiMenuTest : public ::testing::Test {
   std::unique_ptr<MidiControls> controls;
 };
 
+// Without a sequencer device the menu holds only "None" and nothing is
+// shown; with one that opens while RtMidi fails (/dev/null standing for it
+// where the machine has no real one), the same menu comes with the
+// enumeration warning.
 TEST_F(MidiMenuTest, NoPortsLeaveOnlyNone) {
-  if (access("/dev/snd/seq", F_OK) == 0) GTEST_SKIP() << "this machine has a MIDI system";
-  midiPortNumber = 2;  // a saved port that is gone
-  FillInputMenu(3);    // stale items of an earlier scan
-  InitMIDIMenu(controls.get());
-  EXPECT_EQ(controls->inputMenu.count, 1);
-  EXPECT_STREQ(controls->inputMenu.titles[0], "None");
-  EXPECT_EQ(controls->inputMenu.selected, 0);
-  EXPECT_EQ(midiPortNumber, -1);
-  EXPECT_EQ(useMidi, 0);
-  EXPECT_EQ(alertCount, 1);  // the enumeration warning
+  const struct {
+    const char* sequencer;
+    int alerts;
+  } machines[] = {{"/nonexistent/snd/seq", 0}, {"/dev/null", 1}};
+  for (const auto& m : machines) {
+    SCOPED_TRACE(m.sequencer);
+    if (m.alerts && access("/dev/snd/seq", F_OK) == 0) continue;  // RtMidi would work there
+    setenv("LUMIVEX_MIDI_SEQUENCER", m.sequencer, 1);
+    alertCount = 0;
+    midiPortNumber = 2;  // a saved port that is gone
+    FillInputMenu(3);    // stale items of an earlier scan
+    InitMIDIMenu(controls.get());
+    EXPECT_EQ(controls->inputMenu.count, 1);
+    EXPECT_STREQ(controls->inputMenu.titles[0], "None");
+    EXPECT_EQ(controls->inputMenu.selected, 0);
+    EXPECT_EQ(midiPortNumber, -1);
+    EXPECT_EQ(useMidi, 0);
+    EXPECT_EQ(alertCount, m.alerts);
 
-  UpdateMIDIMenu(controls.get());  // a rescan finds the same
-  EXPECT_EQ(controls->inputMenu.count, 1);
-  EXPECT_EQ(controls->inputMenu.selected, 0);
+    UpdateMIDIMenu(controls.get());  // a rescan finds the same
+    EXPECT_EQ(controls->inputMenu.count, 1);
+    EXPECT_EQ(controls->inputMenu.selected, 0);
+    EXPECT_EQ(alertCount, 2 * m.alerts);
+  }
 }
 
 TEST_F(MidiMenuTest, ChoosingNoneClosesAndDisablesTheControls) {
@@ -100,9 +117,9 @@ TEST_F(MidiMenuTest, ChoosingAPortEnablesTheMappingControls) {
   EXPECT_FALSE(controls->keyValueField[2].enabled);
   EXPECT_TRUE(controls->sensitivityEnabled);
   if (access("/dev/snd/seq", F_OK) != 0) {
-    // No MIDI system: the port did not open, and said so.
+    // No MIDI system, so no ports: the port did not open, with nothing shown.
     EXPECT_EQ(useMidi, 0);
-    EXPECT_EQ(alertCount, 1);
+    EXPECT_EQ(alertCount, 0);
   }
 }
 

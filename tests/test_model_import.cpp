@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -262,36 +263,94 @@ TEST_F(Import3dsTest, DamagedFilesAreRefused) {
   }
 }
 
-TEST_F(Import3dsTest, ArraysLongerThanTheirChunkAndNamesWithoutEndAreHandled) {
-  // A vertex list claiming more vertices than its chunk holds.
+// A file of one mesh, object "o", whose chunks fill writes.
+std::vector<uint8_t> WriteMesh(const std::function<void(ByteWriter*)>& fill) {
   ByteWriter w;
   size_t main = w.BeginChunk(0x4D4D);
   size_t editor = w.BeginChunk(0x3D3D);
   size_t object = w.BeginChunk(0x4000);
   w.CString("o");
   size_t tri = w.BeginChunk(0x4100);
-  size_t vl = w.BeginChunk(0x4110);
-  w.U16(100);
-  w.Floats({0, 0, 0});
-  w.EndChunk(vl);
+  fill(&w);
   w.EndChunk(tri);
   w.EndChunk(object);
   w.EndChunk(editor);
   w.EndChunk(main);
-  EXPECT_FALSE(Read(w.bytes));
+  return w.bytes;
+}
+
+TEST_F(Import3dsTest, ArraysLongerThanTheirChunkAndNamesWithoutEndAreHandled) {
+  // A vertex list claiming more vertices than its chunk holds.
+  EXPECT_FALSE(Read(WriteMesh([](ByteWriter* w) {
+    size_t vl = w->BeginChunk(0x4110);
+    w->U16(100);
+    w->Floats({0, 0, 0});
+    w->EndChunk(vl);
+  })));
 
   // An object name with no terminator ends at its chunk: no mesh, no read
   // beyond.
   ByteWriter n;
-  main = n.BeginChunk(0x4D4D);
-  editor = n.BeginChunk(0x3D3D);
-  object = n.BeginChunk(0x4000);
+  size_t main = n.BeginChunk(0x4D4D);
+  size_t editor = n.BeginChunk(0x3D3D);
+  size_t object = n.BeginChunk(0x4000);
   n.Text("unterminated");
   n.EndChunk(object);
   n.EndChunk(editor);
   n.EndChunk(main);
   EXPECT_TRUE(Read(n.bytes));
   EXPECT_EQ(model->partCount, 0);
+}
+
+// A mesh with two face lists: the first of two faces, with a material list
+// naming its second face; the second list of one face, with the material
+// lists given. The material list names the unnamed material, the one every
+// scene holds.
+std::vector<uint8_t> WriteTwoFaceLists(const std::vector<std::vector<uint16_t>>& secondLists) {
+  return WriteMesh([&](ByteWriter* w) {
+    size_t vl = w->BeginChunk(0x4110);
+    w->U16(3);
+    w->Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    w->EndChunk(vl);
+    auto faceList = [&](const std::vector<uint16_t>& faces, const std::vector<std::vector<uint16_t>>& lists) {
+      size_t fl = w->BeginChunk(0x4120);
+      w->U16((uint16_t)(faces.size() / 3));
+      for (size_t i = 0; i < faces.size(); i += 3) {
+        for (int k = 0; k < 3; ++k) w->U16(faces[i + k]);
+        w->U16(0);
+      }
+      for (const std::vector<uint16_t>& list : lists) {
+        size_t ml = w->BeginChunk(0x4130);
+        w->CString("");
+        w->U16((uint16_t)list.size());
+        for (uint16_t f : list) w->U16(f);
+        w->EndChunk(ml);
+      }
+      w->EndChunk(fl);
+    };
+    faceList({0, 1, 2, 2, 1, 0}, {{1}});
+    faceList({0, 1, 2}, secondLists);
+  });
+}
+
+// The material lists belong to the face list they sit in: a second face list
+// replaces the first with its lists, and a list of the first never indexes
+// the shorter second one (the 121-byte file is also a fuzzing seed).
+TEST_F(Import3dsTest, ASecondFaceListReplacesTheFirstWithItsMaterialLists) {
+  const std::vector<uint8_t> bare = WriteTwoFaceLists({});
+  ASSERT_EQ(bare.size(), 121u);
+  ASSERT_TRUE(Read(bare));
+  ASSERT_EQ(model->partCount, 1);
+  EXPECT_EQ(model->parts[0].groupCount, 0);
+
+  ASSERT_TRUE(Read(WriteTwoFaceLists({{0}})));
+  ASSERT_EQ(model->parts[0].groupCount, 1);
+  const MaterialGroup& g = model->parts[0].groups[0];
+  ASSERT_EQ(g.triangleCount, 1);
+  EXPECT_EQ(std::vector<int>(g.indices, g.indices + 3), (std::vector<int>{0, 1, 2}));
+
+  // A list naming a face beyond its own face list is damaged.
+  EXPECT_FALSE(Read(WriteTwoFaceLists({{1}})));
 }
 
 // --- OBJ files -----------------------------------------------------------------

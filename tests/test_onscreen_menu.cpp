@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/Notices.h"
 #include "app/OnScreenMenu.h"
 #include "app/PlaybackSetters.h"
 #include "app/ThemeDispatch.h"
@@ -165,6 +166,52 @@ TEST_F(MenuKeysTest, MessageLinesAreCopiedAndCut) {
   ToggleOnScreenMenu();
   ShowMessage("menu", "shown");
   EXPECT_STREQ(messageText, "again");
+}
+
+TEST_F(MenuKeysTest, NoticesWaitForAFreeBoxAndComeOneAfterAnother) {
+  ShowMessage("Welcome", "second line");
+  testing::internal::CaptureStdout();
+  PostNotice("No sound input", "the server went away");
+  PostNotice("Frame sharing is off", "the daemon went away");
+  PostNotice("No sound input", "the server went away");  // already waiting: printed only
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "No sound input: the server went away\nFrame sharing is off: the daemon went away\n"
+            "No sound input: the server went away\n");
+  EXPECT_EQ(CountPendingNotices(), 2);
+  ShowPendingNotice();
+  EXPECT_STREQ(messageTitle, "Welcome");  // a running message is not cut short
+  messageAlpha = 0;
+  ToggleOnScreenMenu();
+  ShowPendingNotice();
+  EXPECT_EQ(CountPendingNotices(), 2);  // nor lost behind the menu
+  ToggleOnScreenMenu();
+  ShowPendingNotice();
+  EXPECT_STREQ(messageTitle, "No sound input");
+  EXPECT_STREQ(messageText, "the server went away");
+  EXPECT_EQ(messageAlpha, 1.0f);
+  ShowPendingNotice();
+  EXPECT_STREQ(messageTitle, "No sound input");
+  messageAlpha = 0;
+  ShowPendingNotice();
+  EXPECT_STREQ(messageTitle, "Frame sharing is off");
+  EXPECT_EQ(CountPendingNotices(), 0);
+
+  testing::internal::CaptureStdout();
+  const char* const titles[] = {"one", "two", "three", "four", "five"};
+  for (const char* title : titles) PostNotice(title, "text");
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("five: text\n"), std::string::npos);
+  EXPECT_EQ(CountPendingNotices(), kMaxPendingNotices);
+  std::string text;
+  EXPECT_TRUE(TakePendingNotice("two", &text));
+  EXPECT_EQ(text, "text");
+  EXPECT_FALSE(TakePendingNotice("five", &text));
+  messageAlpha = 0;
+  for (const char* title : {"one", "three", "four"}) {
+    messageAlpha = 0;
+    ShowPendingNotice();
+    EXPECT_STREQ(messageTitle, title);
+  }
+  EXPECT_EQ(CountPendingNotices(), 0);
 }
 
 // The message box and the menu over frames, on a real engine whose clock the

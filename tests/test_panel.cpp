@@ -2,22 +2,32 @@
 // uploaded in the panel's own context (a picture that cannot be decoded, or
 // would not fit the context after scaling, keeps the image before); the
 // context current before a load or a redraw is current again after it; only
-// shown panels are redrawn, and presented only when their picture changes
-// or the window needs one; destroying a panel stops its redraws.
+// shown panels are redrawn (with none shown the loop may wait), and
+// presented only when their picture changes or the window needs one;
+// destroying a panel stops its redraws; clicks, Ctrl+clicks and a slider's
+// drag reaching the widgets alike however many of their events fall between
+// two frames (more than the queue holds losing some, but leaving no button
+// held), a pop-up's item chosen by a press one frame long, and a press in
+// another window counting for nothing.
 #include <GL/gl.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/AppLoop.h"
 #include "platform/Panel.h"
+#include "platform/SdlEvents.h"
 #include "platform/Window.h"
 #include "platform/WindowModes.h"
 #include "support/GLTestContext.h"
 #include "support/ImageFixtures.h"
+#include "support/PanelInputSteps.h"
+#include "support/PumpLoop.h"
 
 namespace {
 
@@ -28,6 +38,48 @@ void ShowText(platform::Panel*, void* user) {
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::Begin("text", nullptr, ImGuiWindowFlags_NoDecoration);
   ImGui::TextUnformatted(static_cast<const std::string*>(user)->c_str());
+  ImGui::End();
+}
+
+// Two buttons that log their clicks, Ctrl held or not, a slider, and a
+// pop-up whose items log their choice.
+struct Widgets {
+  std::string log;
+  int slider = 0;
+  int item = 0;
+  float itemMiddle[2] = {-1, -1};  // of the pop-up's item 2, while it is open
+};
+const char* const kItems[] = {"zero", "one", "two", "three"};
+constexpr float kButtonA[2] = {40, 25}, kButtonB[2] = {140, 25};  // their middles
+constexpr float kSliderY = 90, kSliderLeft = 10, kSliderWidth = 180;
+
+void DrawWidgets(platform::Panel*, void* user) {
+  Widgets* widgets = static_cast<Widgets*>(user);
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+  ImGui::Begin("widgets", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+  for (const char* name : {"A", "B"}) {
+    const float* middle = name[0] == 'A' ? kButtonA : kButtonB;
+    ImGui::SetCursorPos(ImVec2(middle[0] - 30, middle[1] - 15));
+    if (ImGui::Button(name, ImVec2(60, 30)))
+      widgets->log += std::string(ImGui::GetIO().KeyCtrl ? "ctrl-" : "") + name + " ";
+  }
+  ImGui::SetCursorPos(ImVec2(kSliderLeft, kSliderY - 10));
+  ImGui::SetNextItemWidth(kSliderWidth);
+  ImGui::SliderInt("##slider", &widgets->slider, 0, 100);
+  ImGui::SetCursorPos(ImVec2(kSliderLeft, 120));
+  ImGui::SetNextItemWidth(100);
+  if (ImGui::BeginCombo("##popup", kItems[widgets->item])) {
+    for (int i = 0; i < 4; i++) {
+      if (ImGui::Selectable(kItems[i], i == widgets->item)) {
+        widgets->item = i;
+        widgets->log += std::string(kItems[i]) + " ";
+      }
+      ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+      if (i == 2) widgets->itemMiddle[0] = (min.x + max.x) / 2, widgets->itemMiddle[1] = (min.y + max.y) / 2;
+    }
+    ImGui::EndCombo();
+  }
   ImGui::End();
 }
 
@@ -42,10 +94,13 @@ class PanelTest : public ::testing::Test {
     panel = MakePanel("Test panel", CountFrame, &draws);
     ASSERT_NE(panel, nullptr);
   }
-  // A hidden 200 x 150 panel drawn by draw.
+  // A hidden 200 x 150 panel drawn by draw, away from the middle of the
+  // screen, where the display's own pointer rests and would send it moves.
   static platform::Panel* MakePanel(const char* title, platform::PanelDrawFn draw, void* user) {
     platform::PanelSpec spec;
     spec.window.title = title;
+    spec.window.x = 10;
+    spec.window.y = 10;
     spec.window.width = 200;
     spec.window.height = 150;
     spec.draw = draw;
@@ -112,9 +167,29 @@ TEST_F(PanelTest, PicturesAreScaledToTheirBoxAndAFailedLoadKeepsTheImageBefore) 
   EXPECT_EQ(image.texture, 0u);
 }
 
+// A skin picture whose header claims more than a picture may hold is refused
+// from its header: under a limit far below what its pixels would take, the
+// refusal is what comes back, with a line saying why.
+TEST_F(PanelTest, APictureTooLargeIsRefusedFromItsHeader) {
+  const std::string path = folder + "claims.png", output = folder + "output.txt";
+  const std::string png = testing_support::ClaimingPng(30000, 30000);
+  ASSERT_TRUE(testing_support::WriteBytes(path, png.data(), png.size()));
+  platform::PanelImage image;
+  int status = testing_support::RunWithAddressLimit(64u << 20, output, [&] {
+    return platform::LoadPanelImage(panel, path.c_str(), 160, 120, platform::kImageFit, &image) == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  std::vector<uint8_t> printed = testing_support::ReadBytes(output);
+  EXPECT_NE(std::string(printed.begin(), printed.end()).find("30000 x 30000 pixels"), std::string::npos);
+}
+
 TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {
   platform::DrawPanels();
   EXPECT_EQ(draws, 0) << "a hidden panel was drawn";
+  // With every panel hidden the redraws give the loop nothing to turn for:
+  // it may wait longer than a redraw's interval.
+  const int redrawMs = (int)(platform::kPanelTickSeconds * 1000) + 1;
+  EXPECT_TRUE(testing_support::PumpUntil([&] { return platform::GetLoopWaitMs() > redrawMs; }, 10));
   platform::ShowWindow(platform::GetPanelWindow(panel));
   platform::DrawPanels();
   platform::DrawPanels();
@@ -127,6 +202,7 @@ TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_GE(draws, 4);
+  EXPECT_LE(platform::GetLoopWaitMs(), redrawMs);
   EXPECT_TRUE(IsMainContextCurrent());
   platform::DestroyPanel(panel);
   panel = nullptr;
@@ -136,6 +212,52 @@ TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(draws, after) << "a destroyed panel was still drawn";
+}
+
+void DoNothing(void*) {}
+
+// With nothing else turning the loop (the animation paused), a shown panel
+// rests once nothing has reached the program for a short while: the loop may
+// wait longer than a redraw's interval. Any event, in whichever window, or a
+// posted callback wakes it: its widgets run again, a tick at a time. A tick
+// that turns the loop anyway (the animation drawing) keeps it lively.
+TEST_F(PanelTest, AShownPanelRestsWhileNothingHappensAndWakesAtAnyEvent) {
+  const int redrawMs = (int)(platform::kPanelTickSeconds * 1000) + 1;
+  auto rests = [&] { return platform::GetLoopWaitMs() > redrawMs; };
+  auto runsEveryTick = [&] { return platform::GetLoopWaitMs() <= redrawMs; };
+  platform::ShowWindow(platform::GetPanelWindow(panel));
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return draws > 0; }, 10));
+  EXPECT_TRUE(runsEveryTick()) << "a panel just shown rests before it settled";
+  ASSERT_TRUE(testing_support::PumpUntil(rests, 10)) << "a shown panel keeps the loop turning with nothing to do";
+
+  uint32_t mainWindow = SDL_GetWindowID(platform::GetSdlWindow(window));
+  const struct {
+    const char* what;
+    void (*wake)(uint32_t window);
+  } wakes[] = {
+      {"a key in another window",
+       [](uint32_t window) {
+         SDL_Event event = {};
+         event.type = SDL_KEYDOWN;
+         event.key.windowID = window;
+         event.key.keysym.sym = SDLK_a;
+         SDL_PushEvent(&event);
+       }},
+      {"a posted callback", [](uint32_t) { platform::PostToMainThread(DoNothing, nullptr); }},
+  };
+  for (const auto& w : wakes) {
+    SCOPED_TRACE(w.what);
+    int before = draws;
+    w.wake(mainWindow);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return draws > before && runsEveryTick(); }, 10));
+    EXPECT_TRUE(testing_support::PumpUntil(rests, 10));
+  }
+
+  int spinning = platform::AddRepeatingTick(0, DoNothing, nullptr);
+  // Longer than the panel stays lively after an event.
+  testing_support::PumpFor(700);
+  platform::RemoveRepeatingTick(spinning);
+  EXPECT_TRUE(runsEveryTick()) << "the panel rested while the loop turned anyway";
 }
 
 TEST_F(PanelTest, APanelPresentsOnlyWhenItsPictureChangesOrItIsShownAgain) {
@@ -179,6 +301,85 @@ TEST_F(PanelTest, APanelPresentsOnlyWhenItsPictureChangesOrItIsShownAgain) {
     EXPECT_EQ(platform::CountPanelPresents(shown) - settled, step.presents);
     EXPECT_TRUE(IsMainContextCurrent());
   }
+  platform::DestroyPanel(shown);
+}
+
+TEST_F(PanelTest, ClicksAndModifiersReachTheWidgetsInTheirOrderHoweverManyFallInOneFrame) {
+  Widgets widgets;
+  platform::Panel* shown = MakePanel("Widgets panel", DrawWidgets, &widgets);
+  ASSERT_NE(shown, nullptr);
+  platform::ShowWindow(platform::GetPanelWindow(shown));
+  for (int i = 0; i < 1000 && !platform::IsWindowVisible(platform::GetPanelWindow(shown)); i++) {
+    platform::PumpApplication();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(platform::IsWindowVisible(platform::GetPanelWindow(shown)));
+  // A pointer is over a widget only once its window has been laid out.
+  platform::DrawPanels();
+  platform::DrawPanels();
+  using testing_support::PanelInputStep;
+  const PanelInputStep pressA = {testing_support::kPress, kButtonA[0], kButtonA[1]};
+  const PanelInputStep releaseA = {testing_support::kRelease, kButtonA[0], kButtonA[1]};
+  const PanelInputStep pressB = {testing_support::kPress, kButtonB[0], kButtonB[1]};
+  const PanelInputStep releaseB = {testing_support::kRelease, kButtonB[0], kButtonB[1]};
+  const PanelInputStep ctrlDown = {testing_support::kCtrlDown}, ctrlUp = {testing_support::kCtrlUp};
+  const PanelInputStep later = {testing_support::kLaterFrames};
+  const float sliderEnd = kSliderLeft + kSliderWidth + 20;
+  const struct {
+    const char* what;
+    std::vector<PanelInputStep> steps;
+    const char* log;
+    int slider;
+  } cases[] = {
+      {"a press and its release", {pressA, releaseA}, "A ", 0},
+      {"two clicks on one button", {pressA, releaseA, pressA, releaseA}, "A A ", 0},
+      {"a click, then a click on the other button", {pressA, releaseA, pressB, releaseB}, "A B ", 0},
+      {"a Ctrl+click, then a plain click", {ctrlDown, pressA, releaseA, ctrlUp, pressA, releaseA}, "ctrl-A A ", 0},
+      {"a press in another window, released over a button",
+       {{testing_support::kPress, kButtonA[0], kButtonA[1], window}, releaseA},
+       "",
+       0},
+      // The drag's last move comes with its release.
+      {"a slider held, then dragged past its end and let go",
+       {{testing_support::kPress, kSliderLeft + 2, kSliderY},
+        later,
+        {testing_support::kPointerTo, kSliderLeft + kSliderWidth / 2, kSliderY},
+        {testing_support::kPointerTo, sliderEnd, kSliderY},
+        {testing_support::kRelease, sliderEnd, kSliderY}},
+       "",
+       100},
+  };
+  for (const auto& c : cases) {
+    for (bool together : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (together ? ", within one frame" : ", spread over frames"));
+      widgets = Widgets();
+      testing_support::DeliverPanelInput(shown, c.steps.data(), (int)c.steps.size(), together);
+      EXPECT_EQ(widgets.log, c.log);
+      EXPECT_EQ(widgets.slider, c.slider);
+    }
+  }
+
+  // More clicks in one frame than the queue holds lose some of them, but
+  // leave no button held: the next click counts.
+  widgets = Widgets();
+  std::vector<PanelInputStep> burst;
+  for (int i = 0; i < 50; i++) burst.insert(burst.end(), {pressA, releaseA});
+  testing_support::DeliverPanelInput(shown, burst.data(), (int)burst.size(), true);
+  const PanelInputStep clickB[] = {pressB, releaseB};
+  testing_support::DeliverPanelInput(shown, clickB, 2, false);
+  ASSERT_GE(widgets.log.size(), 4u);
+  EXPECT_EQ(widgets.log.substr(widgets.log.size() - 4), "A B ");
+
+  // A press held for one frame only still chooses an item of a pop-up.
+  widgets.log.clear();
+  const PanelInputStep openPopup[] = {{testing_support::kPress, kSliderLeft + 20, 130},
+                                      {testing_support::kRelease, kSliderLeft + 20, 130}};
+  testing_support::DeliverPanelInput(shown, openPopup, 2, false);
+  ASSERT_GE(widgets.itemMiddle[1], 0) << "the pop-up did not open";
+  const PanelInputStep chooseItem[] = {{testing_support::kPress, widgets.itemMiddle[0], widgets.itemMiddle[1]},
+                                       {testing_support::kRelease, widgets.itemMiddle[0], widgets.itemMiddle[1]}};
+  testing_support::DeliverPanelInput(shown, chooseItem, 2, true);
+  EXPECT_EQ(widgets.log, "two ");
   platform::DestroyPanel(shown);
 }
 

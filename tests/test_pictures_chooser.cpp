@@ -1,9 +1,10 @@
 // The pictures chooser and the sound settings through stand-in programs on
 // PATH: the chooser's arguments (types, message, the user's pictures folder),
-// 150 chosen files keeping the first 99, a cancel changing nothing, a path too
+// more than 99 chosen files keeping the first 99 and saying so, names that
+// hold the separator or a new line, a cancel changing nothing, a path too
 // long for its slot skipped, the media refresh, the skin left alone, no
 // chooser at all; the skin's own chooser; the sound settings' two programs
-// and their alert.
+// and their alert, and the notice when neither is there.
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,12 +19,15 @@
 
 #include "app/DelegateActions.h"
 #include "app/MediaSource.h"
+#include "app/Notices.h"
+#include "app/OnScreenMenu.h"
 #include "app/PicturesChooser.h"
 #include "app/RemotePanel.h"
 #include "app/Settings.h"
 #include "app/ThemeRegistry.h"
 #include "platform/Alert.h"
 #include "platform/Launch.h"
+#include "support/OverlayState.h"
 
 namespace {
 
@@ -83,6 +87,7 @@ class ChooserTest : public ::testing::Test {
     folder = mkdtemp(tmpl);
     bin = folder + "/bin";
     none = folder + "/none";
+    pictures = folder + "/pictures";
     mkdir(bin.c_str(), 0755);
     mkdir(none.c_str(), 0755);
     mkdir((folder + "/config").c_str(), 0755);
@@ -92,13 +97,20 @@ class ChooserTest : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     setenv("LUMIVEX_TEST_DIR", folder.c_str(), 1);
     WriteFile(folder + "/config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
-    // The stand-in chooser: records its arguments, answers with the fixture.
+    // The stand-in chooser: records its arguments and answers as zenity
+    // does, the fixture's paths (kept apart by NULs) joined by the separator
+    // it was given ("|" without one), then a newline.
     WriteScript(bin + "/zenity",
                 "printf '%s\\n' \"$@\" > \"$LUMIVEX_TEST_DIR/zenity-args\"\n"
-                "cat \"$LUMIVEX_TEST_DIR/zenity-output\"\n"
+                "sep='|'\n"
+                "for a; do case \"$a\" in --separator=*) sep=\"${a#--separator=}\";; esac; done\n"
+                "tr '\\000' \"$sep\" < \"$LUMIVEX_TEST_DIR/zenity-output\"\n"
+                "echo\n"
                 "exit \"$(cat \"$LUMIVEX_TEST_DIR/zenity-status\")\"\n");
+    mkdir(pictures.c_str(), 0755);
     platform::SetAlertsHeadless(true);
     platform::SetAlertObserver(OnAlert, &alerts);
+    testing_support::ResetOverlayState();
     pictureCount = 0;
     pictureIndex = 3;
     std::memset(userPictures, 0, sizeof userPictures);
@@ -115,7 +127,7 @@ class ChooserTest : public ::testing::Test {
   // Runs the chooser answering with these paths and status.
   void Choose(const std::vector<std::string>& paths, int status) {
     std::string output;
-    for (const std::string& p : paths) output += p + "\n";
+    for (const std::string& p : paths) output += (output.empty() ? "" : std::string(1, '\0')) + p;
     WriteFile(folder + "/zenity-output", output);
     WriteFile(folder + "/zenity-status", std::to_string(status));
     ASSERT_TRUE(ChooseUserPictures());
@@ -128,13 +140,19 @@ class ChooserTest : public ::testing::Test {
     }
     ASSERT_EQ(platform::CountLaunchedPrograms(), 0);
   }
-  static std::vector<std::string> Paths(int count) {
+  // Files that exist, as the chooser's answers name.
+  std::string Picture(const std::string& name) {
+    std::string path = pictures + "/" + name;
+    WriteFile(path, "");
+    return path;
+  }
+  std::vector<std::string> Paths(int count) {
     std::vector<std::string> paths;
-    for (int i = 0; i < count; i++) paths.push_back("/pictures/holiday " + std::to_string(i) + ".jpg");
+    for (int i = 0; i < count; i++) paths.push_back(Picture("holiday " + std::to_string(i) + ".jpg"));
     return paths;
   }
 
-  std::string folder, bin, none, savedPath;
+  std::string folder, bin, none, pictures, savedPath;
   Alerts alerts;
 };
 
@@ -153,16 +171,59 @@ TEST_F(ChooserTest, TheChooserAsksForPicturesInTheUsersFolder) {
       << FilterFrom(args);
 }
 
-TEST_F(ChooserTest, OneHundredAndFiftyPicturesKeepTheFirst99) {
-  Choose(Paths(150), 0);
-  EXPECT_EQ(pictureCount, 99);
-  EXPECT_STREQ(userPictures[0], "/pictures/holiday 0.jpg");
-  EXPECT_STREQ(userPictures[98], "/pictures/holiday 98.jpg");
-  EXPECT_EQ(pictureIndex, -1);
-  EXPECT_EQ(mediaRefresh, 1);  // the themes take the new pictures up
-  EXPECT_EQ(lastMediaRefresh, 0);
-  EXPECT_EQ(currPicture, 0);  // the remote panel took up the first new picture
-  EXPECT_STREQ(userSkin, "/skins/mine.png");
+// Past 99 the first 99 are kept, and the message box says how many of how
+// many.
+TEST_F(ChooserTest, MoreThan99PicturesKeepTheFirst99AndSaySo) {
+  const struct {
+    int chosen;
+    const char* said;  // the message's text; "" none
+  } cases[] = {{99, ""}, {150, "The first 99 of the 150 chosen pictures were kept"},
+               {5000, "The first 99 of the 5000 chosen pictures were kept"}};
+  const std::vector<std::string> paths = Paths(5000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    testing_support::ResetOverlayState();
+    testing::internal::CaptureStdout();
+    Choose(std::vector<std::string>(paths.begin(), paths.begin() + c.chosen), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(pictureCount, 99);
+    EXPECT_EQ(std::string(userPictures[0]), paths[0]);
+    EXPECT_EQ(std::string(userPictures[98]), paths[98]);
+    EXPECT_EQ(pictureIndex, -1);
+    EXPECT_EQ(mediaRefresh, 1);  // the themes take the new pictures up
+    EXPECT_EQ(lastMediaRefresh, 0);
+    EXPECT_EQ(currPicture, 0);  // the remote panel took up the first new picture
+    EXPECT_STREQ(userSkin, "/skins/mine.png");
+    EXPECT_STREQ(messageText, c.said);
+    EXPECT_EQ(messageAlpha, *c.said ? 1.0f : 0.0f);
+    if (*c.said) {
+      EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    }
+  }
+}
+
+// A name may hold any byte but NUL and '/', the separator's too: the answer
+// is read against the files that exist, and what names none is dropped with
+// a line (zenity prints "(null)" for a name that is not UTF-8).
+TEST_F(ChooserTest, NamesHoldingNewLinesOrTheSeparatorAreOnePictureEach) {
+  // "d\x1f/e.jpg" beside a file "d": cut at the separator, "d" exists and
+  // "/e.jpg" does not; read whole, both are pictures.
+  mkdir((pictures + "/d\x1f").c_str(), 0755);
+  const std::vector<std::string> chosen = {
+      Picture("a.jpg"),  Picture("b\nc.jpg"),        pictures + "/gone.jpg", Picture("f\x1fg.jpg"),
+      Picture("h\x1f"),  "(null)",                    Picture("d\x1f/e.jpg"), Picture("d"),
+      Picture("bar|and\x01.jpg"), Picture("\x1f\x1f.png"), Picture("line end\n"),
+  };
+  std::vector<std::string> expected = chosen;
+  expected.erase(expected.begin() + 5);
+  expected.erase(expected.begin() + 2);
+  testing::internal::CaptureStdout();
+  Choose(chosen, 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::vector<std::string>(userPictures, userPictures + pictureCount), expected);
+  for (const char* skipped : {"/gone.jpg names no file", "(null) names no file"})
+    EXPECT_NE(out.find(skipped), std::string::npos) << skipped << " in\n" << out;
+  EXPECT_STREQ(messageText, "");
 }
 
 // The skin's chooser: one picture of the skin types, in the same folder; the
@@ -205,20 +266,22 @@ TEST_F(ChooserTest, ACancelChangesNothing) {
 }
 
 TEST_F(ChooserTest, APathTooLongForItsSlotIsSkippedNotCut) {
-  std::string longPath = "/pictures/" + std::string(250, 'x') + ".jpg";  // 264 bytes
-  std::string fits = "/" + std::string(249, 'y') + ".jpg";              // 254 bytes, the most a slot holds
+  std::string longPath = Picture(std::string(250, 'x') + ".jpg");  // over 254 bytes
+  // 254 bytes, the most a slot holds.
+  std::string fits = Picture(std::string(254 - pictures.size() - 1 - 4, 'y') + ".jpg");
+  ASSERT_EQ(fits.size(), 254u);
   testing::internal::CaptureStdout();
-  Choose({"/pictures/a.jpg", longPath, fits, "/pictures/b.png"}, 0);
+  Choose({Picture("a.jpg"), longPath, fits, Picture("b.png")}, 0);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(pictureCount, 3);
-  EXPECT_STREQ(userPictures[0], "/pictures/a.jpg");
+  EXPECT_EQ(std::string(userPictures[0]), pictures + "/a.jpg");
   EXPECT_STREQ(userPictures[1], fits.c_str());
-  EXPECT_STREQ(userPictures[2], "/pictures/b.png");
+  EXPECT_EQ(std::string(userPictures[2]), pictures + "/b.png");
   EXPECT_NE(out.find("was skipped"), std::string::npos) << out;
 }
 
 TEST_F(ChooserTest, NothingChosenRequestsNoRefresh) {
-  Choose({std::string(300, 'z')}, 0);
+  Choose({Picture(std::string(250, 'z') + ".jpg")}, 0);  // too long for a slot
   EXPECT_EQ(pictureCount, 0);
   EXPECT_EQ(mediaRefresh, 0);
 }
@@ -237,10 +300,11 @@ TEST_F(ChooserTest, SoundSettingsOpenTheFirstProgramFoundThenTheAlert) {
   const struct {
     bool mixer, settings;
     const char* opened;
+    const char* notice;
   } cases[] = {
-      {true, true, "pavucontrol --tab=2\n"},
-      {false, true, "gnome-control-center sound\n"},
-      {false, false, ""},
+      {true, true, "pavucontrol --tab=2\n", ""},
+      {false, true, "gnome-control-center sound\n", ""},
+      {false, false, "", "neither pavucontrol nor gnome-control-center is installed"},
   };
   for (const auto& c : cases) {
     std::remove((bin + "/pavucontrol").c_str());
@@ -252,9 +316,14 @@ TEST_F(ChooserTest, SoundSettingsOpenTheFirstProgramFoundThenTheAlert) {
     setenv("PATH", (bin + ":" + none).c_str(), 1);
     setenv("LUMIVEX_TEST_DIR", folder.c_str(), 1);
     alerts.seen.clear();
+    ClearPendingNotices();
     OpenSoundPrefs(nullptr);
     WaitForChildren();
     EXPECT_EQ(ReadFile(folder + "/opened"), c.opened);
+    std::string notice;
+    TakePendingNotice("No sound settings program found", &notice);
+    EXPECT_EQ(notice, c.notice);
+    EXPECT_EQ(CountPendingNotices(), 0);
     ASSERT_EQ(alerts.seen.size(), 1u);
     EXPECT_EQ(alerts.seen[0], "Lumivex Audio Source: Please restart the app if the input source was changed");
   }

@@ -28,6 +28,7 @@
 #include "app/LumivexView.h"
 #include "app/MediaSource.h"
 #include "app/OnScreenMenu.h"
+#include "app/PanelPlacement.h"
 #include "app/PlaybackSetters.h"
 #include "app/RemoteControls.h"
 #include "app/RemotePanel.h"
@@ -266,8 +267,12 @@ class RemotePanelTest : public testing_support::EngineTest {
     // Out of the panel's way, so the server shows the panel whole.
     platform::SetWindowFrame(window, 1100, 900, width, height);
     ASSERT_TRUE(CreateRemotePanel());
+    // The animation drawing its frames, as it does unless paused: the panel
+    // then runs its widgets at its own rate, event or none.
+    drawingTick = platform::AddRepeatingTick(0, DrawNothing, nullptr);
   }
   void TearDown() override {
+    platform::RemoveRepeatingTick(drawingTick);
     DestroyRemotePanel();
     EXPECT_EQ(remotePanel, nullptr);
     mainWindow = nullptr;
@@ -275,6 +280,8 @@ class RemotePanelTest : public testing_support::EngineTest {
     menuLocked = 0;
     EngineTest::TearDown();
   }
+  static void DrawNothing(void*) {}
+  int drawingTick = -1;
   unsigned long PanelId() { return platform::GetNativeWindowId(remotePanel); }
   void PumpFrames(long frames) {
     long until = platform::CountPanelFrames(remoteOutlets.panel) + frames;
@@ -340,6 +347,23 @@ TEST_F(RemotePanelTest, EachStoredSizeAndEachPressGivesItsFrameWithTheTopLeftFix
   }
 }
 
+// Saved on a monitor that is gone, the panel comes back beside the
+// animation on the first screen, and that origin is the one kept.
+TEST_F(RemotePanelTest, ALaunchBringsAPanelSavedOffTheScreensBackBesideTheAnimation) {
+  platform::WindowFrame screen;
+  ASSERT_TRUE(platform::GetScreenUsableFrame(0, &screen));
+  remotePosX = screen.x + screen.width + 300;
+  remotePosY = 50;
+  Launch();
+  int x, y, w, h;
+  platform::GetWindowFrame(window, &x, &y, &w, &h);
+  platform::WindowFrame beside = PlacePanel(screen, {x, y, w, h}, 780, 600, nullptr, 0);
+  EXPECT_TRUE(PumpUntil([&] { return FrameIs(beside.x, beside.y, 780, 600); }, 30)) << FrameText();
+  EXPECT_EQ(remotePosX, beside.x);
+  EXPECT_EQ(remotePosY, beside.y);
+  EXPECT_TRUE(IsPointOnScreens(beside.x, beside.y, &screen, 1));
+}
+
 TEST_F(RemotePanelTest, ClicksAtTheRecordedRectanglesReachTheirActions) {
   wantedFPS = 60;
   changeSceneMode = 0;  // Manual
@@ -383,6 +407,38 @@ TEST_F(RemotePanelTest, AClickInTheMainWindowOverThePanelReachesNoWidget) {
   PumpFrames(3);
   ASSERT_TRUE(testing_support::ClickAt(0, x, y));
   EXPECT_TRUE(PumpUntil([] { return wantedFPS == 1000; }));
+}
+
+// Typed into the panel, the animation's keys act as in its own window (a
+// full-screen switch leaves the panel the keyboard); Space does nothing, as
+// the shown panel locks the on-screen menu, and nothing reaches the
+// animation while a text field of the panel has the keyboard.
+TEST_F(RemotePanelTest, TheAnimationsKeysWorkFromThePanelOutsideItsTextFields) {
+  // Shown without the launch's one-second tick, which would take Escape
+  // out of escapePressed again.
+  PrepareRemote();
+  ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(remotePanel); }));
+  escapePressed = 0;
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "Escape"));
+  EXPECT_TRUE(PumpUntil([] { return escapePressed == 1; })) << "Escape typed into the panel did not reach the view";
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "space"));
+  PumpFrames(5);
+  EXPECT_EQ(menuVisible, 0);
+
+  escapePressed = 0;
+  remoteControls.midi.keyValueField[0].enabled = true;
+  Click("MIDIKeyValue0", -1);
+  ASSERT_TRUE(PumpUntil([] { return platform::IsPanelTakingText(remoteOutlets.panel); }))
+      << "the click did not give the field the keyboard";
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "7"));
+  EXPECT_TRUE(PumpUntil([] {
+    int typed = remoteControls.midi.keyValueField[0].value;
+    return typed == 7 || typed == 70;
+  })) << "the field did not take the key: " << remoteControls.midi.keyValueField[0].value;
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "Escape"));
+  PumpFrames(5);
+  EXPECT_EQ(escapePressed, 0) << "Escape typed into the text field reached the animation";
+  escapePressed = 0;
 }
 
 TEST_F(RemotePanelTest, ThePanelRunsItsWidgetsByItselfAtAboutThirtyTimesASecond) {

@@ -1,18 +1,26 @@
 // Screenshots: the frame just drawn, from the back buffer, as a PNG that
 // decodes to what was drawn, for any viewport width; and the screenshot key's
-// road: the desktop folder, the file's number, the sound and the flash, and
-// the shots that are refused.
+// road: the desktop folder, the file's number, the save on the worker, the
+// sound and the flash, and the shots that are refused or fail to be written
+// (a file-size limit stands in for a full disk).
 #include <FreeImage.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/OnScreenMenu.h"
@@ -21,6 +29,7 @@
 #include "engine/FilePaths.h"
 #include "support/EngineTestContext.h"
 #include "support/ImageFixtures.h"
+#include "support/PumpLoop.h"
 #include "support/TestPattern.h"
 #include "support/WaitFor.h"
 
@@ -71,8 +80,9 @@ TEST_F(ScreenshotTest, WithoutAPathTheFirstFreeNumberInTheResourceFolder) {
   EXPECT_TRUE(std::filesystem::exists(bundle + "/Contents/Resources/screen2.png"));
 }
 
-// The key's road: GrabScene asks, the next drawn frame is saved by the
-// present hook. HOME and the configuration folder are the test's own.
+// The key's road: GrabScene asks, the present hook reads the next drawn
+// frame, the worker writes it and the loop's posted callback reports it.
+// HOME and the configuration folder are the test's own.
 class GrabSceneTest : public ScreenshotTest {
  protected:
   void SetUp() override {
@@ -91,6 +101,7 @@ class GrabSceneTest : public ScreenshotTest {
     messageTitle[0] = 0;
   }
   void TearDown() override {
+    FinishScreenshots();
     if (!numbered.empty()) testing_support::RemoveFolder(numbered);
     FreeScreenshotSound();
     for (auto& [name, value] : saved) {
@@ -112,8 +123,22 @@ class GrabSceneTest : public ScreenshotTest {
   }
   void Shoot() {
     GrabScene();
+    DrawFrame();
+    AwaitSaves();
+  }
+  void DrawFrame() {
     testing_support::FakeClock::now += 30;
     e->RenderFrame();
+  }
+  void AwaitSaves() {
+    EXPECT_TRUE(testing_support::PumpUntil([] { return CountScreenshotsSaving() == 0; })) << "a save never ended";
+  }
+  std::vector<std::string> ListDesktop() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(desktop, error))
+      names.push_back(entry.path().filename().string());
+    return names;
   }
   bool Exists(const std::string& path) { return std::filesystem::exists(path); }
   std::string desktop;
@@ -142,8 +167,8 @@ TEST_F(GrabSceneTest, TheNextDrawnFrameIsSavedThenFlashed) {
   // Nothing is taken until a frame is drawn.
   EXPECT_FALSE(Exists(desktop + "Lumivex1.png"));
   testing::internal::CaptureStdout();
-  testing_support::FakeClock::now += 30;
-  e->RenderFrame();
+  DrawFrame();
+  AwaitSaves();
   std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("Screenshot saved: " + desktop + "Lumivex1.png"), std::string::npos) << printed;
   // The missing folder was made; the file holds the frame before the flash.
@@ -153,14 +178,112 @@ TEST_F(GrabSceneTest, TheNextDrawnFrameIsSavedThenFlashed) {
   EXPECT_EQ(e->fadeStep, -0.08f);
   // The flash's first frame steps it; a second shot while it runs gives a
   // second file and leaves the running flash alone.
-  testing_support::FakeClock::now += 30;
-  e->RenderFrame();
+  DrawFrame();
   float alpha = e->fadeColor[3];
   EXPECT_LT(alpha, 1.0f);
   Shoot();
   EXPECT_TRUE(Exists(desktop + "Lumivex2.png"));
   EXPECT_LT(e->fadeColor[3], 1.0f);
   EXPECT_EQ(screenshotRequested, 0);
+}
+
+// A writer that holds every save back until released, and one that takes
+// its time, standing in for the encoder on a large frame.
+std::atomic<bool> savesReleased{true};
+int WriteWhenReleased(const ScreenshotFrame& frame, const char* path, int* error) {
+  while (!savesReleased.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return WriteScreenshotFile(frame, path, error);
+}
+int WriteSlowly(const ScreenshotFrame& frame, const char* path, int* error) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  return WriteScreenshotFile(frame, path, error);
+}
+
+// Shots taken while the ones before are still being saved: each its own
+// number and its own frame; one past the saves the worker holds is refused.
+TEST_F(GrabSceneTest, ShotsTakenWhileOthersAreSavedGetNumbersOfTheirOwn) {
+  e->overlayHook = [](Engine* engine) {
+    testing_support::DrawNoise(engine->viewportWidth, engine->viewportHeight, (unsigned)engine->frameCount);
+  };
+  static std::vector<std::vector<uint8_t>> frames;
+  frames.clear();
+  e->presentHook = [](Engine* engine) {
+    frames.push_back(testing_support::ReadFrameRgb(engine->viewportWidth, engine->viewportHeight));
+    TakeRequestedScreenshot(engine);
+  };
+  savesReleased = false;
+  writeScreenshot = WriteWhenReleased;
+  testing::internal::CaptureStdout();
+  for (int n = 1; n <= kMaxScreenshotsSaving + 1; n++) {
+    GrabScene();
+    DrawFrame();
+  }
+  EXPECT_EQ(CountScreenshotsSaving(), kMaxScreenshotsSaving);
+  EXPECT_EQ(std::string(messageTitle), "Screenshot not saved");
+  EXPECT_EQ(std::string(messageText), "the shots before it are still being saved");
+  savesReleased = true;
+  AwaitSaves();
+  std::string printed = testing::internal::GetCapturedStdout();
+  writeScreenshot = WriteScreenshotFile;
+  ASSERT_EQ(frames.size(), (size_t)kMaxScreenshotsSaving + 1);
+  for (int n = 1; n <= kMaxScreenshotsSaving; n++) {
+    SCOPED_TRACE(n);
+    std::string path = desktop + "Lumivex" + std::to_string(n) + ".png";
+    EXPECT_NE(printed.find("Screenshot saved: " + path + "\n"), std::string::npos) << printed;
+    int w = 0, h = 0;
+    std::vector<uint8_t> saved = testing_support::ReadPngRgb(path, &w, &h);
+    EXPECT_EQ(testing_support::LargestChannelDifference(saved, frames[n - 1]), 0);
+  }
+  EXPECT_EQ(ListDesktop().size(), (size_t)kMaxScreenshotsSaving);
+}
+
+// The close path's: a save still being written when the program ends is
+// finished, and its line printed, before the end goes on.
+TEST_F(GrabSceneTest, FinishingWaitsForTheSavesStillBeingWritten) {
+  writeScreenshot = WriteSlowly;
+  testing::internal::CaptureStdout();
+  GrabScene();
+  DrawFrame();
+  FinishScreenshots();
+  std::string printed = testing::internal::GetCapturedStdout();
+  writeScreenshot = WriteScreenshotFile;
+  EXPECT_NE(printed.find("Screenshot saved: " + desktop + "Lumivex1.png\n"), std::string::npos) << printed;
+  testing_support::ExpectTestPattern(desktop + "Lumivex1.png", width, height);
+  EXPECT_EQ(CountScreenshotsSaving(), 0);
+  // The program is going: no flash is started for it.
+  EXPECT_EQ(e->fadeActive, 0);
+}
+
+// Past the limit a write fails as on a full disk (EFBIG, the signal that
+// would end the process ignored): the first write of the PNG is cut short,
+// the next refused.
+TEST_F(GrabSceneTest, AWriteThatFailsLeavesNoFileSaysWhyAndKeepsTheNumberFree) {
+  e->overlayHook = [](Engine* engine) {
+    testing_support::DrawNoise(engine->viewportWidth, engine->viewportHeight, 7);
+  };
+  struct rlimit unlimited;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  struct rlimit small = {4096, unlimited.rlim_max};
+  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Shoot();
+  setrlimit(RLIMIT_FSIZE, &unlimited);
+  std::string printed = testing::internal::GetCapturedStdout();
+  std::signal(SIGXFSZ, handler);
+  std::string why = "cannot write " + desktop + "Lumivex1.png: " + std::strerror(EFBIG);
+  EXPECT_NE(printed.find("Screenshot not saved: " + why + "\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Screenshot saved"), std::string::npos) << printed;
+  EXPECT_EQ(std::string(messageTitle), "Screenshot not saved");
+  EXPECT_EQ(std::string(messageText), why);
+  EXPECT_EQ(e->fadeActive, 0);
+  EXPECT_EQ(screenshotSound, nullptr);
+  // Neither the file nor the temporary one it was written as is left.
+  EXPECT_TRUE(ListDesktop().empty()) << ListDesktop()[0];
+
+  Shoot();
+  EXPECT_TRUE(Exists(desktop + "Lumivex1.png"));
+  EXPECT_GT(std::filesystem::file_size(desktop + "Lumivex1.png"), (uintmax_t)small.rlim_cur);
 }
 
 TEST_F(GrabSceneTest, NothingIsAskedWithoutAReadyEngine) {

@@ -1,7 +1,9 @@
 // Loading and saving the settings: every load rule on a store that holds the
 // value, a save and load round trip of every key, the first launch, and the
-// faults a hand-edited store can hold (orders that are no permutation,
-// negative and oversized counts, strings longer than their fields).
+// faults a hand-edited store can hold (orders that are no permutation and how
+// they are mended, negative and oversized counts, strings longer than their
+// fields, values that no choice of the program gives); a save that cannot be
+// written, told once a run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,8 +11,11 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/MediaSource.h"
+#include "app/Notices.h"
 #include "app/Settings.h"
 #include "app/StartController.h"
 #include "app/SyphonOutput.h"
@@ -18,6 +23,7 @@
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
+#include "platform/Alert.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -156,8 +162,8 @@ TEST_F(SettingsTest, LoadRulesClampOrReplaceValues) {
          EXPECT_EQ(engine->eyeAngle, 1.5f);
          EXPECT_EQ(engine->eyeDistance, 0.25f);
        }},
-      {"a wider number than 32 bits saturates", [](SettingsStore* s) { SetSettingInteger(s, "changeSceneDelay", 1LL << 40); },
-       [] { EXPECT_EQ(changeSceneDelay, INT32_MAX); }},
+      {"a wider number than 32 bits saturates", [](SettingsStore* s) { SetSettingInteger(s, "midiKeyValue0", 1LL << 40); },
+       [] { EXPECT_EQ(midiKeyValue[0], INT32_MAX); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,14 +198,19 @@ TEST_F(SettingsTest, ThemeCountBoundsTheEntriesRead) {
   }
 }
 
-TEST_F(SettingsTest, AnOrderThatIsNoPermutationFallsBackToTheIdentity) {
+// A reversed order with one bad entry keeps the rest of the user's
+// arrangement: the bad entry's place closes up, the theme it displaced comes
+// last, and the enabled flags stay as stored.
+TEST_F(SettingsTest, AnOrderWithABadEntryKeepsTheRestOfItsArrangement) {
   const struct {
     const char* what;
     int position;
     int64_t value;
+    int dropped;  // the place that closes up
+    int missing;  // the theme that comes last
   } cases[] = {
-      {"a repeated theme", 5, 4}, {"index 92", 0, 92}, {"a negative index", 91, -1},
-      {"a huge index", 30, 1LL << 33},
+      {"a repeated theme", 5, 4, 87, 86}, {"index 92", 0, 92, 0, 91}, {"a negative index", 91, -1, 91, 0},
+      {"a huge index", 30, 1LL << 33, 30, 61},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -207,13 +218,16 @@ TEST_F(SettingsTest, AnOrderThatIsNoPermutationFallsBackToTheIdentity) {
     SetStartupValues();
     MarkWritten();
     SetSettingInteger(&store, "totThemes", 92);
+    std::vector<int> expected;
     for (int i = 0; i < 92; i++) {
-      SetSettingBool(&store, Key("theme%d", i).c_str(), true);
-      SetSettingInteger(&store, Key("Sort%d", i).c_str(), 91 - i);
+      SetSettingBool(&store, Key("theme%d", i).c_str(), i % 3 != 1);
+      SetSettingInteger(&store, Key("Sort%d", i).c_str(), i == c.position ? c.value : 91 - i);
+      if (i != c.dropped) expected.push_back(i == c.position ? (int)c.value : 91 - i);
     }
-    SetSettingInteger(&store, Key("Sort%d", c.position).c_str(), c.value);
+    expected.push_back(c.missing);
     LoadSettings();
-    for (int i = 0; i < 92; i++) EXPECT_EQ(themeOrder[i], i);
+    EXPECT_EQ(std::vector<int>(themeOrder, themeOrder + 92), expected);
+    for (int i = 1; i < 92; i++) EXPECT_EQ(themeTable[i].enabled, i % 3 != 1) << i;
   }
 }
 
@@ -352,10 +366,19 @@ TEST_F(SettingsTest, EveryKeyOfTheTableIsWrittenAndReadBack) {
   // load-rule cases cover them.
   const std::set<std::string> replacedAtLoad = {"charset", "grabRate", "feedEnabled", "audioSource",
                                                 "useMidi"};
+  // Keys whose choices are few load only those; each takes one that is not
+  // its start-up value.
   auto intFor = [](int row, const char* key) {
-    // A media source outside 0..2 loads as 0.
-    return std::string(key) == "useAlternateTexture" ? 2 : 100 + row;
+    const std::pair<std::string, int> chosen[] = {
+        {"changeSceneMode", -1}, {"changeSceneDelay", 45000}, {"wantedFPS", 30},        {"useAlternateTexture", 2},
+        {"transition", 2},       {"skin", 11},                {"miniRemote", 2},        {"midiPortNumber", 3},
+        {"midiControlCode0", 208}, {"midiControlCode1", 224}, {"midiControlCode2", 176}, {"midiSensitivity", 150}};
+    for (const auto& c : chosen)
+      if (c.first == key) return c.second;
+    return 100 + row;
   };
+  // The eye settings' slider gives 0 .. 10.
+  auto floatFor = [](int row) { return 1.5f + row % 4; };
   auto textFor = [](int row) { return Key("/text/%d", row); };
   auto field = [](const SettingRow& row) { return (char*)engine + row.engineField; };
 
@@ -379,7 +402,7 @@ TEST_F(SettingsTest, EveryKeyOfTheTableIsWrittenAndReadBack) {
         for (int p = 0; p < 92; p++) themeOrder[p] = 91 - p;
         break;
       case kSettingEngineFlag: *(uint8_t*)field(row) = 1; break;
-      case kSettingEngineFloat: *(float*)field(row) = 0.5f + i; break;
+      case kSettingEngineFloat: *(float*)field(row) = floatFor(i); break;
       case kSettingAtomicInteger: ((std::atomic<int>*)row.variable)->store(intFor(i, row.key)); break;
       case kSettingMarker:
       case kSettingFixed: break;
@@ -403,8 +426,8 @@ TEST_F(SettingsTest, EveryKeyOfTheTableIsWrittenAndReadBack) {
       case kSettingAtomicInteger: EXPECT_EQ(GetSettingInteger(&store, row.key), intFor(i, row.key)); break;
       case kSettingFlag:
       case kSettingEngineFlag: EXPECT_TRUE(GetSettingBool(&store, row.key)); break;
-      case kSettingFloat:
-      case kSettingEngineFloat: EXPECT_EQ(GetSettingFloat(&store, row.key), 0.5f + i); break;
+      case kSettingFloat: EXPECT_EQ(GetSettingFloat(&store, row.key), 0.5f + i); break;
+      case kSettingEngineFloat: EXPECT_EQ(GetSettingFloat(&store, row.key), floatFor(i)); break;
       case kSettingText:
       case kSettingTextIfPresent: EXPECT_EQ(GetSettingString(&store, row.key), textFor(i)); break;
       case kSettingMediaRate: EXPECT_EQ(GetSettingInteger(&store, row.key), 1); break;
@@ -450,13 +473,66 @@ TEST_F(SettingsTest, EveryKeyOfTheTableIsWrittenAndReadBack) {
         break;
       case kSettingThemeOrder: EXPECT_EQ(themeOrder[0], 91); break;
       case kSettingEngineFlag: EXPECT_EQ(*(uint8_t*)field(row), 1); break;
-      case kSettingEngineFloat: EXPECT_EQ(*(float*)field(row), 0.5f + i); break;
+      case kSettingEngineFloat: EXPECT_EQ(*(float*)field(row), floatFor(i)); break;
       case kSettingAtomicInteger:
         EXPECT_EQ(((std::atomic<int>*)row.variable)->load(), intFor(i, row.key));
         break;
       case kSettingMarker:
       case kSettingFixed: break;
     }
+  }
+}
+
+// The value a load leaves in the variable of the key's row.
+double GetLoadedValue(const char* key) {
+  for (int i = 0; i < settingRowCount; i++) {
+    const SettingRow& row = settingRows[i];
+    if (std::strcmp(row.key, key) != 0) continue;
+    if (row.kind == kSettingEngineFloat) return *(const float*)((const char*)engine + row.engineField);
+    return *(const int32_t*)row.variable;
+  }
+  ADD_FAILURE() << "no row " << key;
+  return 0;
+}
+
+TEST_F(SettingsTest, AValueNoChoiceGivesLoadsAsOneItGivesAndTheChoicesLoadAsStored) {
+  const struct {
+    const char* key;
+    double stored, loaded;
+  } cases[] = {
+      // A choice outside its set: the start-up value.
+      {"changeSceneMode", -1, -1}, {"changeSceneMode", 1, 1}, {"changeSceneMode", 2, 0},
+      {"changeSceneMode", INT32_MAX, 0}, {"transition", 0, 0}, {"transition", 2, 2}, {"transition", 3, 1},
+      {"transition", -1, 1}, {"skin", 0, 0}, {"skin", 11, 11}, {"skin", 12, 1}, {"skin", -1, 1},
+      {"miniRemote", 2, 2}, {"miniRemote", 3, 0}, {"miniRemote", -1, 0},
+      {"midiControlCode0", 176, 176}, {"midiControlCode0", 145, 144}, {"midiControlCode2", 0, 1442},
+      // An origin no window can have: unset.
+      {"remotePosX", -32768, -32768}, {"remotePosX", 32767, 32767}, {"remotePosY", 32768, -1},
+      {"themesPosX", -32769, -1}, {"themesPosY", 2e9, -1},
+      // No port the input menu can list: none.
+      {"midiPortNumber", -1, -1}, {"midiPortNumber", 62, 62}, {"midiPortNumber", 63, -1},
+      {"midiPortNumber", -2, -1},
+      // The frame rate: the nearest of the rates.
+      {"wantedFPS", 15, 15}, {"wantedFPS", 30, 30}, {"wantedFPS", 60, 60}, {"wantedFPS", 1000, 1000},
+      {"wantedFPS", 0, 15}, {"wantedFPS", -5, 15}, {"wantedFPS", 23, 30}, {"wantedFPS", 46, 60},
+      {"wantedFPS", 531, 1000}, {"wantedFPS", INT32_MAX, 1000},
+      // An amount: the nearest end of what its control offers.
+      {"changeSceneDelay", 1000, 1000}, {"changeSceneDelay", 300000, 300000}, {"changeSceneDelay", 999, 1000},
+      {"changeSceneDelay", -5000, 1000}, {"changeSceneDelay", 300001, 300000},
+      {"midiSensitivity", 200, 200}, {"midiSensitivity", 201, 200},
+      {"eyeAngle", 10, 10}, {"eyeAngle", 10.5, 10}, {"eyeAngle", -0.5, 0}, {"eyeDistance", 0.4, 0.4f},
+      {"eyeDistance", 1e300, 10},
+      // Any number a user can type.
+      {"midiKeyValue1", -70000, -70000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+    ClearSettings(&store);
+    SetStartupValues();
+    MarkWritten();
+    SetSettingDouble(&store, c.key, c.stored);
+    LoadSettings();
+    EXPECT_EQ(GetLoadedValue(c.key), c.loaded);
   }
 }
 
@@ -523,15 +599,63 @@ TEST_F(SettingsTest, ADamagedFileStartsLikeAFirstLaunch) {
   CloseSettingsStore(&reread);
 }
 
+void CollectAlert(const char* title, const char* text, void* user) {
+  ((std::vector<std::string>*)user)->push_back(std::string(title) + ": " + text);
+}
+
+// A file where the settings folder should be refuses every write, as a
+// read-only or full folder does (and root, who runs some test machines, is
+// refused it too).
+TEST_F(SettingsTest, AFailedSaveIsToldOnceARunAndAtTheCloseInAnAlert) {
+  std::string blocked = folder + "/blocked";
+  FILE* f = fopen(blocked.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  OpenSettingsStore(&store, blocked + "/settings.json");  // nothing to read there either
+  std::vector<std::string> alerts;
+  SetAlertsHeadless(true);
+  SetAlertObserver(CollectAlert, &alerts);
+  ClearPendingNotices();
+
+  testing::internal::CaptureStdout();
+  LoadSettings();  // a first launch saves at once
+  EXPECT_FALSE(SaveSettings());
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Settings not saved: cannot write " + blocked +
+                                                        "/settings.json (Not a directory)\n"),
+            std::string::npos);
+  std::string why;
+  EXPECT_TRUE(TakePendingNotice("Settings not saved", &why));
+  EXPECT_EQ(why, "cannot write " + blocked + "/settings.json (Not a directory)");
+  EXPECT_EQ(CountPendingNotices(), 0);  // the second failure is not told again
+  TellUnsavedSettingsInAlert();
+  EXPECT_TRUE(alerts.empty());
+
+  // The next run, whose only save is the close's: its notice would never be
+  // drawn, so the close path puts it in a box.
+  SetStartupValues();
+  EXPECT_FALSE(SaveSettings());
+  TellUnsavedSettingsInAlert();
+  EXPECT_EQ(alerts, std::vector<std::string>{"Settings not saved: " + why});
+  EXPECT_EQ(CountPendingNotices(), 0);
+
+  ASSERT_TRUE(OpenSettingsStore(&store, path));
+  SetStartupValues();
+  EXPECT_TRUE(SaveSettings());
+  TellUnsavedSettingsInAlert();
+  EXPECT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(CountPendingNotices(), 0);
+  SetAlertObserver(nullptr, nullptr);
+}
+
 TEST_F(SettingsTest, ValuesOfTheWrongTypeReadAsTheirConversion) {
   MarkWritten();
-  SetSettingString(&store, "wantedFPS", "thirty");
+  SetSettingString(&store, "midiKeyValue0", "thirty");
   SetSettingString(&store, "totThemes", "3");
   SetSettingString(&store, "theme1", "NO");
   SetSettingInteger(&store, "feedURL", 77);
   SetSettingString(&store, "Sort0", "oops");  // reads as 0: still the identity
   LoadSettings();
-  EXPECT_EQ(wantedFPS, 0);
+  EXPECT_EQ(midiKeyValue[0], 0);
   EXPECT_EQ(themeTable[1].enabled, 0);
   EXPECT_EQ(themeTable[3].enabled, 1);
   EXPECT_EQ(themeOrder[0], 0);

@@ -1,12 +1,16 @@
 // The settings store: typed values, presence, conversions, the JSON file's
-// round trip, damaged files and failed writes.
+// round trip, damaged files, files that are no settings file (a device, a
+// pipe, a folder, an oversized file) and failed writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -142,6 +146,70 @@ TEST_F(SettingsStoreTest, DamagedFilesAreKeptAsideAndTheStoreStartsEmpty) {
   }
 }
 
+// What the path names is the user's to choose; whatever it is, the program
+// starts at once with an empty store, moves the thing itself aside (a link,
+// never what it points at) and says why.
+TEST_F(SettingsStoreTest, WhatIsNoSettingsFileIsKeptAsideAtOnce) {
+  const struct {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+    mode_t type;  // of what is kept aside
+    const char* why;
+  } cases[] = {
+      {"a link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }, S_IFLNK,
+       "not a regular file"},
+      {"a named pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }, S_IFIFO,
+       "not a regular file"},
+      {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }, S_IFDIR, "not a regular file"},
+      {"a file over the bound",
+       [](const std::string& p) {
+         // Sparse: its size alone refuses it, nothing is read.
+         return truncate((WriteFile(p, "{}"), p).c_str(), platform::kMaxSettingsFileSize + 1) == 0;
+       },
+       S_IFREG, "larger than"},
+  };
+  ASSERT_EQ(mkdir((folder + "/lumivex").c_str(), 0700), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.make(path));
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(platform::OpenSettingsStore(&store, path));
+    std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("could not be read"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    EXPECT_FALSE(platform::HasSetting(&store, "first_time"));
+    struct stat st;
+    EXPECT_NE(lstat(path.c_str(), &st), 0) << "moved aside";
+    ASSERT_EQ(lstat((path + ".damaged").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+    ASSERT_EQ(stat("/dev/zero", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    // The save that follows writes a settings file in its place.
+    platform::SetSettingBool(&store, "first_time", true);
+    ASSERT_TRUE(platform::SynchronizeSettings(&store));
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(std::system(("rm -rf '" + path + ".damaged'").c_str()), 0);
+    std::remove(path.c_str());
+  }
+}
+
+// A link to a real settings file is followed, and a store as large as other
+// programs' keys can make one still loads.
+TEST_F(SettingsStoreTest, ALinkedFileAndALargeFileStillLoad) {
+  ASSERT_EQ(mkdir((folder + "/lumivex").c_str(), 0700), 0);
+  std::string large = "{\"wantedFPS\": 30";
+  const std::string filler(5300, 'x');
+  for (int i = 0; i < 10000; i++) large += ",\"other" + std::to_string(i) + "\": \"" + filler + "\"";
+  large += "}";
+  ASSERT_GT(large.size(), 50u << 20);
+  WriteFile(folder + "/real.json", large);
+  ASSERT_EQ(symlink((folder + "/real.json").c_str(), path.c_str()), 0);
+  ASSERT_TRUE(platform::OpenSettingsStore(&store, path));
+  EXPECT_EQ(platform::GetSettingInteger(&store, "wantedFPS"), 30);
+  EXPECT_EQ(platform::GetSettingString(&store, "other9999"), filler);
+}
+
 TEST_F(SettingsStoreTest, ASecondDamagedFileDoesNotOverwriteTheFirst) {
   ASSERT_EQ(mkdir((folder + "/lumivex").c_str(), 0700), 0);
   WriteFile(path, "first");
@@ -180,13 +248,37 @@ TEST_F(SettingsStoreTest, AFailedWriteLeavesThePreviousFileIntact) {
   EXPECT_EQ(ReadFile(path), before);
 }
 
-TEST_F(SettingsStoreTest, InvalidUtf8IsWrittenReplacedNotRefused) {
+// File names are bytes: every string reads back as it was set, and one that
+// is valid UTF-8 stands in the file as it is.
+TEST_F(SettingsStoreTest, StringsThatAreNotUtf8ReadBackByteForByte) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* inFile;  // how the value stands in the file
+  } cases[] = {
+      {"two bytes no character starts", "/p/h\xff\xfe.jpg", "/p/h\\u0000FF\\u0000FE.jpg"},
+      {"a character cut short", "bad \xc3 byte", "bad \\u0000C3 byte"},
+      {"a lone continuation byte", "a\x80z", "a\\u000080z"},
+      {"an overlong slash", "\xc0\xaf", "\\u0000C0\\u0000AF"},
+      {"a surrogate", "\xed\xa0\x80", "\\u0000ED\\u0000A0\\u000080"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\\u0000F4\\u000090\\u000080\\u000080"},
+      {"a NUL", std::string("a\0b", 3), "a\\u000000b"},
+      {"valid UTF-8", "caf\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xb5 %FF \\x00", "caf\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xb5 %FF \\\\x00"},
+      {"valid before and after a bad byte", "\xc3\xa9\xff\xc3\xa9", "\xc3\xa9\\u0000FF\xc3\xa9"},
+  };
   ASSERT_TRUE(platform::OpenSettingsStore(&store, path));
-  platform::SetSettingString(&store, "skin", "bad \xc3 byte");
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++)
+    platform::SetSettingString(&store, ("s" + std::to_string(i)).c_str(), cases[i].bytes);
   ASSERT_TRUE(platform::SynchronizeSettings(&store));
+  std::string text = ReadFile(path);
   platform::SettingsStore again;
-  EXPECT_TRUE(platform::OpenSettingsStore(&again, path));
-  EXPECT_NE(platform::GetSettingString(&again, "skin").find("bad "), std::string::npos);
+  ASSERT_TRUE(platform::OpenSettingsStore(&again, path));
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    SCOPED_TRACE(cases[i].what);
+    std::string key = "s" + std::to_string(i);
+    EXPECT_EQ(platform::GetSettingString(&again, key.c_str()), cases[i].bytes);
+    EXPECT_NE(text.find("\"" + key + "\": \"" + cases[i].inFile + "\""), std::string::npos) << text;
+  }
   platform::CloseSettingsStore(&again);
 }
 

@@ -3,7 +3,10 @@
 // order with their previews, a cell whose preview is missing keeping its
 // place with no picture; the yellow outline of selected cells; a real
 // pointer click selecting one cell and requesting its theme; a drag with the
-// real pointer moving a cell, and a right click switching to a cell's theme.
+// real pointer moving a cell, and a right click switching to a cell's theme;
+// a Ctrl+click, and a click followed by a click on another cell, selecting
+// the same cells when all their events fall between two panel frames as
+// when they are spread over frames.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
+#include "app/OnScreenMenu.h"
 #include "app/Settings.h"
 #include "app/ThemesPanel.h"
 #include "platform/AppLoop.h"
@@ -23,6 +27,7 @@
 #include "platform/WindowModes.h"
 #include "support/EngineTestContext.h"
 #include "support/ImageFixtures.h"
+#include "support/PanelInputSteps.h"
 #include "support/PumpLoop.h"
 #include "support/TestEnvironment.h"
 #include "support/XServerTools.h"
@@ -146,6 +151,21 @@ TEST_F(ThemesPanelTest, ShowsThePreviewsInOrderAndAClickSelectsOneCell) {
   EXPECT_FALSE(platform::IsWindowVisible(themesPanel));
 }
 
+// With no text field in it, keys typed into the panel are the animation's.
+TEST_F(ThemesPanelTest, KeysTypedIntoThePanelReachTheAnimation) {
+  ViewThemes();
+  ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(themesPanel); }));
+  escapePressed = 0;
+  menuLocked = 0;
+  menuVisible = 0;
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "Escape"));
+  EXPECT_TRUE(PumpUntil([] { return escapePressed == 1; })) << "Escape typed into the panel did not reach the view";
+  ASSERT_TRUE(testing_support::TypeKeys(PanelId(), "space"));
+  EXPECT_TRUE(PumpUntil([] { return menuVisible == 1; })) << "Space typed into the panel did not open the menu";
+  escapePressed = 0;
+  menuVisible = 0;
+}
+
 TEST_F(ThemesPanelTest, ADragMovesACellAndARightClickSwitchesToItsTheme) {
   ViewThemes();
   ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(themesPanel); }));
@@ -175,6 +195,51 @@ TEST_F(ThemesPanelTest, ADragMovesACellAndARightClickSwitchesToItsTheme) {
   PumpFrames(2);
   ASSERT_TRUE(Pointer(MoveTo(c.x + c.width / 2, c.y + c.height / 2) + " click 3"));
   EXPECT_TRUE(PumpUntil([&] { return currentTheme == 4; }, 20)) << "current " << currentTheme;
+  EXPECT_EQ(themesOutlets.lastGlError, 0u);
+}
+
+TEST_F(ThemesPanelTest, ClicksFallingInOneFrameSelectAsWhenSpreadOverFrames) {
+  // The display's own pointer out of the panel's way, so that it sends none
+  // of its own moves.
+  ASSERT_TRUE(Pointer("mousemove 1270 1010"));
+  ViewThemes();
+  ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(themesPanel); }));
+  PumpFrames(4);
+  using testing_support::PanelInputStep;
+  auto on = [&](testing_support::PanelInputKind kind, int position) {
+    ControlRect c = Cell(position);
+    return PanelInputStep{kind, c.x + c.width / 2, c.y + c.height / 2};
+  };
+  const PanelInputStep ctrlDown = {testing_support::kCtrlDown}, ctrlUp = {testing_support::kCtrlUp};
+  const PanelInputStep later = {testing_support::kLaterFrames};
+  using testing_support::kPress;
+  using testing_support::kRelease;
+  const struct {
+    const char* what;
+    std::vector<PanelInputStep> steps;
+    std::vector<int> selected;  // positions
+  } cases[] = {
+      {"a click, then a Ctrl+click on another cell",
+       {on(kPress, 1), on(kRelease, 1), ctrlDown, on(kPress, 3), on(kRelease, 3), ctrlUp},
+       {1, 3}},
+      {"a press seen by a frame, then its release and a click on another cell",
+       {on(kPress, 0), later, on(kRelease, 0), on(kPress, 2), on(kRelease, 2)},
+       {2}},
+  };
+  const std::vector<int> order(themeOrder, themeOrder + kThemeCount);
+  for (const auto& c : cases) {
+    for (bool together : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (together ? ", within one frame" : ", spread over frames"));
+      SelectAllThemes(&themeBrowser);
+      testing_support::DeliverPanelInput(themesOutlets.panel, c.steps.data(), (int)c.steps.size(), together);
+      std::vector<int> selected;
+      for (int p = 0; p < kThemeCount; p++)
+        if (themeBrowser.selected[p]) selected.push_back(p);
+      EXPECT_EQ(selected, c.selected);
+      for (int p = 0; p < kThemeCount; p++) EXPECT_EQ(themeTable[themeOrder[p]].enabled != 0, themeBrowser.selected[p]);
+      EXPECT_EQ(std::vector<int>(themeOrder, themeOrder + kThemeCount), order) << "a click moved a cell";
+    }
+  }
   EXPECT_EQ(themesOutlets.lastGlError, 0u);
 }
 

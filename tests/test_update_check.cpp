@@ -218,13 +218,15 @@ TEST_F(UpdateCheckTest, TheServerCanBeNamedOnlyAsAWebAddress) {
   EXPECT_EQ(ReadLatestVersion(nullptr), -1);
 }
 
-// The pages go to xdg-open, else gio open, else into an alert.
+// The pages go to xdg-open, else gio open, else into an alert, as does the
+// address an opener failed to hand to a browser.
 TEST_F(UpdateCheckTest, TheSupportPageOpensThroughTheFirstOpenerFound) {
   ASSERT_TRUE(platform::InitApplication("Lumivex update test"));
   std::string bin = folder + "bin/";
   std::filesystem::create_directories(bin);
-  auto writeOpener = [&](const std::string& name) {
+  auto writeOpener = [&](const std::string& name, int status = 0) {
     std::string script = "#!/bin/sh\nprintf '%s\\n' \"$*\" > " + folder + name + ".args\n";
+    if (status != 0) script += "echo 'Operation not supported' >&2\nexit " + std::to_string(status) + "\n";
     ASSERT_TRUE(testing_support::WriteBytes(bin + name, script.data(), script.size()));
     std::filesystem::permissions(bin + name, std::filesystem::perms::owner_all);
   };
@@ -249,8 +251,14 @@ TEST_F(UpdateCheckTest, TheSupportPageOpensThroughTheFirstOpenerFound) {
   writeOpener("xdg-open");
   OpenSupport();
   EXPECT_EQ(opened("xdg-open"), base + "/support\n");
-  setenv("PATH", savedPath.c_str(), 1);
   EXPECT_EQ(alerts.size(), 1u);
+  // On a machine without a browser the opener runs and fails.
+  std::filesystem::remove(folder + "xdg-open.args");
+  writeOpener("xdg-open", 4);
+  OpenSupport();
+  EXPECT_EQ(opened("xdg-open"), base + "/support\n");
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_EQ(alerts, (std::vector<std::string>{"Lumivex: " + base + "/support", "Lumivex: " + base + "/support"}));
 }
 
 }  // namespace

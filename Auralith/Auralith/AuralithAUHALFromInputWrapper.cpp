@@ -26,10 +26,6 @@
 
 namespace {
 
-// The frame count asked of the device: the FFT is planned for it once, so the
-// device is not allowed to pick another.
-const int kWantedFrames = 512;
-
 void InputCallback(void* ref, float* samples, int frames) {
   ((AuralithAUHALFromInputWrapper*)ref)->renderWithSamples(samples, (uint32_t)frames);
 }
@@ -66,6 +62,16 @@ AuralithAUHALFromInputWrapper* AuralithAUHALFromInputWrapper::init() {
   return SetUpAuralithWrapper(w, __LINE__, "-[AuralithAUHALFromInputWrapper init]", __FILE__);
 }
 
+AuralithAUHALFromInputWrapper* AuralithAUHALFromInputWrapper::initWithDevice(platform::AudioDevice* device) {
+  AuralithAUHALFromInputWrapper* w = new (std::nothrow) AuralithAUHALFromInputWrapper();
+  if (!w) {
+    platform::CloseAudioDevice(device);
+    return nullptr;
+  }
+  w->_au = device;
+  return SetUpAuralithWrapper(w, __LINE__, "-[AuralithAUHALFromInputWrapper initWithDevice:]", __FILE__);
+}
+
 AuralithAUHALFromInputWrapper::~AuralithAUHALFromInputWrapper() {
   platform::CloseAudioDevice(_au);
   _au = nullptr;
@@ -99,16 +105,18 @@ int AuralithAUHALFromInputWrapper::createAUHAL() {
 int AuralithAUHALFromInputWrapper::enableIO() { return 0; }
 
 int AuralithAUHALFromInputWrapper::setDeviceWithDeviceID(uint32_t device) {
-  if (_au) return 0;
   // Only the default input can be opened: the user picks it in the sound
-  // settings, and any other number means the same device.
-  platform::AudioDeviceFailure failure;
-  _au = platform::OpenDefaultAudioDevice(platform::kAudioCapture, kWantedFrames, &failure);
+  // settings, and any other number means the same device. A device handed
+  // to initWithDevice is that one, already open.
   if (!_au) {
-    int status = failure == platform::kAudioDeviceNoDriver ? kAuralithNoAudioDriver : kAuralithNoInputDevice;
-    LOG_ERROR(status, "setDeviceWithDeviceID:");
-    std::fprintf(stderr, "Audio input: %s\n", platform::LastAudioDeviceError());
-    return status;
+    platform::AudioDeviceFailure failure;
+    _au = platform::OpenDefaultAudioDevice(platform::kAudioCapture, kAuralithInputFrames, &failure);
+    if (!_au) {
+      int status = failure == platform::kAudioDeviceNoDriver ? kAuralithNoAudioDriver : kAuralithNoInputDevice;
+      LOG_ERROR(status, "setDeviceWithDeviceID:");
+      std::fprintf(stderr, "Audio input: %s\n", platform::LastAudioDeviceError());
+      return status;
+    }
   }
   _devID = device;
   char name[256];

@@ -23,6 +23,10 @@ struct AudioDevice;
 struct RealFftPlan;
 }  // namespace platform
 
+// The frame count asked of the device: the FFT is planned for it once, so the
+// device is not allowed to pick another.
+constexpr int kAuralithInputFrames = 512;
+
 struct AuralithAUHALFromInputWrapper {
   platform::AudioDevice* _au = nullptr;  // the open capture device
   uint32_t _devID = 0;                  // 0 until set-up; 0 asks for the default input
@@ -43,6 +47,10 @@ struct AuralithAUHALFromInputWrapper {
   // Opens and sets up the default input, paused. Null (after the error line)
   // when the set-up failed.
   static AuralithAUHALFromInputWrapper* init();
+  // The same on a capture device already opened for the default input (with
+  // kAuralithInputFrames), which the wrapper owns from then on, whether the
+  // set-up succeeds or not.
+  static AuralithAUHALFromInputWrapper* initWithDevice(platform::AudioDevice* device);
   // Closes the device first, so the audio thread has ended before any buffer
   // it writes is freed.
   ~AuralithAUHALFromInputWrapper();

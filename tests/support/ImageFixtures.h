@@ -4,6 +4,7 @@
 #include <FreeImage.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,12 @@ bool SaveAndUnload(FIBITMAP* bitmap, const std::string& path, FREE_IMAGE_FORMAT 
 // Writes bytes as a file; reads a whole file (empty when it cannot be read).
 bool WriteBytes(const std::string& path, const void* data, size_t size);
 std::vector<uint8_t> ReadBytes(const std::string& path);
+// A PNG of some 60 bytes whose header claims an 8-bit RGB picture of the
+// given size; its one data chunk holds an empty stream.
+std::string ClaimingPng(uint32_t width, uint32_t height);
+// Runs body in a forked child whose address space may grow by at most
+// extraBytes, its standard output and error written to outputPath; the
+// body's result is the child's exit status, -1 when it did not exit.
+int RunWithAddressLimit(size_t extraBytes, const std::string& outputPath, const std::function<int()>& body);
 
 }  // namespace testing_support

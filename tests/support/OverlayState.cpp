@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/Notices.h"
 #include "app/OnScreenMenu.h"
 
 namespace testing_support {
@@ -18,6 +19,7 @@ void ResetOverlayState() {
   std::memset(messageText, 0, sizeof messageText);
   messageAlpha = 0;
   messageScroll = 0;
+  ClearPendingNotices();
 
   changeSceneMode = 0;
   changeSceneDelay = 5000;

@@ -55,6 +55,47 @@ void DrawFlatColour(int w, int h, int r, int g, int b) {
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void DrawNoise(int w, int h, unsigned seed) {
+  EnterPlainDrawing(w, h);
+  std::vector<uint8_t> pixels((size_t)w * h * 3);
+  for (uint8_t& p : pixels) {
+    seed = seed * 1103515245u + 12345u;
+    p = (uint8_t)(seed >> 16);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glRasterPos2i(0, 0);
+  glDrawPixels(w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+std::vector<uint8_t> ReadPngRgb(const std::string& pngPath, int* width, int* height) {
+  std::vector<uint8_t> rgb;
+  FIBITMAP* bitmap = FreeImage_Load(FIF_PNG, pngPath.c_str(), 0);
+  if (!bitmap) return rgb;
+  int w = (int)FreeImage_GetWidth(bitmap), h = (int)FreeImage_GetHeight(bitmap);
+  if (width) *width = w;
+  if (height) *height = h;
+  rgb.reserve((size_t)w * h * 3);
+  // FreeImage's rows count from the bottom too.
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      RGBQUAD c = {};
+      FreeImage_GetPixelColor(bitmap, x, y, &c);
+      rgb.insert(rgb.end(), {c.rgbRed, c.rgbGreen, c.rgbBlue});
+    }
+  }
+  FreeImage_Unload(bitmap);
+  return rgb;
+}
+
+std::vector<uint8_t> ReadFrameRgb(int w, int h) {
+  std::vector<uint8_t> rgb((size_t)w * h * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  return rgb;
+}
+
 void ExpectTestPattern(const std::string& pngPath, int w, int h) {
   FIBITMAP* b = FreeImage_Load(FIF_PNG, pngPath.c_str(), 0);
   ASSERT_NE(b, nullptr) << pngPath;

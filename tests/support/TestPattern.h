@@ -22,6 +22,14 @@ bool ReadPngPixel(const std::string& pngPath, int x, int y, int* r, int* g, int*
                   int* height = nullptr);
 // The whole w x h viewport in one colour of 8-bit channels.
 void DrawFlatColour(int w, int h, int r, int g, int b);
+// The w x h viewport filled with noise of the seed: a picture no encoder
+// packs much below its raw size.
+void DrawNoise(int w, int h, unsigned seed);
+// The PNG file's pixels as RGB rows, bottom row first (as GL reads them
+// back with a pack alignment of 1); empty when it cannot be read.
+std::vector<uint8_t> ReadPngRgb(const std::string& pngPath, int* width, int* height);
+// The current read buffer's w x h pixels from the origin in that order.
+std::vector<uint8_t> ReadFrameRgb(int w, int h);
 
 // A 16x16 RGB sprite in a free slot: black but for an off-centre block
 // graded across and up, so that a sprite drawn shifted, squeezed or the

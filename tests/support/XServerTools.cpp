@@ -96,4 +96,10 @@ bool FocusXWindow(unsigned long window) {
   return std::system(("xdotool windowfocus " + std::to_string(window) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+bool TypeKeys(unsigned long window, const char* keys) {
+  std::string command = "xdotool windowfocus --sync " + std::to_string(window) + " key --clearmodifiers " +
+                        std::string(keys) + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
 }  // namespace testing_support

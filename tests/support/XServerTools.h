@@ -32,5 +32,8 @@ bool CaptureXWindow(unsigned long window, XImage8* image);
 bool ClickAt(unsigned long window, int x, int y);
 // Gives the window the keyboard focus.
 bool FocusXWindow(unsigned long window);
+// Gives the window the keyboard focus and types the keys (xdotool's names,
+// such as "Escape" or "ctrl+r") through the server, as a keyboard would.
+bool TypeKeys(unsigned long window, const char* keys);
 
 }  // namespace testing_support

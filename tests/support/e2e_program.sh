@@ -29,9 +29,10 @@ declare -F fail >/dev/null || fail() {
   exit 1
 }
 
-# start_program [NAME=value ...]: the program with these added to its
-# environment, its output in $work/out.txt; waits for its window (the
-# animation's, never the remote panel). Unless e2e_keep_remote is set, the
+# start_program [NAME=value ...]: the program ($e2e_program, by default
+# $bin/lumivex) with these added to its environment, its output in
+# $work/out.txt; waits for its window (the animation's, never the remote
+# panel). Unless e2e_keep_remote is set, the
 # remote panel that shows at launch is then closed, so Space opens the
 # on-screen menu and the panel covers nothing.
 start_program() {
@@ -46,7 +47,7 @@ start_program() {
   fi
   env LD_PRELOAD="$preload" ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}$leaks" HOME="$work/home" \
     XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 LIBGL_ALWAYS_SOFTWARE=1 "$@" \
-    "$bin/lumivex" > "$work/out.txt" 2>&1 &
+    "${e2e_program:-$bin/lumivex}" > "$work/out.txt" 2>&1 &
   app_pid=$!
   window=""
   local deadline=$((SECONDS + 120))

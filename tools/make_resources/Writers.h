@@ -28,6 +28,9 @@ bool WriteProjectionPictures(const std::string& folder);
 bool WriteSounds(const std::string& folder);
 // The remote panel's eleven skins.
 bool WriteRemoteSkins(const std::string& folder);
+// The program's icon into an icon theme's folder (share/icons/hicolor once
+// installed): <size>x<size>/apps/lumivex.png at each of the theme's sizes.
+bool WriteAppIcons(const std::string& themeFolder);
 
 // Draws text centred on (centerX, baselineY) into an RGB or RGBA image,
 // blending `color` by the glyph coverage; for pictures that carry a caption.

@@ -1,5 +1,7 @@
 // make_resources: writes the stand-in resource folder, the files the program
-// looks up by name. Usage: make_resources <Contents/Resources folder>
+// looks up by name, or with --icons the program's icon into an icon theme
+// folder. Usage: make_resources <Contents/Resources folder>
+//                make_resources --icons <icon theme folder>
 //
 // Every file is made here from code (fixed seeds, so every build writes the
 // same bytes); one writer per kind of resource, in Writers.h.
@@ -28,8 +30,14 @@ bool MakeFolders(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
+    FreeImage_Initialise(FALSE);
+    bool written = resources::WriteAppIcons(argv[2]);
+    FreeImage_DeInitialise();
+    return written ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_resources <resource folder>\n");
+    std::fprintf(stderr, "usage: make_resources <resource folder>\n       make_resources --icons <icon theme folder>\n");
     return 2;
   }
   std::string folder = argv[1];

@@ -1,0 +1,33 @@
+// Where the panels go when the user has not put them anywhere yet, or put
+// them on a screen that is gone: beside the animation, never over it where
+// the screen has room.
+//
+// Frames are X11 root coordinates of the content, top-left origin, as the
+// delegate keeps them. Room is kept above every window's content for the
+// title bar a window manager adds, so no bar lands off the screen or on
+// another window. Pure functions of the frames they are given.
+#pragma once
+
+#include "platform/WindowModes.h"
+
+constexpr int kPanelGap = 8;        // between a panel and the window beside it
+constexpr int kTitleBarRoom = 32;   // kept above each window's content
+
+// The main window's frame at a first launch, when it is at its first place
+// (main) and a panel of panelWidth is to show beside it: when the two fit
+// side by side on the screen they are centred on it together, the main
+// window on the left at its own height; else the main window stays.
+platform::WindowFrame PlaceFirstMainFrame(const platform::WindowFrame& screen, const platform::WindowFrame& main,
+                                          int panelWidth);
+
+// A panel of width x height on the screen: beside the main window where it
+// fits there whole (right of it, left, below, above, in that order; the
+// shared edge kept in line with the main window's as far as the screen
+// allows), else the place on the screen that covers the least of the main
+// window. Of places that cover the main window alike, the one covering the
+// least of the others (the panels shown) wins, then the first in that order.
+platform::WindowFrame PlacePanel(const platform::WindowFrame& screen, const platform::WindowFrame& main, int width,
+                                 int height, const platform::WindowFrame* others, int otherCount);
+
+// Whether the point lies on one of the screens.
+bool IsPointOnScreens(int x, int y, const platform::WindowFrame* screens, int screenCount);

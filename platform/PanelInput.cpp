@@ -1,0 +1,145 @@
+// A panel's input queue (see PanelInput.h). Entries are whole states rather
+// than changes, so an entry merged into another, or a queue dropped, never
+// leaves a button held that was let go.
+#include "platform/PanelInput.h"
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+int GetButtonBit(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+uint8_t GetModifiers(Uint16 mod) {
+  return (uint8_t)(((mod & KMOD_CTRL) ? kPanelCtrl : 0) | ((mod & KMOD_SHIFT) ? kPanelShift : 0) |
+                   ((mod & KMOD_ALT) ? kPanelAlt : 0));
+}
+
+bool IsSamePlace(const PanelPointer& a, const PanelPointer& b) {
+  return a.x == b.x && a.y == b.y && a.inside == b.inside;
+}
+
+bool IsSameKeys(const PanelPointer& a, const PanelPointer& b) {
+  return a.buttons == b.buttons && a.modifiers == b.modifiers;
+}
+
+// The state the next event starts from: the last one queued, or the shown one.
+const PanelPointer& GetLatest(const PanelInput* input) {
+  return input->count > 0 ? input->queue[input->count - 1] : input->shown;
+}
+
+void Enqueue(PanelInput* input, const PanelPointer& next) {
+  const PanelPointer& latest = GetLatest(input);
+  if (next.wheel == 0 && IsSamePlace(next, latest) && IsSameKeys(next, latest)) return;
+  if (input->count > 0) {
+    PanelPointer& last = input->queue[input->count - 1];
+    const PanelPointer& before = input->count > 1 ? input->queue[input->count - 2] : input->shown;
+    bool bothMove = last.wheel == 0 && IsSameKeys(last, before) && next.wheel == 0 && IsSameKeys(next, last);
+    bool bothWheel = last.wheel != 0 && IsSamePlace(last, before) && IsSameKeys(last, before) && next.wheel != 0 &&
+                     IsSamePlace(next, last) && IsSameKeys(next, last);
+    if (bothMove || bothWheel || input->count == kPanelInputQueueSize) {
+      float wheel = last.wheel + next.wheel;
+      last = next;
+      last.wheel = wheel;
+      return;
+    }
+  }
+  input->queue[input->count++] = next;
+}
+
+}  // namespace
+
+void ResetPanelInput(PanelInput* input) { std::memset(input, 0, sizeof *input); }
+
+void QueuePanelInput(PanelInput* input, const SDL_Event& event) {
+  PanelPointer next = GetLatest(input);
+  next.wheel = 0;
+  switch (event.type) {
+    case SDL_MOUSEMOTION:
+      next.x = (float)event.motion.x;
+      next.y = (float)event.motion.y;
+      next.inside = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      next.x = (float)event.button.x;
+      next.y = (float)event.button.y;
+      next.inside = true;
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        next.buttons |= GetButtonBit(event.button.button);
+      } else {
+        next.buttons &= ~GetButtonBit(event.button.button);
+      }
+      break;
+    case SDL_MOUSEWHEEL:
+      next.wheel = (float)event.wheel.y;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      // SDL stamps a key event with the modifiers as that key left them.
+      next.modifiers = GetModifiers(event.key.keysym.mod);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_ENTER) next.inside = true;
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE) next.inside = false;
+      break;
+    default:
+      return;
+  }
+  Enqueue(input, next);
+}
+
+void FeedPanelInput(PanelInput* input, ImGuiIO* io) {
+  PanelPointer& shown = input->shown;
+  int changedButtons = 0;
+  bool moved = false, wheeled = false;
+  float wheel = 0;
+  int taken = 0;
+  for (; taken < input->count; taken++) {
+    const PanelPointer& next = input->queue[taken];
+    bool moves = !IsSamePlace(next, shown);
+    int changes = next.buttons ^ shown.buttons;
+    bool releases = (changes & shown.buttons) != 0;
+    bool keys = next.modifiers != shown.modifiers;
+    if (changes & changedButtons) break;
+    if (changedButtons && (moves || keys || next.wheel != 0)) break;
+    if (releases && moved) break;
+    if (moves && wheeled) break;
+    changedButtons |= changes;
+    moved = moved || moves;
+    wheeled = wheeled || next.wheel != 0;
+    wheel += next.wheel;
+    shown = next;
+  }
+  shown.wheel = 0;
+  input->count -= taken;
+  std::memmove(input->queue, input->queue + taken, sizeof(PanelPointer) * input->count);
+
+  for (int i = 0; i < 3; i++) io->MouseDown[i] = (shown.buttons >> i) & 1;
+  // A drag that leaves the window keeps its widget.
+  if (shown.inside || shown.buttons) {
+    io->MousePos = ImVec2(shown.x, shown.y);
+  } else {
+    io->MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+  }
+  io->MouseWheel = wheel;
+  io->KeyCtrl = shown.modifiers & kPanelCtrl;
+  io->KeyShift = shown.modifiers & kPanelShift;
+  io->KeyAlt = shown.modifiers & kPanelAlt;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// A panel's pointer and Ctrl key as synthesised SDL events, queued behind
+// what the display sent, so a test decides which of them fall between the
+// same two panel frames. The SDL modifier state moves with each Ctrl event
+// pushed, as it does when SDL reads a key from the display.
+#pragma once
+#include "platform/Panel.h"
+#include "platform/Window.h"
+
+namespace testing_support {
+
+enum PanelInputKind {
+  kPress,      // the pointer to (x, y), then the left button down
+  kRelease,    // the pointer to (x, y), then the left button up
+  kPointerTo,  // the pointer to (x, y)
+  kCtrlDown,
+  kCtrlUp,
+  kLaterFrames,  // delivered together: what follows waits a few frames
+};
+
+struct PanelInputStep {
+  PanelInputKind kind;
+  float x = 0, y = 0;
+  // The window the step's events belong to; null: the panel's.
+  platform::Window* window = nullptr;
+};
+
+// Delivers the steps to the panel's window and runs the panels' frames
+// until every one of them has been taken. Together: the steps between two
+// kLaterFrames all reach the panel between the same two frames; apart: each
+// step has frames of its own.
+void DeliverPanelInput(platform::Panel* panel, const PanelInputStep* steps, int count, bool together);
+
+}  // namespace testing_support
