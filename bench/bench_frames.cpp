@@ -3,7 +3,7 @@
 // per theme to compare between two runs.
 //
 //   bench_frames [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...]
-//                [--shots DIR] [--previews DIR] [--no-scenes] [--fill]
+//                [--shots DIR] [--no-scenes] [--fill]
 //
 // Before the themes, one "models" line: 200 lit, textured cubes and one
 // sphere2 from the resource folder (built here the same shape when the
@@ -24,9 +24,7 @@
 // thread; the rasteriser's threads and the waits for them are not in it).
 // Every theme is built with the same seed (--seed) and the engine's clock
 // moves a sixtieth of a second a frame, so the same theme and seed draw the
-// same frames on any machine. --previews saves each theme's last
-// frame as the theme browser's "preview<index + 1>.jpg": the build renders
-// them so, at the size the browser shows them.
+// same frames on any machine.
 // Whatever the machine's load, a run draws the very same frames (the
 // animation, emitters, physics and fades all read that clock), so two
 // builds' --shots can be compared pixel for pixel, and a slow run does not
@@ -40,7 +38,6 @@
 // time beyond it goes to vertices, copies, waits and our own code. Copies
 // (glCopyTexSubImage2D) and clears are not fragments and are not counted.
 // Run it under Xvfb; the figures are for comparing runs, not for asserting.
-#include <FreeImage.h>
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -71,8 +68,6 @@ struct Options : RunOptions {
   std::vector<int> themes;
   // Where each theme's last frame is saved as theme<index>.png; none when empty.
   std::string shots;
-  // Where each theme's last frame is saved as preview<index + 1>.jpg.
-  std::string previews;
   bool scenes = true;
   bool fill = false;
 };
@@ -92,9 +87,6 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->fill = true;
     } else if (arg == "--shots" && value) {
       o->shots = value;
-      ++i;
-    } else if (arg == "--previews" && value) {
-      o->previews = value;
       ++i;
     } else if (arg == "--themes" && value) {
       ++i;
@@ -117,22 +109,6 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     for (int i = 0; i < kThemeCount; ++i) o->themes.push_back(i);
   }
   return true;
-}
-
-// The back buffer's picture as a JPEG; false when it cannot be read or saved.
-bool SavePreview(int width, int height, const std::string& path) {
-  int pitch = (3 * width + 3) & ~3;
-  std::vector<uint8_t> pixels((size_t)pitch * height);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadBuffer(GL_BACK);
-  glFinish();
-  glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
-  FIBITMAP* bitmap = FreeImage_ConvertFromRawBits(pixels.data(), width, height, pitch, 24, 0xFF0000, 0x00FF00,
-                                                  0x0000FF, FALSE);
-  if (!bitmap) return false;
-  bool saved = FreeImage_Save(FIF_JPEG, bitmap, path.c_str(), JPEG_QUALITYGOOD) != 0;
-  FreeImage_Unload(bitmap);
-  return saved;
 }
 
 // Fills a model that loaded nothing with one part of vertexCount vertices
@@ -423,7 +399,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     fprintf(stderr, "usage: %s [--size WxH] [--frames N] [--seed S] [--themes all|none|i,j,...] [--shots DIR] "
-                    "[--previews DIR] [--no-scenes] [--fill]\n",
+                    "[--no-scenes] [--fill]\n",
             argv[0]);
     return 2;
   }
@@ -482,10 +458,6 @@ int main(int argc, char** argv) {
     if (!options.shots.empty()) {
       std::string path = options.shots + "/theme" + std::to_string(index) + ".png";
       if (!e->SaveScreenshot(path.c_str())) fprintf(stderr, "could not save %s\n", path.c_str());
-    }
-    if (!options.previews.empty()) {
-      std::string path = options.previews + "/preview" + std::to_string(index + 1) + ".jpg";
-      if (!SavePreview(width, height, path)) fprintf(stderr, "could not save %s\n", path.c_str());
     }
     double cores = (ProcessCpuMs() - cpu0) / runMs;
     printf("%-4d %-26s %8.1f %8.3f %8.3f %8.3f %8.3f %8.2f %6.2f %9.1f", index, themeTable[index].name,

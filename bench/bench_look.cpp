@@ -5,7 +5,7 @@
 // default sensitivity), and its last frame is measured and saved.
 //
 //   bench_look [--size WxH] [--seconds S] [--seed S] [--themes all|i,j,...]
-//              [--levels dB,dB,...] [--out DIR]
+//              [--levels dB,dB,...] [--out DIR] [--previews DIR]
 //
 // One line per theme and level: the mean brightness of the frame (0..1, the
 // mean of the three channels), the share of white pixels (every channel above
@@ -14,6 +14,10 @@
 // DIR/look.tsv; bench/look_sheets.sh makes the contact sheets from them,
 // running each theme at each level in a process of its own, so that what one
 // theme leaves in the engine and the GL state never reaches another.
+// --previews saves each theme's frame at the first level as the theme
+// browser's DIR/preview<index + 1>.jpg: the build renders them so
+// (tools/make_previews.sh), after long enough with music for each theme to
+// show its look.
 //
 // The themes run on a clock of their own at 60 frames a second, as the
 // program runs them, so the seconds are theme time whatever this machine's
@@ -50,6 +54,7 @@ struct Options : RunOptions {
   std::vector<int> themes;
   std::vector<double> levels = {-30, -14, -8};
   std::string out;
+  std::string previews;
 };
 
 bool ParseList(const char* value, std::vector<double>* list) {
@@ -84,6 +89,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       if (o->seconds <= 0) return false;
     } else if (arg == "--out") {
       o->out = value;
+    } else if (arg == "--previews") {
+      o->previews = value;
     } else if (arg == "--levels") {
       if (!ParseList(value, &o->levels)) return false;
     } else if (arg == "--themes") {
@@ -162,8 +169,22 @@ struct Look {
   double mean, white, black;
 };
 
-// Reads the back buffer, measures it and, when path is not empty, saves it.
-Look MeasureFrame(int width, int height, const std::string& path) {
+// Saves the pixels (bottom row first, rows `pitch` bytes apart) in the
+// format the path's extension names; false when it cannot.
+bool SavePixels(const std::vector<uint8_t>& pixels, int width, int height, int pitch, const std::string& path) {
+  FIBITMAP* bitmap = FreeImage_ConvertFromRawBits(const_cast<uint8_t*>(pixels.data()), width, height, pitch, 24,
+                                                  0xFF0000, 0x00FF00, 0x0000FF, FALSE);
+  if (!bitmap) return false;
+  const bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+  const bool saved = jpeg ? FreeImage_Save(FIF_JPEG, bitmap, path.c_str(), JPEG_QUALITYGOOD) != 0
+                          : FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_DEFAULT) != 0;
+  FreeImage_Unload(bitmap);
+  return saved;
+}
+
+// Reads the back buffer, measures it and saves it to each path that is not
+// empty.
+Look MeasureFrame(int width, int height, const std::vector<std::string>& paths) {
   const int pitch = (3 * width + 3) & ~3;
   std::vector<uint8_t> pixels((size_t)pitch * height);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -182,13 +203,10 @@ Look MeasureFrame(int width, int height, const std::string& path) {
     }
   }
   const double count = (double)width * height;
-  if (!path.empty()) {
-    FIBITMAP* bitmap = FreeImage_ConvertFromRawBits(pixels.data(), width, height, pitch, 24, 0xFF0000, 0x00FF00,
-                                                    0x0000FF, FALSE);
-    if (!bitmap || !FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_DEFAULT)) {
+  for (const std::string& path : paths) {
+    if (!path.empty() && !SavePixels(pixels, width, height, pitch, path)) {
       fprintf(stderr, "could not save %s\n", path.c_str());
     }
-    if (bitmap) FreeImage_Unload(bitmap);
   }
   return {sum / (3 * 255.0 * count), white / count, black / count};
 }
@@ -206,7 +224,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, &options)) {
     fprintf(stderr,
             "usage: %s [--size WxH] [--seconds S] [--seed S] [--themes all|i,j,...] [--levels dB,dB,...] "
-            "[--out DIR]\n",
+            "[--out DIR] [--previews DIR]\n",
             argv[0]);
     return 2;
   }
@@ -258,7 +276,10 @@ int main(int argc, char** argv) {
         e->RenderFrame();
       }
       std::string path = folder.empty() ? "" : folder + "/theme" + std::to_string(index) + ".png";
-      Look look = MeasureFrame(bench.width, bench.height, path);
+      std::string preview = options.previews.empty() || level != options.levels.front()
+                                ? ""
+                                : options.previews + "/preview" + std::to_string(index + 1) + ".jpg";
+      Look look = MeasureFrame(bench.width, bench.height, {path, preview});
       printf("%-6s %-4d %-26s %7.3f %6.1f%% %6.1f%%\n", LevelName(level).c_str(), index, themeTable[index].name,
              look.mean, 100 * look.white, 100 * look.black);
       if (table) {

@@ -1,22 +1,32 @@
 #!/bin/sh
-# The theme previews are the same pictures on every machine: the same themes
-# rendered twice, once with the rasteriser's threads and once on the calling
-# thread alone (so the two runs go at different speeds), give the same
-# files, bit for bit. Two themes with a feedback trail and one with a glow.
+# The theme previews are the same pictures on every machine, and each shows
+# its theme's look rather than the black it starts from: the build's own
+# script renders the same themes twice, once with four rasteriser threads and
+# once on the calling thread alone (so the two runs go at different speeds),
+# and the two give the same files, bit for bit, none of them black (a mean
+# below 0.02). zySpectrum has a feedback trail and a glow and starts black,
+# the Stargate's sphere takes seconds to grow, and 64KStars' stars are faint
+# for most of a bar.
 #
-#   check_previews_repeat.sh BENCH_FRAMES
+#   check_previews_repeat.sh BENCH_LOOK
 bench=$1
+script="$(dirname "$0")/../tools/make_previews.sh"
 work=$(mktemp -d /tmp/lumivex-previews-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 render() {
   mkdir "$work/$1"
-  env LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$bench" --size 320x240 --frames 60 --no-scenes \
-    --themes 0,52,78 --previews "$work/$1" >/dev/null || { echo "FAIL: the render failed"; exit 1; }
+  LP_NUM_THREADS=$2 sh "$script" "$bench" "$work/$1" 52,60,78 >/dev/null 2>&1
 }
-(unset LP_NUM_THREADS; render threads) || exit 1
-(LP_NUM_THREADS=0; export LP_NUM_THREADS; render single) || exit 1
-for n in 1 53 79; do
+render threads 4 &
+render single 0 &
+wait
+for n in 53 61 79; do
+  for run in threads single; do
+    [ -s "$work/$run/preview$n.jpg" ] || { echo "FAIL: the $run run made no preview$n.jpg"; exit 1; }
+  done
   cmp -s "$work/threads/preview$n.jpg" "$work/single/preview$n.jpg" ||
     { echo "FAIL: preview$n.jpg differs between two runs"; exit 1; }
+  mean=$(identify -format '%[fx:mean]' "$work/single/preview$n.jpg")
+  awk -v m="$mean" 'BEGIN { exit !(m >= 0.02) }' || { echo "FAIL: preview$n.jpg is black (mean $mean)"; exit 1; }
 done
 echo PASS

@@ -24,6 +24,8 @@ namespace {
 
 const std::string kFolder = std::string(LUMIVEX_BIN_DIR) + "/Contents/Resources/";
 
+constexpr double kPi = 3.14159265358979;
+
 bool IsPowerOfTwoSide(int n) { return n >= 64 && n <= 1024 && (n & (n - 1)) == 0; }
 
 struct Decoded {
@@ -208,21 +210,47 @@ TEST(ResourceFolder, SpritesAreGlowsThatAreBlackWellInsideTheirBorder) {
   }
 }
 
+// "smoke" also covers the faces of the slabs a beam theme stretches it over,
+// twelve times longer than wide: a single round puff shows there as one soft
+// dot on each face, so its wisps reach out towards the fade nearly as bright
+// as its middle, whose light they share.
+TEST(ResourceFolder, SmokeReachesOutTowardsItsBorder) {
+  Decoded d("smoke.png");
+  ASSERT_NE(d.pixels, nullptr);
+  double middle = 0, ring = 0;
+  int middleCount = 0, ringCount = 0;
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) {
+      double u = (x + 0.5) / d.width * 2 - 1, v = (y + 0.5) / d.height * 2 - 1, r = std::sqrt(u * u + v * v);
+      const uint8_t* p = d.pixels + ((size_t)y * d.width + x) * d.bpp;
+      double value = std::max(p[0], std::max(p[1], p[2])) / 255.0;
+      if (r < 0.3) middle += value, ++middleCount;
+      if (r > 0.45 && r < 0.65) ring += value, ++ringCount;
+    }
+  }
+  middle /= middleCount;
+  ring /= ringCount;
+  EXPECT_GT(ring, 0.4 * middle) << "the ring at half the width to the middle";
+}
+
 // A sprite drawn a few pixels wide shows one of its small mip levels, where
 // each texel is the average of a block of the picture (the box filter the
 // engine's mipmap builder uses): drawn four pixels wide a star shows the
-// 4 x 4 level, drawn two wide the 2 x 2 level. Stars and sparks are drawn so
-// small by the star fields, and must still show a bright point there, which
-// only a core that carries light of its own gives; every other sprite keeps
+// 4 x 4 level, drawn two wide the 2 x 2 level. Stars are drawn so small by
+// the star fields, and must still show a bright point there, which only a
+// core that carries light of its own gives. The sparkles ("star2",
+// "flare45") keep their light in a glow instead, since they are also drawn
+// large (the next test), and show a dimmer point; every other sprite keeps
 // at least a visible centre.
 TEST(ResourceFolder, SpritesKeepAVisibleCoreAtTheirSmallMipLevels) {
   struct Case {
     const char* name;
     float atFour, atTwo;  // the least brightest texel of the 4 x 4 and 2 x 2 levels, 0..1
   };
-  const float kPoint[2] = {0.3f, 0.07f}, kVisible[2] = {0.08f, 0.02f};
+  const float kPoint[2] = {0.3f, 0.07f}, kSparkle[2] = {0.12f, 0.03f}, kVisible[2] = {0.08f, 0.02f};
   std::vector<Case> cases;
-  for (const char* name : {"star", "star2", "star3", "flare45"}) cases.push_back({name, kPoint[0], kPoint[1]});
+  for (const char* name : {"star", "star3"}) cases.push_back({name, kPoint[0], kPoint[1]});
+  for (const char* name : {"star2", "flare45"}) cases.push_back({name, kSparkle[0], kSparkle[1]});
   for (const char* name : {"particle", "particle0", "particle1", "particle2", "particle3", "particle4", "esaflare",
                            "flare1", "flare2", "flare3", "flare4", "sunflare", "photon0", "photon1", "photon2",
                            "photon3"}) {
@@ -253,6 +281,36 @@ TEST(ResourceFolder, SpritesKeepAVisibleCoreAtTheirSmallMipLevels) {
       }
     }
     EXPECT_GE(*std::max_element(level.begin(), level.end()), c.atTwo) << "drawn 2 px wide";
+  }
+}
+
+// The sparkles are drawn large too: beam tips, the flares on a sphere around
+// the camera, the stars of a close field, and "star2" as the sphere map added
+// to the disc player's tray and disc. A core at full white to a fifth of the
+// width then shows as a white coin, and on the disc, which faces the camera
+// and so takes the map's middle, as a white face that hides the label: only
+// a pinpoint may reach white, and "star2"'s middle stays below it.
+TEST(ResourceFolder, SparklesHaveNoFlatWhiteCore) {
+  struct Case {
+    const char* name;
+    int middleBelow;  // the centre's brightest channel stays under this
+  } cases[] = {{"star2", 200}, {"flare45", 256}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Decoded d(std::string(c.name) + ".png");
+    ASSERT_NE(d.pixels, nullptr);
+    auto brightest = [&](int x, int y) {
+      const uint8_t* p = d.pixels + ((size_t)y * d.width + x) * d.bpp;
+      return std::max(p[0], std::max(p[1], p[2]));
+    };
+    int white = 0;
+    for (int y = 0; y < d.height; ++y) {
+      for (int x = 0; x < d.width; ++x) white += brightest(x, y) >= 250;
+    }
+    // At most a disc a tenth of the half-width across.
+    const double half = d.width / 2.0, pinpoint = kPi * (0.1 * half) * (0.1 * half);
+    EXPECT_LE(white, pinpoint) << "white pixels";
+    EXPECT_LT(brightest(d.width / 2, d.height / 2), c.middleBelow);
   }
 }
 
@@ -387,6 +445,60 @@ TEST(ResourceFolder, GalaxyPicturesTileBothWaysAndAreMostlyDark) {
       EXPECT_GE(mean[2], mean[0]) << "neutral to blue-white";
     }
   }
+}
+
+// "sky" lies on the inside of a cube around the camera in the space themes,
+// faint over their planets, asteroids and galaxies: a dark starry sky, not a
+// daytime one, that shows as a sky of stars even at a fifth of its value.
+// Each face shows the whole picture and meets its neighbours' edges in any
+// of their turns, so its border is plain dark sky all round.
+TEST(ResourceFolder, TheSkyIsDarkAndStarryAndPlainAtItsBorder) {
+  Decoded d("sky.png");
+  ASSERT_NE(d.pixels, nullptr);
+  ASSERT_EQ(d.bpp, 3);
+  double mean = 0;
+  int stars = 0, border = 0;
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) {
+      const uint8_t* p = d.pixels + ((size_t)y * d.width + x) * 3;
+      int value = std::max(p[0], std::max(p[1], p[2]));
+      mean += (p[0] + p[1] + p[2]) / (3 * 255.0);
+      stars += value > 150;
+      bool edge = x < 2 || y < 2 || x >= d.width - 2 || y >= d.height - 2;
+      if (edge) border = std::max(border, value);
+    }
+  }
+  mean /= (double)d.width * d.height;
+  EXPECT_LT(mean, 0.06);
+  EXPECT_GT(stars, 100);
+  EXPECT_LE(border, 8) << "the border is not plain dark sky";
+}
+
+// "terrain1" wraps the asteroids: grey rock, not green land and sea, mid
+// grey because they are lit, and tiling, since it wraps round them.
+TEST(ResourceFolder, TheAsteroidsRockIsGreyAndTiles) {
+  Decoded d("terrain1.png");
+  ASSERT_NE(d.pixels, nullptr);
+  ASSERT_EQ(d.bpp, 3);
+  auto at = [&](int x, int y) { return d.pixels + ((size_t)y * d.width + x) * 3; };
+  double mean = 0, spread = 0, seam = 0, inside = 0;
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) {
+      const uint8_t* p = at(x, y);
+      mean += (p[0] + p[1] + p[2]) / (3 * 255.0);
+      spread += (std::max(p[0], std::max(p[1], p[2])) - std::min(p[0], std::min(p[1], p[2]))) / 255.0;
+      for (int k = 0; k < 3; ++k) {
+        // Across the wrap both ways, against the same steps inside.
+        double step = std::abs(p[k] - at((x + 1) % d.width, y)[k]) + std::abs(p[k] - at(x, (y + 1) % d.height)[k]);
+        (x == d.width - 1 || y == d.height - 1 ? seam : inside) += step;
+      }
+    }
+  }
+  const double count = (double)d.width * d.height, edgeCount = d.width + d.height - 1;
+  EXPECT_GT(mean / count, 0.25);
+  EXPECT_LT(mean / count, 0.55);
+  EXPECT_LT(spread / count, 0.06) << "the channels differ: a coloured picture";
+  EXPECT_LT(seam / edgeCount, 2 * inside / (count - edgeCount) + 1) << "a seam";
 }
 
 TEST(ResourceFolder, PlainTexturesAndTheBlackCubeMap) {

@@ -1,21 +1,72 @@
 #!/bin/sh
-# Renders the theme browser's previews into the resource folder: each
-# theme's last frame after a second of the frame benchmark's fixed signal,
-# on a private X server so no window shows on the user's desktop.
+# Renders the theme browser's previews into the resource folder: each theme
+# as it looks a while into a song, after three seconds of the look
+# benchmark's music at the level streaming services bring music to, not in
+# its first frames (trails, glows and particle clouds start from black). The
+# themes that take longer run longer: PowerGrid's field and the Stargate's
+# sphere grow for ten seconds, and 64KStars, whose faint stars swell and fade
+# with the beat and take a new colour every twelve seconds, is taken at 14,
+# where they are out. The benchmark's clock and music are its own, so a
+# render gives the same pictures on any machine and at any load.
 #
-#   make_previews.sh BENCH_FRAMES RESOURCE_FOLDER
+#   make_previews.sh BENCH_LOOK RESOURCE_FOLDER [THEMES]
 #
-# A machine without xvfb-run, or where the render fails, builds on without
-# previews: the browser keeps each cell's title and place without a picture.
+# THEMES, a comma-separated list of theme indices, renders only those.
+# The others are dealt to eight processes (theme i to process i % 8) and
+# each slow one has a process of its own; they run side by side on one
+# private X server, so no window shows on the user's desktop, each with one
+# rasteriser thread unless LP_NUM_THREADS says otherwise. The deal is the
+# same whatever the machine's cores, and so are the pictures. A machine
+# without Xvfb, or where the render fails, builds on without previews: the
+# browser keeps each cell's title and place without a picture.
 bench=$1
 folder=$2
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "make_previews: no xvfb-run; the theme previews are left out" >&2
+wanted=" $(echo "${3:-$(seq -s, 0 91)}" | tr , ' ') "
+seconds=3
+slow="0:10 60:10 78:14"
+processes=8
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "make_previews: no Xvfb; the theme previews are left out" >&2
   exit 0
 fi
-if ! xvfb-run -a -s "-screen 0 640x480x24 +extension GLX -nolisten tcp" \
-    env LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
-    "$bench" --size 320x240 --frames 60 --no-scenes --themes all --previews "$folder" >/dev/null 2>&1; then
-  echo "make_previews: the themes could not be rendered; the previews made so far are kept" >&2
+work=$(mktemp -d /tmp/lumivex-previews-XXXXXX)
+Xvfb -displayfd 3 -screen 0 640x480x24 +extension GLX -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
+while [ ! -s "$work/display" ]; do
+  if ! kill -0 $server 2>/dev/null; then
+    echo "make_previews: the X server did not start; the theme previews are left out" >&2
+    exit 0
+  fi
+  sleep 0.1
+done
+DISPLAY=:$(cat "$work/display")
+export DISPLAY LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 LP_NUM_THREADS=${LP_NUM_THREADS-0}
+
+# Renders the comma-separated themes after the given seconds; notes them in
+# $work/failed when it fails.
+render() {
+  "$bench" --size 320x240 --seconds "$2" --levels -14 --themes "$1" --previews "$folder" >/dev/null 2>&1 ||
+    echo "$1" >>"$work/failed"
+}
+pids=""
+for entry in $slow; do
+  case "$wanted" in *" ${entry%:*} "*) ;; *) continue ;; esac
+  render "${entry%:*}" "${entry#*:}" &
+  pids="$pids $!"
+done
+slow_themes=" $(echo "$slow" | sed 's/:[0-9]*//g') "
+k=0
+while [ $k -lt $processes ]; do
+  themes=$(seq 0 91 | awk -v slow="$slow_themes" -v wanted="$wanted" -v k=$k -v n=$processes \
+    'index(slow, " " $1 " ") == 0 && index(wanted, " " $1 " ") > 0 && $1 % n == k' | paste -sd, -)
+  k=$((k + 1))
+  [ -n "$themes" ] || continue
+  render "$themes" $seconds &
+  pids="$pids $!"
+done
+for pid in $pids; do wait $pid; done
+if [ -s "$work/failed" ]; then
+  echo "make_previews: some themes could not be rendered; the previews made so far are kept" >&2
 fi
 exit 0

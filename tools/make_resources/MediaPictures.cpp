@@ -8,6 +8,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "tools/make_resources/Writers.h"
 
@@ -91,24 +92,51 @@ Image PlanetImage() {
   return image;
 }
 
-// Green lowlands to rock and snow, tiling, for a ground seen from above.
+// Grey rock pitted with craters, tiling both ways, for the asteroids it
+// wraps: lumpy ground with bowls and raised rims, shaded as by a light from
+// the top left, and a little warmer or cooler from place to place. Mid grey,
+// since the asteroids are lit.
 Image TerrainImage() {
   const int side = 512;
-  Image image = MakeImage(side, side, 3);
-  ValueNoise height(8, 31);
+  ValueNoise lumps(8, 31), grain(64, 32), tone(4, 33);
+  struct Crater {
+    float x, y, radius;
+  };
+  std::vector<Crater> craters;
+  Random random(34);
+  for (int i = 0; i < 70; ++i) {
+    float u = random.Unit();
+    craters.push_back({random.Unit() * side, random.Unit() * side, 4 + 44 * u * u * u});
+  }
+  // Heights first, so the light can read their slope.
+  std::vector<float> height((size_t)side * side);
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
-      float h = height.Fractal(x * 8.0f / side, y * 8.0f / side, 6);
-      float c[3];
-      if (h < 0.42f) {
-        c[0] = 0.12f, c[1] = 0.32f + h * 0.5f, c[2] = 0.1f;
-      } else if (h < 0.62f) {
-        float t = (h - 0.42f) / 0.2f;
-        c[0] = 0.3f + 0.2f * t, c[1] = 0.5f - 0.1f * t, c[2] = 0.2f + 0.1f * t;
-      } else {
-        float t = SmoothStep(0.62f, 0.8f, h);
-        c[0] = c[1] = c[2] = 0.5f + 0.45f * t;
+      float u = x * 8.0f / side, v = y * 8.0f / side;
+      float h = 0.6f * lumps.Fractal(u, v, 5);
+      for (const Crater& c : craters) {
+        // The nearest copy of the crater across the wrap, so it tiles.
+        float dx = std::fabs(x - c.x), dy = std::fabs(y - c.y);
+        dx = std::min(dx, side - dx), dy = std::min(dy, side - dy);
+        float q = std::sqrt(dx * dx + dy * dy) / c.radius;
+        if (q > 1.6f) continue;
+        float depth = 0.012f * c.radius;
+        if (q < 1) h -= depth * (1 - q * q);
+        h += 0.35f * depth * std::exp(-((q - 1) / 0.18f) * ((q - 1) / 0.18f));
       }
+      height[(size_t)y * side + x] = h;
+    }
+  }
+  Image image = MakeImage(side, side, 3);
+  auto at = [&](int x, int y) { return height[(size_t)((y + side) % side) * side + (x + side) % side]; };
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      float u = x * 8.0f / side, v = y * 8.0f / side;
+      float slope = (at(x - 1, y - 1) - at(x + 1, y + 1)) * 14;
+      float shade = Clamp01(0.78f + slope);
+      float albedo = 0.42f + 0.14f * lumps.Fractal(u * 2 + 3, v * 2 + 3, 3) + 0.08f * (grain.Fractal(u * 8, v * 8, 2) - 0.5f);
+      float warm = tone.Fractal(u * 0.5f, v * 0.5f, 2) - 0.5f;
+      float c[3] = {albedo * shade * (1 + 0.08f * warm), albedo * shade, albedo * shade * (1 - 0.08f * warm)};
       PutRgb(image, x, y, c);
     }
   }

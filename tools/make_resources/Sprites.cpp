@@ -29,6 +29,12 @@ float Glow(float r, float width) { return std::exp(-(r / width) * (r / width)); 
 // light of its own keeps such a star a bright point, where a narrow peak
 // averages to black.
 float Core(float r, float radius) { return 1.0f - SmoothStep(0.5f * radius, radius, r); }
+// A star's light without the disc: a pinpoint in a glow with a faint skirt.
+// Drawn a few pixels wide it still averages to a bright point; drawn large
+// (beam tips, flares on a sphere, a sphere map) it reads as a sparkle, where
+// a core at full white to a fifth of the width reads as a coin. `middle` is
+// its value at the centre.
+float Sparkle(float r, float middle) { return middle * (0.15f * Glow(r, 0.04f) + 0.85f * Glow(r, 0.24f)); }
 
 // Rays: `lines` lines through the centre at `phase` radians, each `width` wide
 // (as a fraction of the half-width) and falling off over `length`.
@@ -43,6 +49,12 @@ float Rays(float r, float angle, int lines, float phase, float width, float leng
     best = std::max(best, v);
   }
   return best * std::exp(-r / (0.35f * length));
+}
+
+// Rays that start from the glow rather than through the centre, so they add
+// nothing to the middle.
+float RaysFromGlow(float r, float angle, int lines, float phase, float width, float length) {
+  return SmoothStep(0.04f, 0.3f, r) * Rays(r, angle, lines, phase, width, length);
 }
 
 struct Tint {
@@ -103,7 +115,7 @@ struct SpriteSpec {
 }  // namespace
 
 bool WriteSprites(const std::string& folder) {
-  ValueNoise smokeNoise(8, 11), blobNoise(6, 23);
+  ValueNoise smokeNoise(8, 11), warpNoise(8, 12), blobNoise(6, 23);
   Random sunRandom(5);
   float sunRayLength[12];
   for (float& l : sunRayLength) l = 0.55f + 0.4f * sunRandom.Unit();
@@ -143,7 +155,7 @@ bool WriteSprites(const std::string& folder) {
       {"star2", 128, {0.92f, 0.96f, 1.0f},
        [](float u, float v) {
          Polar p = ToPolar(u, v);
-         return Core(p.r, 0.38f) + 0.3f * Glow(p.r, 0.3f) + 0.9f * Rays(p.r, p.angle, 3, kPi / 2, 0.035f, 0.8f);
+         return Sparkle(p.r, 0.65f) + 0.9f * RaysFromGlow(p.r, p.angle, 3, kPi / 2, 0.035f, 0.8f);
        }},
       {"star3", 128, kWhite,
        [](float u, float v) {
@@ -152,11 +164,23 @@ bool WriteSprites(const std::string& folder) {
          float minor = 0.6f * Rays(p.r, p.angle, 2, kPi / 4, 0.025f, 0.45f);
          return Core(p.r, 0.38f) + 0.25f * Glow(p.r, 0.3f) + std::max(main, minor);
        }},
+      // Wisps that reach out to the fade: stretched over the faces of a
+      // beam, the sprite reads as a sheet of smoke, where one round puff
+      // reads as a dot; as a particle it is a ragged cloud.
       {"smoke", 128, {0.85f, 0.85f, 0.85f},
-       [&smokeNoise](float u, float v) {
+       [&smokeNoise, &warpNoise](float u, float v) {
          float r = ToPolar(u, v).r;
-         float n = smokeNoise.Fractal(u * 2.5f + 4, v * 2.5f + 4, 4);
-         return Glow(r, 0.42f) * SmoothStep(0.25f, 0.75f, n) * 1.2f;
+         float wu = u + 0.8f * (warpNoise.Fractal(u * 1.5f + 7, v * 1.5f + 7, 3) - 0.5f);
+         float wv = v + 0.8f * (warpNoise.Fractal(u * 1.5f + 2, v * 1.5f + 13, 3) - 0.5f);
+         float n = smokeNoise.Fractal(wu * 3 + 4, wv * 3 + 4, 5);
+         // Soft bands where the noise crosses its middle: curling wisps
+         // over a thinner haze.
+         float wisp = 1 - std::fabs(2 * n - 1);
+         float density = 0.15f * SmoothStep(0.3f, 0.75f, n) + wisp * wisp * wisp;
+         // A ragged outline inside the fade, so that a puff is no disc.
+         float reach = r * (0.8f + 0.4f * warpNoise.Fractal(u * 2 + 21, v * 2 + 5, 3));
+         float body = (0.45f + 0.55f * Glow(reach, 0.45f)) * (1 - SmoothStep(0.5f, 0.85f, reach));
+         return 0.7f * body * density;
        }},
       {"bubble", 128, {0.9f, 0.97f, 1.0f},
        [](float u, float v) {
@@ -193,7 +217,7 @@ bool WriteSprites(const std::string& folder) {
       {"flare45", 256, kWhite,
        [](float u, float v) {
          Polar p = ToPolar(u, v);
-         return Core(p.r, 0.38f) + 0.3f * Glow(p.r, 0.3f) + Rays(p.r, p.angle, 2, kPi / 4, 0.03f, 0.9f);
+         return Sparkle(p.r, 1.0f) + RaysFromGlow(p.r, p.angle, 2, kPi / 4, 0.03f, 0.9f);
        }},
       {"sunsphere", 256, {1.0f, 0.86f, 0.6f},
        [](float u, float v) {
