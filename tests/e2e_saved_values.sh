@@ -93,7 +93,7 @@ for gap in 0 0.05; do
   write_settings "\"transition\": 1"
   start_program
   wait_drawing 20
-  kill -TERM "$app_pid"
+  kill -TERM "$app_pid" 2>/dev/null || fail "two signals $gap s apart: the program had ended before the first"
   [[ "$gap" == 0 ]] || nap "$gap"
   kill -TERM "$app_pid" 2>/dev/null || true
   if ! wait_for_exit "$app_pid" 5; then
