@@ -176,11 +176,11 @@ bool WriteSprites(const std::string& folder) {
          // Soft bands where the noise crosses its middle: curling wisps
          // over a thinner haze.
          float wisp = 1 - std::fabs(2 * n - 1);
-         float density = 0.15f * SmoothStep(0.3f, 0.75f, n) + wisp * wisp * wisp;
+         float density = 0.12f * SmoothStep(0.3f, 0.75f, n) + wisp * wisp * wisp * wisp;
          // A ragged outline inside the fade, so that a puff is no disc.
          float reach = r * (0.8f + 0.4f * warpNoise.Fractal(u * 2 + 21, v * 2 + 5, 3));
-         float body = (0.45f + 0.55f * Glow(reach, 0.45f)) * (1 - SmoothStep(0.5f, 0.85f, reach));
-         return 0.7f * body * density;
+         float body = (0.35f + 0.65f * Glow(reach, 0.42f)) * (1 - SmoothStep(0.5f, 0.85f, reach));
+         return 0.8f * body * density;
        }},
       {"bubble", 128, {0.9f, 0.97f, 1.0f},
        [](float u, float v) {
