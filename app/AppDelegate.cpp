@@ -147,16 +147,6 @@ void LeaveDesktopBackground() {
   remoteControls.FPSSelector.selected = SetFrameRate(-1);
 }
 
-// The area the frame shares with the screen, 0 when they do not meet. In 64
-// bits: a hand-edited frame may reach past the end of an int.
-int64_t SharedArea(const WindowFrame& f, const WindowFrame& s) {
-  int64_t left = std::max<int64_t>(f.x, s.x);
-  int64_t right = std::min((int64_t)f.x + f.width, (int64_t)s.x + s.width);
-  int64_t top = std::max<int64_t>(f.y, s.y);
-  int64_t bottom = std::min((int64_t)f.y + f.height, (int64_t)s.y + s.height);
-  return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
-}
-
 // Along one axis: a side longer than the screen's is cut to it, and a side
 // that was cut lies on the screen, moved no further than it must; a side
 // that fits keeps its origin, as the user left it.
@@ -178,7 +168,7 @@ WindowFrame PlaceSavedFrame(const WindowFrame& saved, const WindowFrame* screens
   int best = -1;
   int64_t bestArea = 0;
   for (int i = 0; i < screenCount; i++) {
-    int64_t area = SharedArea(saved, screens[i]);
+    int64_t area = CountSharedArea(saved, screens[i]);
     if (area > bestArea) {
       best = i;
       bestArea = area;

@@ -7,6 +7,7 @@
 // lies on a corner: the grid holds the least-covering place.
 #include "app/PanelPlacement.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 using platform::WindowFrame;
@@ -21,13 +22,6 @@ constexpr int kMaxCandidates = 4 + kMaxLines * kMaxLines;
 
 // The frame with its title bar.
 WindowFrame AddTitleBar(const WindowFrame& f) { return {f.x, f.y - kTitleBarRoom, f.width, f.height + kTitleBarRoom}; }
-
-long long CountOverlap(const WindowFrame& a, const WindowFrame& b) {
-  int left = a.x > b.x ? a.x : b.x, top = a.y > b.y ? a.y : b.y;
-  int right = a.x + a.width < b.x + b.width ? a.x + a.width : b.x + b.width;
-  int bottom = a.y + a.height < b.y + b.height ? a.y + a.height : b.y + b.height;
-  return right > left && bottom > top ? (long long)(right - left) * (bottom - top) : 0;
-}
 
 // A position of the panel's frame (title bar included), held to the screen
 // from its low end, so a panel larger than the screen starts at its corner.
@@ -96,8 +90,8 @@ WindowFrame PlacePanel(const WindowFrame& screen, const WindowFrame& main, int w
     // A place beside the main window counts only where the screen holds it whole.
     if (c < beside && (p.x < left || p.x > right || p.y < top || p.y > bottom)) continue;
     WindowFrame frame = {p.x, p.y, w, h};
-    long long onMain = CountOverlap(frame, m), onOthers = 0;
-    for (int i = 1; i < obstacleCount; i++) onOthers += CountOverlap(frame, obstacles[i]);
+    long long onMain = CountSharedArea(frame, m), onOthers = 0;
+    for (int i = 1; i < obstacleCount; i++) onOthers += CountSharedArea(frame, obstacles[i]);
     if (best < 0 || onMain < bestMain || (onMain == bestMain && onOthers < bestOthers)) {
       best = c;
       bestMain = onMain;
@@ -113,4 +107,11 @@ bool IsPointOnScreens(int x, int y, const WindowFrame* screens, int screenCount)
     if (x >= s.x && x < s.x + s.width && y >= s.y && y < s.y + s.height) return true;
   }
   return false;
+}
+
+long long CountSharedArea(const WindowFrame& a, const WindowFrame& b) {
+  long long left = a.x > b.x ? a.x : b.x, top = a.y > b.y ? a.y : b.y;
+  long long right = std::min((long long)a.x + a.width, (long long)b.x + b.width);
+  long long bottom = std::min((long long)a.y + a.height, (long long)b.y + b.height);
+  return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
 }

@@ -29,5 +29,9 @@ platform::WindowFrame PlaceFirstMainFrame(const platform::WindowFrame& screen, c
 platform::WindowFrame PlacePanel(const platform::WindowFrame& screen, const platform::WindowFrame& main, int width,
                                  int height, const platform::WindowFrame* others, int otherCount);
 
+// The area two frames share, 0 when they do not meet; in 64 bits, since a
+// hand-edited frame may reach past the end of an int.
+long long CountSharedArea(const platform::WindowFrame& a, const platform::WindowFrame& b);
+
 // Whether the point lies on one of the screens.
 bool IsPointOnScreens(int x, int y, const platform::WindowFrame* screens, int screenCount);
