@@ -1,7 +1,6 @@
 #include "app/UpdateCheck.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -79,10 +78,9 @@ std::string GetUpdateServer() {
 
 int32_t ReadLatestVersion(const char* text) {
   if (!text) return -1;
-  char* end = nullptr;
-  errno = 0;
-  long latest = std::strtol(text, &end, 10);
-  if (end == text || errno == ERANGE) return -1;
+  // strtol reads as atoi does, 0 without a number, and clamps where atoi
+  // would be undefined: LONG_MAX for any number too long is still above us.
+  long latest = std::strtol(text, nullptr, 10);
   return latest > kBuildNumber ? 1 : 0;
 }
 
@@ -94,9 +92,12 @@ int32_t CheckLatestVersion() {
     LogMessage("Update check: %s: %s", url.c_str(), why.c_str());
     return -1;
   }
-  int32_t result = ReadLatestVersion(body.c_str());
-  if (result < 0) LogMessage("Update check: %s holds no version number", url.c_str());
-  return result;
+  // A page without a number reads as version 0; the line tells whoever
+  // looks why the answer was "up to date".
+  char* end = nullptr;
+  std::strtol(body.c_str(), &end, 10);
+  if (end == body.c_str()) LogMessage("Update check: %s holds no version number; read as 0", url.c_str());
+  return ReadLatestVersion(body.c_str());
 }
 
 void CheckForUpdate() {

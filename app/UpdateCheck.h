@@ -22,7 +22,8 @@ constexpr const char* kSupportPath = "/support";
 // The server's base address, without a trailing '/'.
 std::string GetUpdateServer();
 // The answer's meaning: 1 its leading number is above this build's, 0 it is
-// not, -1 it holds no number (what a server's error page holds too).
+// not or it holds no number (read as version 0, as atoi would), -1 there is
+// no answer. A number past the integer range is above any build's.
 int32_t ReadLatestVersion(const char* text);
 // Reads the version file, waiting for it: 1 update available, 0 up to date,
 // -1 connection error. Any thread; the menu action runs it on its worker.

@@ -119,8 +119,9 @@ TEST_F(UpdateCheckTest, EachAnswerReadsAsTheTableSaysWithinTheTimeout) {
       {base + "/c221", 0},
       {base + "/c0221", 0},
       {base + "/cspaces", 1},
-      {base + "/cempty", -1},
-      {base + "/cabc", -1},
+      // An answer without a number is version 0, not a failure to connect.
+      {base + "/cempty", 0},
+      {base + "/cabc", 0},
       {base + "/status404", -1},
       {base + "/nosuchfolder", -1},
       {base + "/huge", -1},
@@ -147,7 +148,8 @@ TEST_F(UpdateCheckTest, TheAnswerIsShownInItsAlertOnTheMainThread) {
   } cases[] = {
       {"/c222", "Update Available: An updated version of Lumivex is available!"},
       {"/c221", "You're up to date!: This version is currently the newest version available"},
-      {"/cabc", "Connection Error: Unable to contact update server"},
+      {"/cabc", "You're up to date!: This version is currently the newest version available"},
+      {"/status404", "Connection Error: Unable to contact update server"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.site);
@@ -214,7 +216,8 @@ TEST_F(UpdateCheckTest, TheServerCanBeNamedOnlyAsAWebAddress) {
     EXPECT_EQ(GetUpdateServer(), c.server) << c.value;
   }
   for (const char* text : {"-3", "221abc", "\t\n 221"}) EXPECT_EQ(ReadLatestVersion(text), 0) << text;
-  EXPECT_EQ(ReadLatestVersion("99999999999999999999999"), -1);
+  for (const char* text : {"", "abc", " \n", "-99999999999999999999999"}) EXPECT_EQ(ReadLatestVersion(text), 0) << text;
+  EXPECT_EQ(ReadLatestVersion("99999999999999999999999"), 1);
   EXPECT_EQ(ReadLatestVersion(nullptr), -1);
 }
 
