@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -246,8 +247,16 @@ bool InitApplication(const char* appName) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   // Our own handlers (below) stand for SDL's, so SIGHUP ends the program the same way.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // X11 only: without a display SDL would fall back to its offscreen driver
+  // and the program would run on with no window for anyone to see or close.
+  // The hint gives way to an SDL_VIDEODRIVER the user set on purpose.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    std::fprintf(stderr, "Lumivex: cannot open the display: %s\n", SDL_GetError());
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display)
+      std::fprintf(stderr, "Lumivex: cannot open the display \"%s\": %s\n", display, SDL_GetError());
+    else
+      std::fprintf(stderr, "Lumivex: cannot open the display: DISPLAY is not set (%s)\n", SDL_GetError());
     return false;
   }
   closeState.store(kOpen);

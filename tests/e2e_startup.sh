@@ -9,7 +9,9 @@
 #      close path: the settings are saved;
 #   4. a damaged settings file is kept aside and the program starts with the
 #      defaults;
-#   5. the display dying while frames are drawn at full rate (1280x720, the
+#   5. no display to open (none named, or none at the name) ends the
+#      program at once with a failure and a line naming what was tried;
+#   6. the display dying while frames are drawn at full rate (1280x720, the
 #      frame cap lifted), killed outright or ended right after a SIGTERM to
 #      the program, ends the program within seconds with status 0 and its
 #      settings saved, run after run.
@@ -68,6 +70,21 @@ every_key() {
 # Keeps the line's comma, or its lack of one on the last key.
 set_value() { sed -E -i "s|^  \"$1\": [^,]*(,?)\$|  \"$1\": $2\1|" "$config"; }
 drop_key() { sed -i "/^  \"$1\": /d" "$config"; }
+
+# No display, or one that names no server: the program says which it tried
+# and ends with a failure, instead of running on without a window (SDL's
+# offscreen fallback) for ever.
+for shown in "" ":$((60000 + RANDOM % 5000))"; do
+  echo "== no display to open (DISPLAY='$shown')"
+  status=0
+  if [[ -n "$shown" ]]; then display_env=(DISPLAY="$shown"); else display_env=(-u DISPLAY); fi
+  env "${display_env[@]}" HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
+    SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 timeout 60 "$bin/lumivex" > "$work/out.txt" 2>&1 || status=$?
+  ((status != 0 && status != 124)) || fail "without a display the program ended with status $status"
+  grep -q "cannot open the display" "$work/out.txt" || fail "the display that failed was not named"
+  [[ -z "$shown" ]] || grep -qF "\"$shown\"" "$work/out.txt" || fail "the display tried was not named"
+  [[ ! -e "$config" ]] || fail "settings were written without a display"
+done
 
 start_display
 
