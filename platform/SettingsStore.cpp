@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <stdio.h>
 
 #include "platform/UserFolders.h"
 
@@ -30,11 +31,21 @@ namespace platform {
 
 struct SettingsStoreData {
   nlohmann::json values = nlohmann::json::object();
+  // A damaged file that could not be set aside (every name for it taken):
+  // a save would write over it, so none is made.
+  std::string keptInPlace;
 };
 
 namespace {
 
 using nlohmann::json;
+
+// Deeper than any value of ours (all are flat), and shallow enough that the
+// file written back, two spaces of indentation a level, grows by tens of
+// bytes a line at most, not by thousands.
+constexpr int kMaxSettingsDepth = 16;
+// .damaged, .damaged.1 .. .damaged.999.
+constexpr int kMaxDamagedCopies = 1000;
 
 const json* Find(const SettingsStore* store, const char* key) {
   if (!store || !store->data || !key) return nullptr;
@@ -194,21 +205,81 @@ const char* DescribeOutcome(ReadOutcome outcome) {
   }
 }
 
-// A damaged file is renamed, never deleted: the user may want it back. A
-// link is renamed itself, so whatever it points at is never touched.
-void KeepAside(const std::string& path, const char* why) {
+// Moves from to to unless something is at to: false with errno EEXIST when
+// it is. A file system without the no-replace rename gets a link and an
+// unlink, which refuse a taken name just the same (a link is linked itself).
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+// A damaged file is renamed, never deleted: the user may want it back, and
+// one set aside before is never replaced. A link is renamed itself, so
+// whatever it points at is never touched. false when the file is still
+// where it was because every name for it is taken: a save would replace it.
+// (One that cannot be moved for another reason, a read-only folder or no
+// file to move, is left to the save, which fails or has nothing to lose.)
+bool KeepAside(const std::string& path, const char* why) {
   std::string aside;
-  for (int i = 0; i < 1000; i++) {
+  int error = 0;
+  for (int i = 0; i < kMaxDamagedCopies; i++) {
     aside = path + ".damaged" + (i ? "." + std::to_string(i) : std::string());
-    struct stat st;
-    if (lstat(aside.c_str(), &st) != 0) break;
+    if (RenameWithoutReplacing(path, aside)) {
+      std::printf("Lumivex: the settings file %s could not be read (%s); it was kept as %s and the defaults are used\n",
+                  path.c_str(), why, aside.c_str());
+      std::fflush(stdout);
+      return true;
+    }
+    error = errno;
+    if (error != EEXIST) break;
   }
-  if (std::rename(path.c_str(), aside.c_str()) == 0)
-    std::printf("Lumivex: the settings file %s could not be read (%s); it was kept as %s and the defaults are used\n",
-                path.c_str(), why, aside.c_str());
+  if (error == EEXIST)
+    std::printf("Lumivex: the settings file %s could not be read (%s) nor kept aside (every name for it is taken); "
+                "the defaults are used and the file is not written over\n",
+                path.c_str(), why);
   else
     std::printf("Lumivex: the settings file %s could not be read (%s); the defaults are used\n", path.c_str(), why);
   std::fflush(stdout);
+  return error != EEXIST;
+}
+
+// The parse keeps values up to kMaxSettingsDepth containers deep; a deeper
+// one is dropped, and *dropped names the first top-level key that lost one.
+json ParseBounded(const std::string& text, std::string* dropped) {
+  std::string key;
+  json::parser_callback_t keep = [&](int depth, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::key && depth == 1 && parsed.is_string()) key = parsed.get<std::string>();
+    bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+    if (!opens || depth < kMaxSettingsDepth) return true;
+    if (dropped->empty()) *dropped = key;
+    return false;
+  };
+  return json::parse(text, keep, false);
+}
+
+// A key goes into a line as printable text, and not without end.
+std::string EscapeForLine(const std::string& key) {
+  std::string line;
+  for (char c : key.substr(0, 80)) line += (unsigned char)c < 0x20 || c == 0x7F ? '?' : c;
+  return line;
+}
+
+// Where a save goes: the file the path names, through a link when it is one
+// (settings kept in a dotfiles folder and linked into place stay linked),
+// else the path itself.
+std::string ResolveSaveTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; hops++) {
+    char link[4096];
+    ssize_t n = readlink(target.c_str(), link, sizeof link - 1);
+    if (n < 0 || n >= (ssize_t)sizeof link - 1) return target;
+    link[n] = 0;
+    target = link[0] == '/' ? std::string(link) : FolderOf(target) + "/" + link;
+  }
+  return path;
 }
 
 }  // namespace
@@ -233,10 +304,16 @@ bool OpenSettingsStore(SettingsStore* store, const std::string& path) {
   std::string text;
   ReadOutcome outcome = ReadWholeFile(path, &text);
   if (outcome == kReadNoFile) return true;
-  json parsed = outcome == kReadDone ? json::parse(text, nullptr, false) : json();
+  std::string dropped;
+  json parsed = outcome == kReadDone ? ParseBounded(text, &dropped) : json();
   if (outcome != kReadDone || parsed.is_discarded() || !parsed.is_object()) {
-    KeepAside(path, DescribeOutcome(outcome));
+    if (!KeepAside(path, DescribeOutcome(outcome))) store->data->keptInPlace = path;
     return false;
+  }
+  if (!dropped.empty()) {
+    std::printf("Lumivex: the settings file %s nests a value under \"%s\" deeper than %d levels; what is deeper was dropped\n",
+                path.c_str(), EscapeForLine(dropped).c_str(), kMaxSettingsDepth);
+    std::fflush(stdout);
   }
   store->data->values = std::move(parsed);
   return true;
@@ -338,11 +415,31 @@ bool SynchronizeSettings(SettingsStore* store, std::string* why) {
     return false;
   }
   if (!store->data) store->data = new SettingsStoreData;
+  if (!store->data->keptInPlace.empty()) {
+    std::string reason = "the damaged settings file " + store->data->keptInPlace + " could not be kept aside";
+    std::printf("Lumivex: cannot write the settings file %s: %s\n", store->path.c_str(), reason.c_str());
+    std::fflush(stdout);
+    if (why) *why = reason;
+    return false;
+  }
   std::string text = store->data->values.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-  std::string folder = FolderOf(store->path);
-  std::string temp = store->path + ".tmp." + std::to_string((long)getpid());
+  // The reader refuses a file past its limit, which would lose every setting
+  // at the next launch: the same values without indentation are smaller.
+  if (text.size() > (size_t)kMaxSettingsFileSize)
+    text = store->data->values.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  if (text.size() > (size_t)kMaxSettingsFileSize) {
+    std::string reason = "the settings would be larger than the 64 MB a settings file may hold";
+    std::printf("Lumivex: cannot write the settings file %s: %s\n", store->path.c_str(), reason.c_str());
+    std::fflush(stdout);
+    if (why) *why = reason;
+    return false;
+  }
+  std::string target = ResolveSaveTarget(store->path);
+  std::string folder = FolderOf(target);
+  std::string temp = target + ".tmp." + std::to_string((long)getpid());
   bool ok = MakeFolders(folder);
-  int fd = ok ? open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
+  unlink(temp.c_str());
+  int fd = ok ? open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
   ok = fd >= 0;
   size_t written = 0;
   while (ok && written < text.size()) {
@@ -353,7 +450,7 @@ bool SynchronizeSettings(SettingsStore* store, std::string* why) {
   }
   if (ok && fsync(fd) != 0) ok = false;
   if (fd >= 0 && close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), store->path.c_str()) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) {
     int error = errno;
     std::printf("Lumivex: cannot write the settings file %s: %s\n", store->path.c_str(), std::strerror(error));

@@ -12,10 +12,16 @@
 //
 // The file is outside input: one that cannot be parsed, that is not a regular
 // file (a device, a pipe, a folder, or a link to one) or that is larger than
-// kMaxSettingsFileSize is moved aside (kept, not deleted; a link is moved,
-// never what it points at), a line says why, and the store starts empty.
+// kMaxSettingsFileSize is moved aside (kept, not deleted, never over a file
+// kept before; a link is moved, never what it points at), a line says why,
+// and the store starts empty. When every name to keep it aside is taken it
+// stays where it is and no save of the run writes over it. A value nested
+// deeper than a few levels (none of ours is) is dropped with a line, so
+// what is written back stays about the size it was read at.
 // Synchronize writes atomically (temporary file, flush, rename), so a failed
-// write leaves the previous file as it was.
+// write leaves the previous file as it was; a path that is a link keeps it,
+// the file it points at being the one replaced. It never writes a file
+// larger than the reader takes.
 #pragma once
 #include <cstdint>
 #include <string>

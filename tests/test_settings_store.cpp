@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 #include <cstdio>
@@ -220,6 +221,83 @@ TEST_F(SettingsStoreTest, ASecondDamagedFileDoesNotOverwriteTheFirst) {
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(ReadFile(path + ".damaged"), "first");
   EXPECT_EQ(ReadFile(path + ".damaged.1"), "second");
+}
+
+// Every name to keep a damaged file aside is taken: none of them is
+// replaced, the damaged file stays where it is, and no save writes over it.
+TEST_F(SettingsStoreTest, ADamagedFileWithNoNameLeftIsNeitherMovedOverAnotherNorWrittenOver) {
+  ASSERT_EQ(mkdir((folder + "/lumivex").c_str(), 0700), 0);
+  for (int i = 0; i < 1000; i++) WriteFile(path + ".damaged" + (i ? "." + std::to_string(i) : ""), "old " + std::to_string(i));
+  WriteFile(path, "newest");
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(platform::OpenSettingsStore(&store, path));
+  platform::SetSettingInteger(&store, "wantedFPS", 60);
+  std::string why;
+  EXPECT_FALSE(platform::SynchronizeSettings(&store, &why));
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("not written over"), std::string::npos) << out;
+  EXPECT_NE(why.find("could not be kept aside"), std::string::npos) << why;
+  EXPECT_EQ(ReadFile(path), "newest");
+  EXPECT_EQ(ReadFile(path + ".damaged.999"), "old 999");
+  EXPECT_EQ(ReadFile(path + ".damaged"), "old 0");
+}
+
+// A value nested deeper than the store keeps is dropped with a line; what is
+// written back is of a size the next launch reads, and that launch keeps
+// every setting. Indented, 6,000 levels were once 72 MB, refused as too
+// large the launch after.
+TEST_F(SettingsStoreTest, DeepValuesUnderUnknownKeysAreDroppedSoTheNextLaunchKeepsEverySetting) {
+  ASSERT_EQ(mkdir((folder + "/lumivex").c_str(), 0700), 0);
+  const std::string shallow = "{\"a\":[1,{\"b\":[2,[3]]}]}";
+  for (int depth : {6000, 100000}) {
+    SCOPED_TRACE(depth);
+    std::string text = "{\"wantedFPS\": 30, \"shallow\": " + shallow + ", \"deep\": ";
+    text += std::string(depth, '[') + std::string(depth, ']') + "}";
+    WriteFile(path, text);
+    ::testing::internal::CaptureStdout();
+    bool opened = platform::OpenSettingsStore(&store, path);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(opened) << out;
+    EXPECT_NE(out.find("under \"deep\" deeper than"), std::string::npos) << out;
+    platform::SetSettingInteger(&store, "transition", 2);
+    ASSERT_TRUE(platform::SynchronizeSettings(&store));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_LT(st.st_size, 64 << 10);
+    platform::CloseSettingsStore(&store);
+    ::testing::internal::CaptureStdout();
+    opened = platform::OpenSettingsStore(&store, path);
+    out = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(opened) << out;
+    EXPECT_EQ(out.find("could not be read"), std::string::npos) << out;
+    EXPECT_EQ(platform::GetSettingInteger(&store, "wantedFPS"), 30);
+    EXPECT_EQ(platform::GetSettingInteger(&store, "transition"), 2);
+    std::string written = ReadFile(path);
+    written.erase(std::remove_if(written.begin(), written.end(), [](char c) { return c == ' ' || c == '\n'; }),
+                  written.end());
+    EXPECT_NE(written.find("\"shallow\":" + shallow), std::string::npos) << "a value within the depth was changed";
+  }
+}
+
+// Settings kept in another folder and linked into place (a dotfiles folder)
+// stay linked: the save replaces the link's target, by a relative or an
+// absolute link.
+TEST_F(SettingsStoreTest, ASaveWritesThroughALinkAndKeepsIt) {
+  ASSERT_EQ(mkdir((folder + "/lumivex").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((folder + "/dotfiles").c_str(), 0700), 0);
+  for (std::string link : {folder + "/dotfiles/settings.json", std::string("../dotfiles/settings.json")}) {
+    SCOPED_TRACE(link);
+    unlink(path.c_str());
+    WriteFile(folder + "/dotfiles/settings.json", "{\"wantedFPS\": 30}");
+    ASSERT_EQ(symlink(link.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(platform::OpenSettingsStore(&store, path));
+    platform::SetSettingInteger(&store, "wantedFPS", 45);
+    ASSERT_TRUE(platform::SynchronizeSettings(&store));
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    EXPECT_NE(ReadFile(folder + "/dotfiles/settings.json").find("\"wantedFPS\": 45"), std::string::npos);
+  }
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteLeavesThePreviousFileIntact) {
