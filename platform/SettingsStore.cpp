@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 #include <stdio.h>
 
+#include "platform/FileRead.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
@@ -167,40 +168,13 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// What reading the file found. Only a regular file is read: the path is the
-// user's to point anywhere, and a device never ends (/dev/zero) while a pipe
-// would block the open until a writer came.
-enum ReadOutcome { kReadNoFile, kReadDone, kReadFailed, kReadNotRegular, kReadTooLarge };
-
-ReadOutcome ReadWholeFile(const std::string& path, std::string* text) {
-  // Non-blocking, so a named pipe opens at once and is refused by its type;
-  // a symlink is followed, so a link to a real settings file still loads.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? kReadNoFile : kReadFailed;
-  struct stat st;
-  ReadOutcome outcome = kReadDone;
-  if (fstat(fd, &st) != 0) outcome = kReadFailed;
-  else if (!S_ISREG(st.st_mode)) outcome = kReadNotRegular;
-  else if (st.st_size > kMaxSettingsFileSize) outcome = kReadTooLarge;
-  char buffer[65536];
-  while (outcome == kReadDone) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) outcome = kReadFailed;
-    if (n <= 0) break;
-    // The size was checked, but the file may grow while it is read.
-    if (text->size() + (size_t)n > (size_t)kMaxSettingsFileSize) outcome = kReadTooLarge;
-    else text->append(buffer, (size_t)n);
-  }
-  close(fd);
-  return outcome;
-}
-
-const char* DescribeOutcome(ReadOutcome outcome) {
+// Only a regular file is read (platform/FileRead.h): the path is the user's
+// to point anywhere.
+const char* DescribeOutcome(FileReadOutcome outcome) {
   switch (outcome) {
-    case kReadNotRegular: return "it is not a regular file";
-    case kReadTooLarge: return "it is larger than the 64 MB a settings file may hold";
-    case kReadFailed: return "it cannot be opened";
+    case kFileNotRegular: return "it is not a regular file";
+    case kFileTooLarge: return "it is larger than the 64 MB a settings file may hold";
+    case kFileUnreadable: return "it cannot be opened";
     default: return "it holds no JSON object";
   }
 }
@@ -302,11 +276,11 @@ bool OpenSettingsStore(SettingsStore* store, const std::string& path) {
   store->data = new SettingsStoreData;
   store->dirty = false;
   std::string text;
-  ReadOutcome outcome = ReadWholeFile(path, &text);
-  if (outcome == kReadNoFile) return true;
+  FileReadOutcome outcome = ReadRegularFile(path.c_str(), kMaxSettingsFileSize, &text);
+  if (outcome == kFileMissing) return true;
   std::string dropped;
-  json parsed = outcome == kReadDone ? ParseBounded(text, &dropped) : json();
-  if (outcome != kReadDone || parsed.is_discarded() || !parsed.is_object()) {
+  json parsed = outcome == kFileRead ? ParseBounded(text, &dropped) : json();
+  if (outcome != kFileRead || parsed.is_discarded() || !parsed.is_object()) {
     if (!KeepAside(path, DescribeOutcome(outcome))) store->data->keptInPlace = path;
     return false;
   }

@@ -1,15 +1,26 @@
 // user-dirs.dirs holds shell-style lines, XDG_PICTURES_DIR="$HOME/Pictures";
 // only the two forms its writer produces are understood, a path under $HOME
-// and an absolute path, and nothing in it is ever run through a shell.
+// and an absolute path, and nothing in it is ever run through a shell. The
+// list is read only when it is a regular file of a list's size: a pipe or a
+// link to a device there is no list, and the folder is the fallback.
 #include "platform/UserFolders.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
+
+#include "platform/FileRead.h"
 
 namespace platform {
+
+namespace {
+
+// The list names a dozen folders in under a kilobyte.
+constexpr int64_t kMaxUserDirsSize = 1 << 20;
+
+}  // namespace
 
 std::string GetHomeFolder() {
   const char* home = std::getenv("HOME");
@@ -28,7 +39,9 @@ std::string GetConfigFolder() {
 std::string GetUserFolder(const char* name, const char* fallback) {
   std::string home = GetHomeFolder();
   std::string prefix = std::string("XDG_") + name + "_DIR=\"";
-  std::ifstream file(GetConfigFolder() + "/user-dirs.dirs");
+  std::string text;
+  ReadRegularFile((GetConfigFolder() + "/user-dirs.dirs").c_str(), kMaxUserDirsSize, &text);
+  std::istringstream file(text);
   std::string line;
   while (std::getline(file, line)) {
     if (line.compare(0, prefix.size(), prefix) != 0) continue;

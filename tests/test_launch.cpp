@@ -3,11 +3,13 @@
 // shell ever sees, a missing program, children reaped whether or not their
 // output is wanted, the run loop taking the output up; the user-dirs list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/AppLoop.h"
@@ -127,6 +129,27 @@ TEST(UserFoldersTest, TheUserDirsListOrTheFallback) {
     std::remove(path.c_str());
     if (c.list) std::ofstream(path) << c.list;
     EXPECT_EQ(GetUserFolder("PICTURES", "Pictures"), c.pictures) << (c.list ? c.list : "no list");
+  }
+  // A list that is no file (a pipe with no writer, a link to a device that
+  // never ends) is no list: the fallback, at once. Asked in a child, so a
+  // read that would wait or go on for ever ends in the alarm, not the run.
+  struct Odd {
+    const char* what;
+    std::function<int(const std::string&)> make;
+  } odd[] = {{"a pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0600); }},
+             {"a link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()); }}};
+  for (const Odd& o : odd) {
+    std::string path = config + "/user-dirs.dirs";
+    std::remove(path.c_str());
+    ASSERT_EQ(o.make(path), 0) << o.what;
+    pid_t child = fork();
+    if (child == 0) {
+      alarm(3);
+      _exit(GetUserFolder("PICTURES", "Pictures") == home + "/Pictures" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << o.what << ": status " << status;
   }
   EXPECT_EQ(GetConfigFolder(), config);
   setenv("XDG_CONFIG_HOME", "relative", 1);
