@@ -1,5 +1,8 @@
 #include "app/Screenshot.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <condition_variable>
@@ -36,9 +39,10 @@ struct ScreenshotSave {
   int error;  // errno of the failed write; 0 when the encoding failed
 };
 
-// Every field of the saves is the lock's, but a queued save's path and
-// frame, which the main thread wrote before it queued it and nobody changes
-// until its report.
+// Every field of the saves is the lock's, but a queued save's frame, which
+// the main thread wrote before it queued it and nobody changes until its
+// report. The worker alone changes a save's path while it writes it (when
+// its number was taken meanwhile), under the lock.
 struct SaveQueue {
   std::mutex lock;
   std::condition_variable wake;
@@ -90,6 +94,24 @@ ScreenshotSave* FindOldest(SaveState state) {
 
 void OnScreenshotWritten(void*);
 
+// Names taken under a save's hands, one after another, before it gives up:
+// another program writing the same numbers at the same moment.
+constexpr int kMaxNameRaces = 16;
+
+// The worker's: the first free number in the save's folder, recorded as the
+// save's (so no other shot takes it). false when there is none.
+bool ChooseNextFreePath(ScreenshotSave* save, char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) return false;
+  std::string folder(path, (size_t)(slash - path) + 1);
+  char next[kPathFieldSize];
+  if (!ChooseScreenshotPath(folder, next, nullptr)) return false;
+  std::memcpy(path, next, sizeof next);
+  std::lock_guard<std::mutex> hold(queue.lock);
+  std::memcpy(save->path, next, sizeof next);
+  return true;
+}
+
 void RunWorker() {
   std::unique_lock<std::mutex> hold(queue.lock);
   for (;;) {
@@ -100,9 +122,17 @@ void RunWorker() {
       continue;
     }
     save->state = kSlotWriting;
+    char path[kPathFieldSize];
+    std::memcpy(path, save->path, sizeof path);
     hold.unlock();
     int error = 0;
-    int written = writeScreenshot(save->frame, save->path, &error);
+    int written = writeScreenshot(save->frame, path, &error);
+    // The name was free when the shot was taken, but a file may have come
+    // there since: the shot takes the next free number, never that file's.
+    for (int tries = 0; !written && error == EEXIST && tries < kMaxNameRaces; tries++) {
+      if (!ChooseNextFreePath(save, path)) break;
+      written = writeScreenshot(save->frame, path, &error);
+    }
     hold.lock();
     save->written = written;
     save->error = error;
@@ -157,6 +187,14 @@ void ReportWrittenScreenshots(bool shown) {
 
 void OnScreenshotWritten(void*) { ReportWrittenScreenshots(true); }
 
+// Anything under the name takes its number: a file the user cannot read, a
+// pipe (which is never opened: that would wait for a writer), a link that
+// points nowhere.
+bool IsNameTaken(const char* path) {
+  struct stat st;
+  return lstat(path, &st) == 0;
+}
+
 bool IsNumberSaving(const char* path) {
   std::lock_guard<std::mutex> hold(queue.lock);
   for (const ScreenshotSave& s : queue.saves) {
@@ -183,9 +221,27 @@ int PrepareScreenshotPath(char* path) {
   return 1;
 }
 
-// Hands the frame over to the worker (which frees it), started on the
-// first shot; refused when every slot is busy.
+// The worker, started on the first shot. A thread that cannot be made (no
+// memory for its stack, the process limit reached) throws in its
+// constructor; here that refuses the shot instead of ending the program.
+bool StartWorker() {
+  if (worker.thread.joinable()) return true;
+  try {
+    worker.thread = std::thread(RunWorker);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+// Hands the frame over to the worker (which frees it); refused when every
+// slot is busy or there is no worker.
 void QueueScreenshot(ScreenshotFrame* frame, const char* path) {
+  if (!StartWorker()) {
+    FreeScreenshotFrame(frame);
+    RefuseScreenshot("no thread could be started to save it");
+    return;
+  }
   {
     std::lock_guard<std::mutex> hold(queue.lock);
     ScreenshotSave* slot = FindOldest(kSlotFree);
@@ -202,7 +258,6 @@ void QueueScreenshot(ScreenshotFrame* frame, const char* path) {
     RefuseScreenshot("the shots before it are still being saved");
     return;
   }
-  if (!worker.thread.joinable()) worker.thread = std::thread(RunWorker);
   queue.wake.notify_one();
 }
 
@@ -231,7 +286,7 @@ int ChooseScreenshotPath(const std::string& folder, char* path, std::string* why
       if (why) *why = "the file's path is too long";
       return 0;
     }
-    if (!FileExists(path) && !IsNumberSaving(path)) return 1;
+    if (!IsNameTaken(path) && !IsNumberSaving(path)) return 1;
   }
   if (why) *why = "every file number is taken";
   return 0;

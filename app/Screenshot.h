@@ -16,9 +16,12 @@
 //
 // The desktop folder is XDG_DESKTOP_DIR of the user's user-dirs.dirs, else
 // ~/Desktop; it is created when missing. Files are Lumivex1.png,
-// Lumivex2.png, ..., the first free number, a number being taken by a file
-// or by a shot still being saved (two quick presses get two numbers; a save
-// that fails frees its number). A path too long for its field, no free
+// Lumivex2.png, ..., the first free number, a number being taken by
+// anything under its name (a file the user cannot read, a pipe, a link to
+// nothing) or by a shot still being saved (two quick presses get two
+// numbers; a save that fails frees its number). The finished file is linked
+// into place, never over a file: one that came under the name meanwhile
+// sends the shot on to the next free number. A path too long for its field, no free
 // number up to kMaxScreenshotNumber, or kMaxScreenshotsSaving shots still
 // being saved refuses the shot.
 //

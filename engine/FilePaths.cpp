@@ -1,13 +1,18 @@
 #include "engine/FilePaths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
+// Opened without blocking: a pipe under the name would otherwise hold the
+// caller until a writer came.
 bool FileExists(const char* path) {
   if (!path) return false;
-  FILE* f = std::fopen(path, "r");
-  if (!f) return false;
-  std::fclose(f);
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
   return true;
 }
 

@@ -11,7 +11,8 @@
 // is kept free of GL and engine state and may run on a worker. FreeImage's
 // own file writer does not check its writes (on a full disk it reports
 // success and leaves a cut file), so the PNG is made in memory and written
-// with every write checked (platform/FileWrite.h).
+// with every write checked (platform/FileWrite.h), then linked into place
+// only where no file is.
 #include <FreeImage.h>
 #include <GL/gl.h>
 
@@ -81,7 +82,9 @@ int WriteScreenshotFile(const ScreenshotFrame& frame, const char* path, int* err
   bool encoded = memory && FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, PNG_Z_BEST_COMPRESSION) &&
                  FreeImage_AcquireMemory(memory, &bytes, &size) && size > 0;
   FreeImage_Unload(bitmap);
-  bool written = encoded && platform::WriteFileWhole(path, bytes, size, 0666, error);
+  // A screenshot is a new file: one of the user's under the name is never
+  // replaced (the write fails with EEXIST and the caller takes another).
+  bool written = encoded && platform::WriteNewFileWhole(path, bytes, size, 0666, error);
   if (memory) FreeImage_CloseMemory(memory);
   return written ? 1 : 0;
 }

@@ -78,7 +78,8 @@ struct ScreenshotFrame {
 
 void FreeScreenshotFrame(ScreenshotFrame* frame);
 // Encodes the frame as a 24-bit PNG at best compression and writes it whole
-// under path, or leaves nothing there. 1 when it is on the disk; 0 with
+// under path, or leaves nothing there; it never replaces anything already
+// under the name (*error is then EEXIST). 1 when it is on the disk; 0 with
 // *error the errno of the write that failed, or 0 when it could not be
 // encoded.
 int WriteScreenshotFile(const ScreenshotFrame& frame, const char* path, int* error);

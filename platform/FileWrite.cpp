@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -62,9 +63,7 @@ void SyncFolder(const std::string& path) {
   close(dir);
 }
 
-}  // namespace
-
-bool WriteFileWhole(const char* path, const void* bytes, size_t size, int mode, int* error) {
+bool WriteWhole(const char* path, const void* bytes, size_t size, int mode, bool replace, int* error) {
   int failure = 0;
   std::string temporary;
   int fd = -1;
@@ -75,12 +74,33 @@ bool WriteFileWhole(const char* path, const void* bytes, size_t size, int mode, 
   } else {
     if (!WriteAll(fd, (const uint8_t*)bytes, size) || fsync(fd) != 0) failure = errno;
     if (close(fd) != 0 && failure == 0) failure = errno;
-    if (failure == 0 && rename(temporary.c_str(), path) != 0) failure = errno;
+    if (failure == 0) {
+      bool placed = replace ? rename(temporary.c_str(), path) == 0 : RenameWithoutReplacing(temporary.c_str(), path);
+      if (!placed) failure = errno;
+    }
     if (failure != 0) unlink(temporary.c_str());
   }
   if (error) *error = failure;
   if (failure != 0) return false;
   SyncFolder(path);
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileWhole(const char* path, const void* bytes, size_t size, int mode, int* error) {
+  return WriteWhole(path, bytes, size, mode, true, error);
+}
+
+bool WriteNewFileWhole(const char* path, const void* bytes, size_t size, int mode, int* error) {
+  return WriteWhole(path, bytes, size, mode, false, error);
+}
+
+bool RenameWithoutReplacing(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(from, to) != 0) return false;
+  unlink(from);
   return true;
 }
 

@@ -23,9 +23,9 @@
 #include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
-#include <stdio.h>
 
 #include "platform/FileRead.h"
+#include "platform/FileWrite.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
@@ -179,17 +179,6 @@ const char* DescribeOutcome(FileReadOutcome outcome) {
   }
 }
 
-// Moves from to to unless something is at to: false with errno EEXIST when
-// it is. A file system without the no-replace rename gets a link and an
-// unlink, which refuse a taken name just the same (a link is linked itself).
-bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  unlink(from.c_str());
-  return true;
-}
-
 // A damaged file is renamed, never deleted: the user may want it back, and
 // one set aside before is never replaced. A link is renamed itself, so
 // whatever it points at is never touched. false when the file is still
@@ -201,7 +190,7 @@ bool KeepAside(const std::string& path, const char* why) {
   int error = 0;
   for (int i = 0; i < kMaxDamagedCopies; i++) {
     aside = path + ".damaged" + (i ? "." + std::to_string(i) : std::string());
-    if (RenameWithoutReplacing(path, aside)) {
+    if (RenameWithoutReplacing(path.c_str(), aside.c_str())) {
       std::printf("Lumivex: the settings file %s could not be read (%s); it was kept as %s and the defaults are used\n",
                   path.c_str(), why, aside.c_str());
       std::fflush(stdout);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,6 +162,91 @@ TEST_F(GrabSceneTest, TakesTheFirstFreeNumber) {
     ASSERT_EQ(ChooseScreenshotPath(desktop, path, nullptr), 1);
     EXPECT_EQ(std::string(path), desktop + "Lumivex" + std::to_string(c.next) + ".png");
   }
+}
+
+// Whatever is under a name takes its number, and is never opened: a file
+// the user cannot read, a link that points nowhere, a pipe (whose open
+// would wait for a writer for ever). Asked in a child, so a wait ends in
+// its alarm instead of holding the run.
+TEST_F(GrabSceneTest, AnythingUnderANameTakesItsNumberWithoutBeingOpened) {
+  struct Case {
+    const char* what;
+    std::function<int(const std::string&)> make;
+  } cases[] = {
+      {"an unreadable file", [](const std::string& p) { return mknod(p.c_str(), S_IFREG | 0, 0); }},
+      {"a link to nothing", [](const std::string& p) { return symlink("nowhere", p.c_str()); }},
+      {"a pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0600); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(desktop);
+    std::filesystem::create_directories(desktop);
+    ASSERT_EQ(c.make(desktop + "Lumivex1.png"), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      alarm(5);
+      char path[kPathFieldSize];
+      _exit(ChooseScreenshotPath(desktop, path, nullptr) == 1 && desktop + "Lumivex2.png" == path ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+}
+
+// A file of the user's that comes under the number while the shot is being
+// saved stays as it is: the shot goes to the next free number.
+int WriteAfterTheUsersFile(const ScreenshotFrame& frame, const char* path, int* error) {
+  std::string name(path);
+  if (name.size() >= 12 && name.compare(name.size() - 12, 12, "Lumivex1.png") == 0)
+    testing_support::WriteBytes(name, "the user's", 10);
+  return WriteScreenshotFile(frame, path, error);
+}
+
+TEST_F(GrabSceneTest, AFileThatCameUnderTheNumberMeanwhileIsNeverReplaced) {
+  writeScreenshot = WriteAfterTheUsersFile;
+  testing::internal::CaptureStdout();
+  Shoot();
+  std::string printed = testing::internal::GetCapturedStdout();
+  writeScreenshot = WriteScreenshotFile;
+  std::vector<uint8_t> users = testing_support::ReadBytes(desktop + "Lumivex1.png");
+  EXPECT_EQ(std::string(users.begin(), users.end()), "the user's");
+  EXPECT_NE(printed.find("Screenshot saved: " + desktop + "Lumivex2.png\n"), std::string::npos) << printed;
+  testing_support::ExpectTestPattern(desktop + "Lumivex2.png", width, height);
+  EXPECT_EQ(ListDesktop().size(), 2u);
+}
+
+// No thread can be started for the save (here no address space is left for
+// its stack): the shot is refused and said so, and the program goes on.
+TEST_F(GrabSceneTest, AWorkerThatCannotStartRefusesTheShot) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' own threads need the address space this takes away";
+#endif
+  e->presentHook = [](Engine* engine) {
+    struct rlimit before;
+    getrlimit(RLIMIT_AS, &before);
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm && std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    if (statm) std::fclose(statm);
+    // Room for the frame read back, none for a thread's stack.
+    struct rlimit tight = {(rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (1 << 20), before.rlim_max};
+    if (pages > 0) setrlimit(RLIMIT_AS, &tight);
+    TakeRequestedScreenshot(engine);
+    setrlimit(RLIMIT_AS, &before);
+  };
+  testing::internal::CaptureStdout();
+  Shoot();
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Screenshot not saved: no thread could be started to save it"), std::string::npos)
+      << printed;
+  EXPECT_EQ(std::string(messageTitle), "Screenshot not saved");
+  EXPECT_EQ(CountScreenshotsSaving(), 0);
+  EXPECT_TRUE(ListDesktop().empty());
+  // With room again, the next shot is saved.
+  e->presentHook = TakeRequestedScreenshot;
+  Shoot();
+  EXPECT_TRUE(Exists(desktop + "Lumivex1.png"));
 }
 
 TEST_F(GrabSceneTest, TheNextDrawnFrameIsSavedThenFlashed) {
