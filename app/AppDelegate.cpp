@@ -354,10 +354,19 @@ void WindowWillClose(bool closingMainWindow) {
   SavePanelOrigin(remotePanel, &remotePosX, &remotePosY);
   SavePanelOrigin(themesPanel, &themesPosX, &themesPosY);
   if (!fullscreen && !desktopMode) SaveMainFrame();
-  SaveSettingsOnClose();
-  if (!closingMainWindow) return;
+  if (!closingMainWindow) {
+    SaveSettingsOnClose();
+    return;
+  }
+  // A shot still being written is the user's data as much as the settings
+  // are, so it is part of the close's save: a close hurried by a second
+  // signal ends right after the save, and the wait for the shot is bounded
+  // (FinishScreenshots), so the ending still comes within seconds.
+  platform::BeginCloseSave();
+  bool saved = SaveSettings();
+  FinishScreenshots();
+  platform::EndCloseSave(saved);
   StopSyphonOutput();
   StopUpdateCheck();
-  FinishScreenshots();
   FreeScreenshotSound();
 }

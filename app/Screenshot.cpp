@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/LumivexView.h"
 #include "app/OnScreenMenu.h"
@@ -46,7 +48,11 @@ struct ScreenshotSave {
 struct SaveQueue {
   std::mutex lock;
   std::condition_variable wake;
+  std::condition_variable written;  // a save has been written, for the close
   bool stopping = false;
+  // A worker left behind by the close (its write hung) ends at its next look
+  // at the queue: the one started after it has another generation.
+  uint64_t generation = 0;
   uint64_t taken = 0;
   ScreenshotSave saves[kMaxScreenshotsSaving] = {};
 };
@@ -98,6 +104,11 @@ void OnScreenshotWritten(void*);
 // another program writing the same numbers at the same moment.
 constexpr int kMaxNameRaces = 16;
 
+// How long the close waits for the shots still being written: several times
+// what encoding and writing a full-screen frame takes, and short enough that
+// a close hurried by a signal still ends within seconds.
+constexpr auto kCloseScreenshotWait = std::chrono::seconds(4);
+
 // The worker's: the first free number in the save's folder, recorded as the
 // save's (so no other shot takes it). false when there is none.
 bool ChooseNextFreePath(ScreenshotSave* save, char* path) {
@@ -112,9 +123,10 @@ bool ChooseNextFreePath(ScreenshotSave* save, char* path) {
   return true;
 }
 
-void RunWorker() {
+void RunWorker(uint64_t generation) {
   std::unique_lock<std::mutex> hold(queue.lock);
   for (;;) {
+    if (queue.generation != generation) return;
     ScreenshotSave* save = FindOldest(kSlotQueued);
     if (!save) {
       if (queue.stopping) return;
@@ -137,6 +149,7 @@ void RunWorker() {
     save->written = written;
     save->error = error;
     save->state = kSlotWritten;
+    queue.written.notify_all();
     platform::PostToMainThread(OnScreenshotWritten, nullptr);
   }
 }
@@ -226,8 +239,13 @@ int PrepareScreenshotPath(char* path) {
 // constructor; here that refuses the shot instead of ending the program.
 bool StartWorker() {
   if (worker.thread.joinable()) return true;
+  uint64_t generation = 0;
+  {
+    std::lock_guard<std::mutex> hold(queue.lock);
+    generation = ++queue.generation;
+  }
   try {
-    worker.thread = std::thread(RunWorker);
+    worker.thread = std::thread(RunWorker, generation);
   } catch (const std::system_error&) {
     return false;
   }
@@ -315,9 +333,42 @@ int CountScreenshotsSaving() {
   return count;
 }
 
-void FinishScreenshots() {
-  StopWorker();
+bool FinishScreenshots() {
+  // Asked for and not yet taken: no frame came since the key, and the close
+  // may run with the display gone, so none is read now.
+  if (screenshotRequested) {
+    screenshotRequested = 0;
+    RefuseScreenshot("the program ended before the frame was drawn", false);
+  }
+  bool finished = false;
+  std::vector<std::string> lost;
+  {
+    std::unique_lock<std::mutex> hold(queue.lock);
+    finished = queue.written.wait_for(hold, kCloseScreenshotWait,
+                                      [] { return !FindOldest(kSlotQueued) && !FindOldest(kSlotWriting); });
+    // A write that has not ended by now (a hung network folder) is left to
+    // the process's end, and those not begun are dropped: either way the
+    // user is told the file is not there.
+    for (ScreenshotSave& save : queue.saves) {
+      if (save.state != kSlotQueued && save.state != kSlotWriting) continue;
+      lost.push_back(save.path);
+      if (save.state == kSlotQueued) {
+        FreeScreenshotFrame(&save.frame);
+        save = ScreenshotSave{};
+      }
+    }
+    if (!finished) queue.generation++;
+  }
+  if (finished) {
+    StopWorker();
+  } else {
+    queue.wake.notify_all();
+    worker.thread.detach();
+  }
   ReportWrittenScreenshots(false);
+  for (const std::string& path : lost)
+    RefuseScreenshot("the program ended before " + path + " was written", false);
+  return lost.empty();
 }
 
 void FreeScreenshotSound() {

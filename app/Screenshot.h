@@ -63,10 +63,12 @@ void TakeRequestedScreenshot(Engine* engine);
 int ChooseScreenshotPath(const std::string& folder, char* path, std::string* why);
 // Shots handed to the worker and not yet reported.
 int CountScreenshotsSaving();
-// The close path's: waits until every shot handed over is written, prints
-// their lines (no sound, flash or message: the program is going), and ends
-// the worker.
-void FinishScreenshots();
+// The close path's, inside its save: says a shot asked for and not yet
+// taken is not saved, waits (a few seconds at most) until every shot
+// handed over is written, prints their lines (no sound, flash or message:
+// the program is going), and ends the worker. A shot not written by then is
+// said not to be saved; false when there was one.
+bool FinishScreenshots();
 // The desktop folder with a trailing '/'.
 std::string GetScreenshotFolder();
 // Frees the sound; the close path's.

@@ -8,7 +8,10 @@
 #   2. every number of the settings at 2147483647 starts, draws and ends
 #      cleanly, and the values saved are ones the program's choices give;
 #   3. two termination signals 0 ms and 50 ms apart each end the program
-#      within seconds, with status 0 and the settings written.
+#      within seconds, with status 0 and the settings written;
+#   4. S, then two termination signals 0.1 s later: the shot being written is
+#      on the desktop, whole, with its line (or said not saved), the settings
+#      written, status 0.
 #
 #   e2e_saved_values.sh <bin folder>
 set -euo pipefail
@@ -106,6 +109,39 @@ for gap in 0 0.05; do
   ((status == 0)) || fail "two signals $gap s apart: exit status $status"
   sanitizer_report "$work/out.txt" && fail "two signals $gap s apart: a sanitizer report"
   [[ "$(saved skin)" != None ]] || fail "two signals $gap s apart: the settings were not written"
+done
+
+# S, then two termination signals 0.1 s later: the shot being written when
+# the close is hurried is waited for as part of the close's save, and is on
+# the desktop with its line; or the program says it was not saved. The
+# frame is a full screen's, so its encoding is still under way.
+desktop="$work/home/Desktop"
+for run in 1 2; do
+  echo "== a screenshot, then two termination signals (run $run)"
+  rm -rf "$desktop"
+  write_settings "\"transition\": 1, \"mainOriginX\": 0, \"mainOriginY\": 0, \"mainSizeX\": $screen_w, \"mainSizeY\": $screen_h"
+  start_program
+  wait_drawing 20
+  xdotool key --window "$window" s
+  nap 0.1
+  kill -TERM "$app_pid" 2>/dev/null || fail "a hurried close after S: the program had ended before the first signal"
+  kill -TERM "$app_pid" 2>/dev/null || true
+  if ! wait_for_exit "$app_pid" 20; then
+    print_stacks "$app_pid"
+    fail "a hurried close after S: the program did not end within 20 s"
+  fi
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  ((status == 0)) || fail "a hurried close after S: exit status $status"
+  if grep -q "^Screenshot saved: $desktop/Lumivex1\.png$" "$work/out.txt"; then
+    python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); sys.exit(0 if d[:8]==b"\x89PNG\r\n\x1a\n" and d[-8:-4]==b"IEND" else 1)' \
+      "$desktop/Lumivex1.png" || fail "a hurried close after S: the shot said saved is not a whole PNG"
+  else
+    grep -q "^Screenshot not saved: " "$work/out.txt" || fail "a hurried close after S: the shot was neither saved nor said lost"
+    [[ ! -e "$desktop/Lumivex1.png" ]] || fail "a hurried close after S: a file said not saved is there"
+  fi
+  [[ "$(saved skin)" != None ]] || fail "a hurried close after S: the settings were not written"
 done
 
 echo "1 passed, 0 failed"

@@ -341,6 +341,36 @@ TEST_F(GrabSceneTest, FinishingWaitsForTheSavesStillBeingWritten) {
   EXPECT_EQ(e->fadeActive, 0);
 }
 
+// A write that does not end (a hung network folder) holds the close a few
+// seconds at most, and the shot is said not to be saved; a shot asked for
+// whose frame never came is said so too.
+TEST_F(GrabSceneTest, FinishingGivesUpOnAWriteThatDoesNotEndAndSaysSo) {
+  savesReleased = false;
+  writeScreenshot = WriteWhenReleased;
+  testing::internal::CaptureStdout();
+  GrabScene();
+  DrawFrame();
+  GrabScene();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(FinishScreenshots());
+  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::string printed = testing::internal::GetCapturedStdout();
+  savesReleased = true;
+  EXPECT_TRUE(testing_support::PumpUntil([] { return CountScreenshotsSaving() == 0; }));
+  writeScreenshot = WriteScreenshotFile;
+  EXPECT_NE(printed.find("Screenshot not saved: the program ended before " + desktop + "Lumivex1.png was written\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("Screenshot not saved: the program ended before the frame was drawn\n"), std::string::npos)
+      << printed;
+  // Bounded, not timed: the close's wait is seconds, a hung write's for ever.
+  EXPECT_LT(waited, 60.0);
+  EXPECT_EQ(screenshotRequested, 0);
+  // A later shot gets a worker of its own.
+  Shoot();
+  EXPECT_TRUE(Exists(desktop + "Lumivex1.png") || Exists(desktop + "Lumivex2.png"));
+}
+
 // Past the limit a write fails as on a full disk (EFBIG, the signal that
 // would end the process ignored): the first write of the PNG is cut short,
 // the next refused.
