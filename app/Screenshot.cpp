@@ -363,7 +363,8 @@ bool FinishScreenshots() {
     StopWorker();
   } else {
     queue.wake.notify_all();
-    worker.thread.detach();
+    // Joined, it would hold the ending for as long as the write hangs.
+    if (worker.thread.joinable()) worker.thread.detach();
   }
   ReportWrittenScreenshots(false);
   for (const std::string& path : lost)
