@@ -415,8 +415,9 @@ struct Engine {
   // kept pixels when the file is unchanged (malloc, freed by the caller).
   uint8_t* DecodeImageFile(const char* path, int* width, int* height, int* bytesPerPixel);
   void ForgetDecodedImages();
-  // Reads the frame, encodes and writes it at once (WriteScreenshotFile); 1
-  // when the file is on the disk.
+  // Reads the frame, encodes and writes it at once; 1 when the file is on
+  // the disk. A path given is replaced; without one, the first free
+  // screen<N>.png of the resource folder, never over a file.
   int SaveScreenshot(const char* path);
   // The viewport's frame from the back buffer: called between drawing and
   // presenting, it is the frame about to be shown. 1 done, 0 for an empty

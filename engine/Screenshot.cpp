@@ -70,7 +70,9 @@ int Engine::ReadShownFrame(ScreenshotFrame* frame) {
   return 1;
 }
 
-int WriteScreenshotFile(const ScreenshotFrame& frame, const char* path, int* error) {
+namespace {
+
+int EncodeAndWrite(const ScreenshotFrame& frame, const char* path, bool replace, int* error) {
   if (error) *error = 0;
   if (!frame.pixels || !path) return 0;
   FIBITMAP* bitmap = FreeImage_ConvertFromRawBits(frame.pixels, frame.width, frame.height, frame.pitch, 24, 0xFF0000,
@@ -82,14 +84,24 @@ int WriteScreenshotFile(const ScreenshotFrame& frame, const char* path, int* err
   bool encoded = memory && FreeImage_SaveToMemory(FIF_PNG, bitmap, memory, PNG_Z_BEST_COMPRESSION) &&
                  FreeImage_AcquireMemory(memory, &bytes, &size) && size > 0;
   FreeImage_Unload(bitmap);
-  // A screenshot is a new file: one of the user's under the name is never
-  // replaced (the write fails with EEXIST and the caller takes another).
-  bool written = encoded && platform::WriteNewFileWhole(path, bytes, size, 0666, error);
+  bool written = encoded && (replace ? platform::WriteFileWhole(path, bytes, size, 0666, error)
+                                     : platform::WriteNewFileWhole(path, bytes, size, 0666, error));
   if (memory) FreeImage_CloseMemory(memory);
   return written ? 1 : 0;
 }
 
+}  // namespace
+
+// A screenshot is a new file: one of the user's under the name is never
+// replaced (the write fails with EEXIST and the caller takes another).
+int WriteScreenshotFile(const ScreenshotFrame& frame, const char* path, int* error) {
+  return EncodeAndWrite(frame, path, false, error);
+}
+
 int Engine::SaveScreenshot(const char* path) {
+  // A path the caller names is its own to replace; a number chosen here is
+  // never over a file.
+  bool replace = path != nullptr;
   char chosen[kPathFieldSize];
   if (!path) {
     for (int n = 1;; ++n) {
@@ -101,7 +113,7 @@ int Engine::SaveScreenshot(const char* path) {
   }
   ScreenshotFrame frame;
   if (!ReadScreenshotFrame(&frame)) return 0;
-  int written = WriteScreenshotFile(frame, path, nullptr);
+  int written = EncodeAndWrite(frame, path, replace, nullptr);
   FreeScreenshotFrame(&frame);
   return written;
 }
