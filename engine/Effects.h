@@ -474,6 +474,11 @@ struct FeedbackEffect {
   float tint[4];
   uint8_t enabled;
   int32_t texture;
+  // The viewport the copy was taken of. A copy of another size is a picture
+  // of another window: it is dropped, and the effect starts again as a
+  // fresh one would.
+  int32_t copyWidth;
+  int32_t copyHeight;
 
   void Init(Engine* engine, float v);
   // On only with an engine and an argument of 1.
@@ -510,6 +515,11 @@ struct GlowEffect {
   uint32_t depthBuffer;
   int32_t depthWidth;
   int32_t depthHeight;
+  // The viewport the glow's textures were made for. At another size they
+  // are made again as they were at the start: mode 1's glow texture holds
+  // the glow of the last frame, a picture of the old window.
+  int32_t builtWidth;
+  int32_t builtHeight;
 
   void Init(Engine* engine, int size, int taps, int mode, float spread, float intensity);
   // On only where the texture combine modes exist, with an engine and an

@@ -6,6 +6,13 @@
 // is then drawn over it. The texture is made on the first capture, at the
 // powers of two that hold the viewport, and remade when the viewport
 // outgrows it; a viewport too large for any texture turns the effect off.
+//
+// A copy belongs to the viewport it was taken of. After any change of size
+// it would come back stretched (a grown window) or as its lower-left crop (a
+// shrunk one), and a tint and scale that keep what they draw would keep that
+// picture for good; so the copy is dropped and the effect goes on as it did
+// after Init: nothing drawn back until the next capture, which makes a
+// zeroed texture at the new size.
 #include <GL/gl.h>
 
 #include "engine/Engine.h"
@@ -22,7 +29,23 @@ void FeedbackEffect::Init(Engine* owner, float v) {
   tint[3] = 1;
   enabled = 0;
   texture = -1;
+  copyWidth = copyHeight = 0;
 }
+
+namespace {
+
+// The state of a fresh effect, with the copy gone, when the copy was taken
+// of a viewport of another size; the frame count starts again too, so that
+// the first capture at the new size comes when a fresh one's would.
+void DropCopyOfAnotherSize(FeedbackEffect* f) {
+  const Engine* e = f->engine;
+  if (f->texture <= 0 || (f->copyWidth == e->viewportWidth && f->copyHeight == e->viewportHeight)) return;
+  f->engine->DeleteTexture(f->texture);
+  f->texture = -1;
+  f->frameCounter = 0;
+}
+
+}  // namespace
 
 void FeedbackEffect::SetEnabled(int on) { enabled = (engine && on == 1) ? 1 : 0; }
 void FeedbackEffect::SetInterval(int frames) { interval = frames; }
@@ -43,6 +66,7 @@ void FeedbackEffect::SetColor(float r, float g, float b, float a) {
 
 void FeedbackEffect::Capture() {
   if (!enabled) return;
+  DropCopyOfAnotherSize(this);
   ++frameCounter;
   if (frameCounter < interval) return;
   int w = engine->viewportWidth, h = engine->viewportHeight;
@@ -72,14 +96,18 @@ void FeedbackEffect::Capture() {
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
   CopyFrameToTexture(engine, texture, w, h);
+  copyWidth = w;
+  copyHeight = h;
   ResumeMultisample(engine);
   frameCounter = 0;
   RestoreFromWindow(engine);
 }
 
 void FeedbackEffect::Draw() {
+  if (!enabled) return;
+  DropCopyOfAnotherSize(this);
   // Before the first capture there is nothing to draw back.
-  if (!enabled || !IsRenderTexture(engine, texture)) return;
+  if (!IsRenderTexture(engine, texture)) return;
   const TextureSlot& t = engine->textures[texture];
   SuspendMultisample(engine);
   WidenToWindow(engine);

@@ -14,6 +14,12 @@
 // on the calling thread, and a glow of four passes paid that four times a
 // frame.
 //
+// The textures belong to the viewport they were made for. At another size
+// they are made again as at the start: mode 1's glow texture holds the glow
+// of the last frame, which would come back stretched or cropped over the
+// first frame at the new size, and a glow texture fitted to a small window
+// would stay small after the window grew.
+//
 // The bright pass needs the texture combine modes; without them the glow
 // stays off. A glow that is off, or has no texture, draws nothing; so does
 // one whose framebuffer the GL will not complete.
@@ -43,6 +49,19 @@ bool PrepareGlowTexture(GlowEffect* g, int w, int h) {
   }
   if (!Fits(e, g->glowTexture, w, h, false)) return ResizeRenderTexture(e, &g->glowTexture);
   return true;
+}
+
+// Drops the glow and screen textures when they were made for a viewport of
+// another size, so that they are made again as a fresh glow's would be.
+void DropTexturesOfAnotherSize(GlowEffect* g, int w, int h) {
+  if (g->builtWidth == w && g->builtHeight == h) return;
+  Engine* e = g->engine;
+  if (g->glowTexture > 0) e->DeleteTexture(g->glowTexture);
+  if (g->screenTexture > 0) e->DeleteTexture(g->screenTexture);
+  g->glowTexture = 0;
+  g->screenTexture = 0;
+  g->builtWidth = w;
+  g->builtHeight = h;
 }
 
 // The spare texture, at the glow texture's size.
@@ -127,6 +146,7 @@ void PrepareFromScene(GlowEffect* g) {
   Engine* e = g->engine;
   int w = e->viewportWidth, h = e->viewportHeight;
   if (w <= 0 || h <= 0) return;
+  DropTexturesOfAnotherSize(g, w, h);
   SuspendMultisample(e);
   glEnable(GL_TEXTURE_2D);
   if (!PrepareGlowTexture(g, w, h) || !PrepareSpareTexture(g)) {
@@ -220,6 +240,7 @@ void CompositeFromCopy(GlowEffect* g) {
   Engine* e = g->engine;
   int w = e->viewportWidth, h = e->viewportHeight;
   if (w <= 0 || h <= 0) return;
+  DropTexturesOfAnotherSize(g, w, h);
   bool reuse = IsRenderTexture(e, g->screenTexture) && IsRenderTexture(e, g->glowTexture) &&
                Fits(e, g->screenTexture, w, h, true) && Fits(e, g->glowTexture, w, h, false);
   if (!reuse) {
@@ -262,6 +283,7 @@ void GlowEffect::Init(Engine* owner, int side, int copies, int glowMode, float s
   framebuffer = 0;
   depthBuffer = 0;
   depthWidth = depthHeight = 0;
+  builtWidth = builtHeight = 0;
 }
 
 void GlowEffect::SetEnabled(int on) {
@@ -307,4 +329,5 @@ void GlowEffect::Release() {
   framebuffer = 0;
   depthBuffer = 0;
   depthWidth = depthHeight = 0;
+  builtWidth = builtHeight = 0;
 }

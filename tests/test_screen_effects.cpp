@@ -294,6 +294,37 @@ TEST_F(GlowAround, ModeOneShowsTheGlowOneFrameLate) {
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+TEST_F(GlowAround, AfterTheWindowGrewTheGlowIsAFreshOnes) {
+  AddSquare(0, 0, 4, 1);
+  for (int mode : {0, 1}) {
+    // The first frame of a glow made at 256 x 256.
+    GlowEffect* g = MakeGlow(e, 8, 4, 0.3f);
+    g->mode = (uint8_t)mode;
+    Frame();
+    const std::vector<unsigned char> fresh = FinishedFrame::pixels;
+    const int freshSide = e->textures[g->glowTexture].width;
+    ASSERT_TRUE(e->DestroyGlowEffect());
+
+    // The same frame after two at 128 x 96: mode 1 would add the glow of the
+    // small window's last frame, stretched; mode 0 would keep the glow
+    // texture fitted to the small window.
+    g = MakeGlow(e, 8, 4, 0.3f);
+    g->mode = (uint8_t)mode;
+    e->ResizeViewport(128, 96, 0);
+    Frame();
+    Frame();
+    e->ResizeViewport(256, 256, 0);
+    Frame();
+    EXPECT_EQ(e->textures[g->glowTexture].width, freshSide) << "mode " << mode;
+    ASSERT_EQ(FinishedFrame::pixels.size(), fresh.size());
+    int differ = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) differ += std::abs((int)FinishedFrame::pixels[i] - (int)fresh[i]) > 1;
+    EXPECT_EQ(differ, 0) << "mode " << mode << ": channels unlike the fresh glow's first frame";
+    ASSERT_TRUE(e->DestroyGlowEffect());
+  }
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 // Run in a child process whose driver hides the combine modes.
 TEST(GlowWithoutCombine, StaysOffAndDrawsNothing) {
   if (!getenv("LUMIVEX_GLOW_CHILD")) {
