@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/AppLoop.h"
+
 namespace platform {
 
 struct Sound {
@@ -27,6 +29,12 @@ SDL_AudioDeviceID mixerDevice = 0;
 int outputFormat = 0;
 int openedRate = 0, openedChannels = 0;
 Uint16 openedSampleFormat = 0;
+
+// Looks for the end of the sounds while the device is open; -1 none.
+constexpr double kQuietLookSeconds = 0.1;
+int quietTick = -1;
+// When the mixer was first seen with nothing playing; 0 while it plays.
+Uint64 quietSinceMs = 0;
 
 // The mixer does not say which device it opened; it is the one that reads
 // playing once it opened and read stopped (closed, or lost) before. Sounds
@@ -58,10 +66,40 @@ bool OpenMixer() {
   return true;
 }
 
+void StopLookingForQuiet() {
+  if (quietTick >= 0) RemoveRepeatingTick(quietTick);
+  quietTick = -1;
+  quietSinceMs = 0;
+}
+
 void CloseMixer() {
   if (mixerOpen) Mix_CloseAudio();
   mixerOpen = false;
   mixerDevice = 0;
+  StopLookingForQuiet();
+}
+
+// The tick never keeps the loop turning: it is looked at whenever the loop
+// turns anyway, at least every 100 ms.
+void OnQuietTick(void*) {
+  if (!mixerOpen) {
+    StopLookingForQuiet();
+    return;
+  }
+  if (Mix_Playing(-1) > 0) {
+    quietSinceMs = 0;
+    return;
+  }
+  Uint64 now = SDL_GetTicks64();
+  if (quietSinceMs == 0) quietSinceMs = now;
+  if ((double)(now - quietSinceMs) >= kQuietCloseSeconds * 1000) CloseMixer();
+}
+
+void LookForQuiet() {
+  quietSinceMs = 0;
+  if (quietTick >= 0) return;
+  quietTick = AddRepeatingTick(kQuietLookSeconds, OnQuietTick, nullptr);
+  SetTickIdle(quietTick, true);
 }
 
 bool OpenOutput() {
@@ -102,6 +140,7 @@ Sound* LoadSound(const char* path) {
     return nullptr;
   }
   loadedSounds++;
+  LookForQuiet();
   return new Sound{chunk, path, outputFormat};
 }
 
@@ -115,6 +154,7 @@ bool PlaySound(Sound* sound) {
     sound->chunk = chunk;
     sound->format = outputFormat;
   }
+  LookForQuiet();
   return Mix_PlayChannel(-1, sound->chunk, 0) >= 0;
 }
 
@@ -129,5 +169,7 @@ void FreeSound(Sound* sound) {
   delete sound;
   if (--loadedSounds == 0) CloseOutput();
 }
+
+bool IsSoundOutputOpen() { return mixerOpen; }
 
 }  // namespace platform
