@@ -1,7 +1,10 @@
 #include "input/AudioInputWatch.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <thread>
 
 #include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
 #include "Auralith/Auralith/AuralithEnvironmentManager.h"
@@ -63,18 +66,48 @@ void LetInputGo(AudioFeed* feed) {
   std::memset(spectrum, 0, sizeof(spectrum));
 }
 
-// The default input, opened through the platform first, without a line: the
-// capture classes print an error line for every failed set-up, and a try
-// every few seconds would fill the output with them.
-AuralithAUHALFromInputWrapper* OpenInput(std::string* why) {
-  platform::AudioDeviceFailure failure;
-  platform::AudioDevice* device =
-      platform::OpenDefaultAudioDevice(platform::kAudioCapture, kAuralithInputFrames, &failure);
+}  // namespace
+
+// One try at the default input. The worker fills the outcome and then sets
+// ended; the main thread reads the outcome only after it saw ended.
+struct AudioInputTry {
+  std::thread worker;
+  std::atomic<bool> ended{false};
+  platform::AudioDevice* device = nullptr;
+  platform::AudioDeviceFailure failure = platform::kAudioDeviceOpened;
+  std::string error;  // SDL's text, which is kept per thread
+};
+
+namespace {
+
+// Opened through the platform, not the capture classes: they print an error
+// line for every failed set-up, and a try every few seconds would fill the
+// output with them.
+void TryInput(AudioInputTry* t) {
+  t->device = platform::OpenDefaultAudioDevice(platform::kAudioCapture, kAuralithInputFrames, &t->failure);
+  if (!t->device) t->error = platform::LastAudioDeviceError();
+  t->ended.store(true, std::memory_order_release);
+}
+
+AudioInputTry* StartTry() {
+  AudioInputTry* t = new (std::nothrow) AudioInputTry();
+  if (!t) return nullptr;
+  t->worker = std::thread(TryInput, t);
+  return t;
+}
+
+// The input the ended try opened, set up and started on this thread; null
+// with the reason when there is none.
+AuralithAUHALFromInputWrapper* TakeTry(AudioInputTry* t, std::string* why) {
+  t->worker.join();
+  platform::AudioDevice* device = t->device;
   if (!device) {
-    int status = failure == platform::kAudioDeviceNoDriver ? kAuralithNoAudioDriver : kAuralithNoInputDevice;
-    *why = std::string(GetAuralithStatusText(status)) + " (" + platform::LastAudioDeviceError() + ")";
+    int status = t->failure == platform::kAudioDeviceNoDriver ? kAuralithNoAudioDriver : kAuralithNoInputDevice;
+    *why = std::string(GetAuralithStatusText(status)) + " (" + t->error + ")";
+    delete t;
     return nullptr;
   }
+  delete t;
   AuralithAUHALFromInputWrapper* w = AuralithAUHALFromInputWrapper::initWithDevice(device);
   if (!w || w->start() != 0) {
     delete w;
@@ -108,24 +141,37 @@ AudioInputChange WatchAudioInput(AudioFeed* feed, int64_t now, std::string* deta
     *detail = SayRetrying(kLostReason);
     return kAudioInputLost;
   }
-  // No input: the start could not open one (reported at the first look, with
-  // the reason a new try gives), or it went.
+  // No input: the start could not open one (reported once the first try
+  // has ended, with the reason it gives), or it went.
+  if (watch.trying) {
+    if (!watch.trying->ended.load(std::memory_order_acquire)) return kAudioInputSteady;
+    std::string why;
+    AuralithAUHALFromInputWrapper* w = TakeTry(watch.trying, &why);
+    watch.trying = nullptr;
+    if (!w) {
+      if (watch.missing) return kAudioInputSteady;
+      watch.missing = true;
+      *detail = SayRetrying(why);
+      return kAudioInputLost;
+    }
+    feed->manager->_auIn = w;
+    watch.buffers = platform::CountAudioDeviceBuffers(w->audioUnit());
+    watch.deliveredMs = now;
+    bool wasMissing = watch.missing;
+    watch.missing = false;
+    if (!wasMissing) return kAudioInputSteady;
+    *detail = ReadInputName(w);
+    return kAudioInputBack;
+  }
   if (watch.missing && now < watch.nextTryMs) return kAudioInputSteady;
   watch.nextTryMs = now + kInputRetryMs;
+  watch.trying = StartTry();
+  return kAudioInputSteady;
+}
+
+void StopWatchingAudioInput(AudioFeed* feed) {
+  if (!feed || !feed->inputWatch.trying) return;
   std::string why;
-  AuralithAUHALFromInputWrapper* w = OpenInput(&why);
-  if (!w) {
-    if (watch.missing) return kAudioInputSteady;
-    watch.missing = true;
-    *detail = SayRetrying(why);
-    return kAudioInputLost;
-  }
-  feed->manager->_auIn = w;
-  watch.buffers = platform::CountAudioDeviceBuffers(w->audioUnit());
-  watch.deliveredMs = now;
-  bool wasMissing = watch.missing;
-  watch.missing = false;
-  if (!wasMissing) return kAudioInputSteady;
-  *detail = ReadInputName(w);
-  return kAudioInputBack;
+  delete TakeTry(feed->inputWatch.trying, &why);
+  feed->inputWatch.trying = nullptr;
 }

@@ -1,9 +1,12 @@
 #include "platform/AudioDevice.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace platform {
@@ -22,6 +25,21 @@ struct AudioDevice {
 namespace {
 
 const char* kAppName = "Lumivex";
+
+// SDL's subsystem counts and its list of open devices are not safe to change
+// from two threads at once, and the capture is looked for again on a worker.
+std::recursive_mutex deviceOpening;
+
+// alsa-lib prints a line of its own for every step of a failed open (eight
+// for a machine without a card); the failure reaches the caller through
+// SDL's error text anyway, and a device looked for every few seconds would
+// fill the terminal with them.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+struct QuietAlsa {
+  QuietAlsa() { snd_lib_error_set_handler(IgnoreAlsaError); }
+  ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+};
 
 void OnSdlAudio(void* userdata, Uint8* stream, int len) {
   AudioDevice* device = (AudioDevice*)userdata;
@@ -65,9 +83,15 @@ void ReadDefaultDeviceInfo(AudioDevice* device, SDL_AudioSpec* preferred) {
 
 }  // namespace
 
+void LockAudioDevices() { deviceOpening.lock(); }
+
+void UnlockAudioDevices() { deviceOpening.unlock(); }
+
 AudioDevice* OpenDefaultAudioDevice(AudioDirection direction, int frames, AudioDeviceFailure* failure) {
   AudioDeviceFailure unused;
   if (!failure) failure = &unused;
+  std::lock_guard<std::recursive_mutex> opening(deviceOpening);
+  QuietAlsa quiet;
   SetHintOnce(SDL_HINT_APP_NAME, kAppName);
   SetHintOnce(SDL_HINT_AUDIO_DEVICE_APP_NAME, kAppName);
   // Lets a monitor of an output be listed and chosen like any other input.
@@ -153,6 +177,7 @@ uint64_t CountAudioDeviceBuffers(const AudioDevice* device) {
 
 void CloseAudioDevice(AudioDevice* device) {
   if (!device) return;
+  std::lock_guard<std::recursive_mutex> opening(deviceOpening);
   SDL_CloseAudioDevice(device->id);
   delete device;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -8,6 +8,7 @@
 // frame count asked for: SDL re-blocks whatever the server uses, so the
 // callback never sees a short buffer. A device opens paused; the callback
 // runs on SDL's audio thread from the first start until the device is closed.
+// alsa-lib's own error lines are kept quiet while a device opens.
 #pragma once
 #include <cstdint>
 
@@ -64,5 +65,11 @@ uint64_t CountAudioDeviceBuffers(const AudioDevice* device);
 // Closes the device and waits for the audio thread to end, so whatever the
 // callback touched may be freed once this returns. Null is ignored.
 void CloseAudioDevice(AudioDevice* device);
+
+// Opening and closing may run on any thread, one at a time. Other code that
+// starts or ends SDL's audio, or opens a device by other means (the mixer),
+// holds this lock meanwhile; it may be taken again by the same thread.
+void LockAudioDevices();
+void UnlockAudioDevices();
 
 }  // namespace platform

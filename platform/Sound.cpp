@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/AppLoop.h"
+#include "platform/AudioDevice.h"
 
 namespace platform {
 
@@ -16,6 +17,12 @@ struct Sound {
 };
 
 namespace {
+
+// The capture may be opening its device on a worker meanwhile.
+struct DevicesHeld {
+  DevicesHeld() { LockAudioDevices(); }
+  ~DevicesHeld() { UnlockAudioDevices(); }
+};
 
 // SDL numbers open devices from 1 up to this.
 constexpr int kAudioDeviceIds = 16;
@@ -37,9 +44,8 @@ int quietTick = -1;
 Uint64 quietSinceMs = 0;
 
 // The mixer does not say which device it opened; it is the one that reads
-// playing once it opened and read stopped (closed, or lost) before. Sounds
-// and the capture that opens devices too run on the main thread, so no
-// other device opens meanwhile.
+// playing once it opened and read stopped (closed, or lost) before. Every
+// device opens under the devices' lock, so no other opens meanwhile.
 SDL_AudioDeviceID FindOpenedDevice(const SDL_AudioStatus* before) {
   SDL_AudioDeviceID found = 0;
   for (int id = 1; id <= kAudioDeviceIds; id++) {
@@ -82,6 +88,7 @@ void CloseMixer() {
 // The tick never keeps the loop turning: it is looked at whenever the loop
 // turns anyway, at least every 100 ms.
 void OnQuietTick(void*) {
+  DevicesHeld held;
   if (!mixerOpen) {
     StopLookingForQuiet();
     return;
@@ -133,6 +140,7 @@ bool RecoverOutput() {
 }  // namespace
 
 Sound* LoadSound(const char* path) {
+  DevicesHeld held;
   if (!path || !OpenOutput()) return nullptr;
   Mix_Chunk* chunk = Mix_LoadWAV(path);
   if (!chunk) {
@@ -145,6 +153,7 @@ Sound* LoadSound(const char* path) {
 }
 
 bool PlaySound(Sound* sound) {
+  DevicesHeld held;
   if (!sound || !RecoverOutput()) return false;
   if (sound->format != outputFormat) {
     // Loaded for another format: played as it is, it would sound wrong.
@@ -160,6 +169,7 @@ bool PlaySound(Sound* sound) {
 
 void FreeSound(Sound* sound) {
   if (!sound) return;
+  DevicesHeld held;
   // A chunk still playing must not be freed under the mixer.
   if (mixerOpen) {
     for (int channel = 0; channel < Mix_AllocateChannels(-1); channel++)
