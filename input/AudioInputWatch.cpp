@@ -1,10 +1,7 @@
 #include "input/AudioInputWatch.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <thread>
 
 #include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
 #include "Auralith/Auralith/AuralithEnvironmentManager.h"
@@ -66,48 +63,19 @@ void LetInputGo(AudioFeed* feed) {
   std::memset(spectrum, 0, sizeof(spectrum));
 }
 
-}  // namespace
-
-// One try at the default input. The worker fills the outcome and then sets
-// ended; the main thread reads the outcome only after it saw ended.
-struct AudioInputTry {
-  std::thread worker;
-  std::atomic<bool> ended{false};
-  platform::AudioDevice* device = nullptr;
-  platform::AudioDeviceFailure failure = platform::kAudioDeviceOpened;
-  std::string error;  // SDL's text, which is kept per thread
-};
-
-namespace {
-
-// Opened through the platform, not the capture classes: they print an error
-// line for every failed set-up, and a try every few seconds would fill the
-// output with them.
-void TryInput(AudioInputTry* t) {
-  t->device = platform::OpenDefaultAudioDevice(platform::kAudioCapture, kAuralithInputFrames, &t->failure);
-  if (!t->device) t->error = platform::LastAudioDeviceError();
-  t->ended.store(true, std::memory_order_release);
-}
-
-AudioInputTry* StartTry() {
-  AudioInputTry* t = new (std::nothrow) AudioInputTry();
-  if (!t) return nullptr;
-  t->worker = std::thread(TryInput, t);
-  return t;
-}
-
 // The input the ended try opened, set up and started on this thread; null
-// with the reason when there is none.
-AuralithAUHALFromInputWrapper* TakeTry(AudioInputTry* t, std::string* why) {
-  t->worker.join();
-  platform::AudioDevice* device = t->device;
+// with the reason when there is none. The device is opened through the
+// platform, not the capture classes: they print an error line for every
+// failed set-up, and a try every few seconds would fill the output with them.
+AuralithAUHALFromInputWrapper* TakeTry(platform::AudioDeviceOpening* opening, std::string* why) {
+  platform::AudioDeviceFailure failure;
+  std::string error;
+  platform::AudioDevice* device = platform::FinishOpeningAudioDevice(opening, &failure, &error);
   if (!device) {
-    int status = t->failure == platform::kAudioDeviceNoDriver ? kAuralithNoAudioDriver : kAuralithNoInputDevice;
-    *why = std::string(GetAuralithStatusText(status)) + " (" + t->error + ")";
-    delete t;
+    int status = failure == platform::kAudioDeviceNoDriver ? kAuralithNoAudioDriver : kAuralithNoInputDevice;
+    *why = std::string(GetAuralithStatusText(status)) + " (" + error + ")";
     return nullptr;
   }
-  delete t;
   AuralithAUHALFromInputWrapper* w = AuralithAUHALFromInputWrapper::initWithDevice(device);
   if (!w || w->start() != 0) {
     delete w;
@@ -144,7 +112,7 @@ AudioInputChange WatchAudioInput(AudioFeed* feed, int64_t now, std::string* deta
   // No input: the start could not open one (reported once the first try
   // has ended, with the reason it gives), or it went.
   if (watch.trying) {
-    if (!watch.trying->ended.load(std::memory_order_acquire)) return kAudioInputSteady;
+    if (!platform::HasAudioDeviceOpeningEnded(watch.trying)) return kAudioInputSteady;
     std::string why;
     AuralithAUHALFromInputWrapper* w = TakeTry(watch.trying, &why);
     watch.trying = nullptr;
@@ -165,7 +133,8 @@ AudioInputChange WatchAudioInput(AudioFeed* feed, int64_t now, std::string* deta
   }
   if (watch.missing && now < watch.nextTryMs) return kAudioInputSteady;
   watch.nextTryMs = now + kInputRetryMs;
-  watch.trying = StartTry();
+  watch.trying = platform::StartOpeningDefaultAudioDevice(platform::kAudioCapture, kAuralithInputFrames);
+  // No thread to try on: the next try is due at the next interval all the same.
   return kAudioInputSteady;
 }
 

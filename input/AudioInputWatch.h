@@ -18,7 +18,7 @@
 // its server goes, it is lost as above. Each change is reported once, for the
 // caller to tell the user.
 //
-// Main thread only, beside AudioFeed::Update (the try's worker touches
+// Main thread only, beside AudioFeed::Update (the try's thread touches
 // nothing but its own record). Depends on the capture classes and
 // platform/AudioDevice.
 #pragma once
@@ -26,7 +26,9 @@
 #include <string>
 
 struct AudioFeed;
-struct AudioInputTry;
+namespace platform {
+struct AudioDeviceOpening;
+}
 
 constexpr int64_t kInputRetryMs = 3000;
 constexpr int64_t kStalledInputMs = 5000;
@@ -40,7 +42,7 @@ struct AudioInputWatch {
   uint64_t buffers = 0;     // the input's buffer count at the last look
   int64_t deliveredMs = 0;  // when that count was last seen to grow
   int64_t lookedMs = -1;    // the last look; -1 none yet
-  AudioInputTry* trying = nullptr;  // a try under way or not yet taken up; owned
+  platform::AudioDeviceOpening* trying = nullptr;  // a try under way or not yet taken up; owned
 };
 
 // What changed since the last look at nowMs (milliseconds of any steady

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace platform {
 
@@ -138,6 +139,56 @@ AudioDevice* OpenDefaultAudioDevice(AudioDirection direction, int frames, AudioD
 }
 
 const char* LastAudioDeviceError() { return SDL_GetError(); }
+
+// SDL's own thread, not a std::thread: SDL keeps its error text per thread,
+// and frees it only for threads it started.
+struct AudioDeviceOpening {
+  SDL_Thread* thread = nullptr;
+  AudioDirection direction = kAudioCapture;
+  int frames = 0;
+  std::atomic<bool> ended{false};
+  AudioDevice* device = nullptr;
+  AudioDeviceFailure failure = kAudioDeviceOpened;
+  std::string error;
+};
+
+namespace {
+
+int RunOpening(void* data) {
+  AudioDeviceOpening* o = (AudioDeviceOpening*)data;
+  o->device = OpenDefaultAudioDevice(o->direction, o->frames, &o->failure);
+  if (!o->device) o->error = SDL_GetError();
+  o->ended.store(true, std::memory_order_release);
+  return 0;
+}
+
+}  // namespace
+
+AudioDeviceOpening* StartOpeningDefaultAudioDevice(AudioDirection direction, int frames) {
+  AudioDeviceOpening* o = new (std::nothrow) AudioDeviceOpening();
+  if (!o) return nullptr;
+  o->direction = direction;
+  o->frames = frames;
+  o->thread = SDL_CreateThread(RunOpening, "LumivexAudioOpen", o);
+  if (!o->thread) {
+    delete o;
+    return nullptr;
+  }
+  return o;
+}
+
+bool HasAudioDeviceOpeningEnded(const AudioDeviceOpening* opening) {
+  return opening->ended.load(std::memory_order_acquire);
+}
+
+AudioDevice* FinishOpeningAudioDevice(AudioDeviceOpening* opening, AudioDeviceFailure* failure, std::string* error) {
+  SDL_WaitThread(opening->thread, nullptr);
+  AudioDevice* device = opening->device;
+  if (failure) *failure = opening->failure;
+  if (error) *error = opening->error;
+  delete opening;
+  return device;
+}
 
 AudioDeviceFormat GetAudioDeviceFormat(const AudioDevice* device) { return device->format; }
 
