@@ -211,8 +211,10 @@ TEST(ShortSound, ItsOutputIsOpenWhileItPlaysAndClosesOnceItHasPlayedOut) {
     for (int id = 1; id <= 16; id++) n += SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
     return n;
   };
+  std::string wav = TemporaryPath("sound.wav");
+  ASSERT_TRUE(WriteToneWav(wav, 44100, 0.3, 440, 0.5, 660, 0.5));
   unlink(out.c_str());
-  platform::Sound* sound = platform::LoadSound(LUMIVEX_BIN_DIR "/Contents/Resources/screenshot.mp3");
+  platform::Sound* sound = platform::LoadSound(wav.c_str());
   ASSERT_NE(sound, nullptr);
   for (int shot = 1; shot <= 2; shot++) {
     SCOPED_TRACE(shot);
@@ -236,6 +238,7 @@ TEST(ShortSound, ItsOutputIsOpenWhileItPlaysAndClosesOnceItHasPlayedOut) {
   platform::FreeSound(sound);
   platform::ShutdownApplication();
   unlink(out.c_str());
+  unlink(wav.c_str());
 }
 
 }  // namespace
