@@ -4,7 +4,6 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
-#include <cstdarg>
 #include <cstring>
 #include <mutex>
 #include <new>
