@@ -366,6 +366,8 @@ void DestroyLumivexView(LumivexView* view) {
   if (view->timer >= 0) platform::RemoveRepeatingTick(view->timer);
   StopSoakMidi();
   CloseMidiInput();
+  // A look for the sound input under way must end before SDL's audio does.
+  StopWatchingAudioInput(audioFeed);
   if (engine) {
     platform::MakeContextCurrent(view->glContext);
     // The picture and camera threads end before the engine they feed.

@@ -11,6 +11,11 @@
 // since windows and GL contexts of a dead connection cannot be torn down.
 // A second termination signal ends the program right after the save. The
 // exit status is 0 when the settings were saved, 1 when they were not.
+//
+// One copy runs per user and display: a second launch brings the running
+// one to the front and ends (status 0) before it has read any settings.
+// The running copy gives its claim up as soon as its settings are saved, so
+// a launch while it tears down starts anew from them.
 #include "app/AppDelegate.h"
 #include "app/LumivexView.h"
 #include "app/RemotePanel.h"
@@ -18,6 +23,7 @@
 #include "app/Settings.h"
 #include "app/ThemesPanel.h"
 #include "platform/AppLoop.h"
+#include "platform/RunningCopy.h"
 #include "platform/Window.h"
 
 namespace {
@@ -36,6 +42,7 @@ void SaveOnClose() {
 
 void OnQuit(void*) {
   SaveOnClose();
+  platform::ReleaseRunningCopyClaim();
   TellUnsavedSettingsInAlert();
   DestroyRemotePanel();
   DestroyThemesPanel();
@@ -60,12 +67,17 @@ void OnDisplayLost(void*) {
 int main(int, char**) {
   StartSoakMode();
   if (!platform::InitApplication("Lumivex")) return 1;
+  if (platform::HandOverToRunningCopy("Lumivex")) {
+    platform::ShutdownApplication();
+    return 0;
+  }
   view = CreateLumivexView(800, 600);
   if (!view) {
     platform::ShutdownApplication();
     return 1;
   }
   mainWindow = view->window;
+  platform::SetWindowForRelaunch(view->window);
   // The program runs on without its panel when none can be made.
   CreateRemotePanel();
   CreateThemesPanel();
@@ -73,6 +85,7 @@ int main(int, char**) {
   platform::SetDisplayLostHandler(OnDisplayLost, nullptr);
   ApplicationDidFinishLaunching();
   int status = platform::RunApplication();
+  platform::ReleaseRunningCopyClaim();
   platform::ShutdownApplication();
   return status;
 }

@@ -63,16 +63,17 @@ void LetInputGo(AudioFeed* feed) {
   std::memset(spectrum, 0, sizeof(spectrum));
 }
 
-// The default input, opened through the platform first, without a line: the
-// capture classes print an error line for every failed set-up, and a try
-// every few seconds would fill the output with them.
-AuralithAUHALFromInputWrapper* OpenInput(std::string* why) {
+// The input the ended try opened, set up and started on this thread; null
+// with the reason when there is none. The device is opened through the
+// platform, not the capture classes: they print an error line for every
+// failed set-up, and a try every few seconds would fill the output with them.
+AuralithAUHALFromInputWrapper* TakeTry(platform::AudioDeviceOpening* opening, std::string* why) {
   platform::AudioDeviceFailure failure;
-  platform::AudioDevice* device =
-      platform::OpenDefaultAudioDevice(platform::kAudioCapture, kAuralithInputFrames, &failure);
+  std::string error;
+  platform::AudioDevice* device = platform::FinishOpeningAudioDevice(opening, &failure, &error);
   if (!device) {
     int status = failure == platform::kAudioDeviceNoDriver ? kAuralithNoAudioDriver : kAuralithNoInputDevice;
-    *why = std::string(GetAuralithStatusText(status)) + " (" + platform::LastAudioDeviceError() + ")";
+    *why = std::string(GetAuralithStatusText(status)) + " (" + error + ")";
     return nullptr;
   }
   AuralithAUHALFromInputWrapper* w = AuralithAUHALFromInputWrapper::initWithDevice(device);
@@ -108,24 +109,38 @@ AudioInputChange WatchAudioInput(AudioFeed* feed, int64_t now, std::string* deta
     *detail = SayRetrying(kLostReason);
     return kAudioInputLost;
   }
-  // No input: the start could not open one (reported at the first look, with
-  // the reason a new try gives), or it went.
+  // No input: the start could not open one (reported once the first try
+  // has ended, with the reason it gives), or it went.
+  if (watch.trying) {
+    if (!platform::HasAudioDeviceOpeningEnded(watch.trying)) return kAudioInputSteady;
+    std::string why;
+    AuralithAUHALFromInputWrapper* w = TakeTry(watch.trying, &why);
+    watch.trying = nullptr;
+    if (!w) {
+      if (watch.missing) return kAudioInputSteady;
+      watch.missing = true;
+      *detail = SayRetrying(why);
+      return kAudioInputLost;
+    }
+    feed->manager->_auIn = w;
+    watch.buffers = platform::CountAudioDeviceBuffers(w->audioUnit());
+    watch.deliveredMs = now;
+    bool wasMissing = watch.missing;
+    watch.missing = false;
+    if (!wasMissing) return kAudioInputSteady;
+    *detail = ReadInputName(w);
+    return kAudioInputBack;
+  }
   if (watch.missing && now < watch.nextTryMs) return kAudioInputSteady;
   watch.nextTryMs = now + kInputRetryMs;
+  watch.trying = platform::StartOpeningDefaultAudioDevice(platform::kAudioCapture, kAuralithInputFrames);
+  // No thread to try on: the next try is due at the next interval all the same.
+  return kAudioInputSteady;
+}
+
+void StopWatchingAudioInput(AudioFeed* feed) {
+  if (!feed || !feed->inputWatch.trying) return;
   std::string why;
-  AuralithAUHALFromInputWrapper* w = OpenInput(&why);
-  if (!w) {
-    if (watch.missing) return kAudioInputSteady;
-    watch.missing = true;
-    *detail = SayRetrying(why);
-    return kAudioInputLost;
-  }
-  feed->manager->_auIn = w;
-  watch.buffers = platform::CountAudioDeviceBuffers(w->audioUnit());
-  watch.deliveredMs = now;
-  bool wasMissing = watch.missing;
-  watch.missing = false;
-  if (!wasMissing) return kAudioInputSteady;
-  *detail = ReadInputName(w);
-  return kAudioInputBack;
+  delete TakeTry(feed->inputWatch.trying, &why);
+  feed->inputWatch.trying = nullptr;
 }

@@ -25,10 +25,15 @@ void ShowMidiWarning(const char* text) {
 }
 
 // A machine without a MIDI system has no ports, as one without MIDI devices;
-// that is no error to alert about, only a line for whoever looks.
+// that is no error to alert about, only a line for whoever looks. The menu
+// scans the ports each time it is built, and no scan can change the answer,
+// so the line is said once, and again only for another reason.
 bool FindMidiSystem() {
+  static std::string toldReason;
   char reason[300];
   if (platform::HasMidiSystem(reason, (int)sizeof reason)) return true;
+  if (toldReason == reason) return false;
+  toldReason = reason;
   std::fprintf(stderr, "Lumivex: no MIDI system (%s), so no MIDI ports\n", reason);
   return false;
 }

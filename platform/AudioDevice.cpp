@@ -1,10 +1,13 @@
 #include "platform/AudioDevice.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string>
 
 namespace platform {
 
@@ -22,6 +25,21 @@ struct AudioDevice {
 namespace {
 
 const char* kAppName = "Lumivex";
+
+// SDL's subsystem counts and its list of open devices are not safe to change
+// from two threads at once, and the capture is looked for again on a worker.
+std::recursive_mutex deviceOpening;
+
+// alsa-lib prints a line of its own for every step of a failed open (eight
+// for a machine without a card); the failure reaches the caller through
+// SDL's error text anyway, and a device looked for every few seconds would
+// fill the terminal with them.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+struct QuietAlsa {
+  QuietAlsa() { snd_lib_error_set_handler(IgnoreAlsaError); }
+  ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+};
 
 void OnSdlAudio(void* userdata, Uint8* stream, int len) {
   AudioDevice* device = (AudioDevice*)userdata;
@@ -65,9 +83,15 @@ void ReadDefaultDeviceInfo(AudioDevice* device, SDL_AudioSpec* preferred) {
 
 }  // namespace
 
+void LockAudioDevices() { deviceOpening.lock(); }
+
+void UnlockAudioDevices() { deviceOpening.unlock(); }
+
 AudioDevice* OpenDefaultAudioDevice(AudioDirection direction, int frames, AudioDeviceFailure* failure) {
   AudioDeviceFailure unused;
   if (!failure) failure = &unused;
+  std::lock_guard<std::recursive_mutex> opening(deviceOpening);
+  QuietAlsa quiet;
   SetHintOnce(SDL_HINT_APP_NAME, kAppName);
   SetHintOnce(SDL_HINT_AUDIO_DEVICE_APP_NAME, kAppName);
   // Lets a monitor of an output be listed and chosen like any other input.
@@ -115,6 +139,56 @@ AudioDevice* OpenDefaultAudioDevice(AudioDirection direction, int frames, AudioD
 
 const char* LastAudioDeviceError() { return SDL_GetError(); }
 
+// SDL's own thread, not a std::thread: SDL keeps its error text per thread,
+// and frees it only for threads it started.
+struct AudioDeviceOpening {
+  SDL_Thread* thread = nullptr;
+  AudioDirection direction = kAudioCapture;
+  int frames = 0;
+  std::atomic<bool> ended{false};
+  AudioDevice* device = nullptr;
+  AudioDeviceFailure failure = kAudioDeviceOpened;
+  std::string error;
+};
+
+namespace {
+
+int RunOpening(void* data) {
+  AudioDeviceOpening* o = (AudioDeviceOpening*)data;
+  o->device = OpenDefaultAudioDevice(o->direction, o->frames, &o->failure);
+  if (!o->device) o->error = SDL_GetError();
+  o->ended.store(true, std::memory_order_release);
+  return 0;
+}
+
+}  // namespace
+
+AudioDeviceOpening* StartOpeningDefaultAudioDevice(AudioDirection direction, int frames) {
+  AudioDeviceOpening* o = new (std::nothrow) AudioDeviceOpening();
+  if (!o) return nullptr;
+  o->direction = direction;
+  o->frames = frames;
+  o->thread = SDL_CreateThread(RunOpening, "LumivexAudioOpen", o);
+  if (!o->thread) {
+    delete o;
+    return nullptr;
+  }
+  return o;
+}
+
+bool HasAudioDeviceOpeningEnded(const AudioDeviceOpening* opening) {
+  return opening->ended.load(std::memory_order_acquire);
+}
+
+AudioDevice* FinishOpeningAudioDevice(AudioDeviceOpening* opening, AudioDeviceFailure* failure, std::string* error) {
+  SDL_WaitThread(opening->thread, nullptr);
+  AudioDevice* device = opening->device;
+  if (failure) *failure = opening->failure;
+  if (error) *error = opening->error;
+  delete opening;
+  return device;
+}
+
 AudioDeviceFormat GetAudioDeviceFormat(const AudioDevice* device) { return device->format; }
 
 int ReadAudioDeviceName(const AudioDevice* device, char* name, int size) {
@@ -153,6 +227,7 @@ uint64_t CountAudioDeviceBuffers(const AudioDevice* device) {
 
 void CloseAudioDevice(AudioDevice* device) {
   if (!device) return;
+  std::lock_guard<std::recursive_mutex> opening(deviceOpening);
   SDL_CloseAudioDevice(device->id);
   delete device;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

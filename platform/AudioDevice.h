@@ -8,8 +8,10 @@
 // frame count asked for: SDL re-blocks whatever the server uses, so the
 // callback never sees a short buffer. A device opens paused; the callback
 // runs on SDL's audio thread from the first start until the device is closed.
+// alsa-lib's own error lines are kept quiet while a device opens.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -64,5 +66,22 @@ uint64_t CountAudioDeviceBuffers(const AudioDevice* device);
 // Closes the device and waits for the audio thread to end, so whatever the
 // callback touched may be freed once this returns. Null is ignored.
 void CloseAudioDevice(AudioDevice* device);
+
+// The same open on a thread of its own, for a caller that must not wait for
+// it (a sound system's set-up can take milliseconds even when it fails). Null
+// when no thread could be started.
+struct AudioDeviceOpening;
+AudioDeviceOpening* StartOpeningDefaultAudioDevice(AudioDirection direction, int frames);
+// Whether the open has ended, with a device or without.
+bool HasAudioDeviceOpeningEnded(const AudioDeviceOpening* opening);
+// Waits for the open to end and frees the record: the device, or null with
+// the reason in *failure and SDL's text in *error (either may be null).
+AudioDevice* FinishOpeningAudioDevice(AudioDeviceOpening* opening, AudioDeviceFailure* failure, std::string* error);
+
+// Opening and closing may run on any thread, one at a time. Other code that
+// starts or ends SDL's audio, or opens a device by other means (the mixer),
+// holds this lock meanwhile; it may be taken again by the same thread.
+void LockAudioDevices();
+void UnlockAudioDevices();
 
 }  // namespace platform

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "platform/AppLoop.h"
+#include "platform/AudioDevice.h"
+
 namespace platform {
 
 struct Sound {
@@ -14,6 +17,12 @@ struct Sound {
 };
 
 namespace {
+
+// The capture may be opening its device on a worker meanwhile.
+struct DevicesHeld {
+  DevicesHeld() { LockAudioDevices(); }
+  ~DevicesHeld() { UnlockAudioDevices(); }
+};
 
 // SDL numbers open devices from 1 up to this.
 constexpr int kAudioDeviceIds = 16;
@@ -28,10 +37,15 @@ int outputFormat = 0;
 int openedRate = 0, openedChannels = 0;
 Uint16 openedSampleFormat = 0;
 
+// Looks for the end of the sounds while the device is open; -1 none.
+constexpr double kQuietLookSeconds = 0.1;
+int quietTick = -1;
+// When the mixer was first seen with nothing playing; 0 while it plays.
+Uint64 quietSinceMs = 0;
+
 // The mixer does not say which device it opened; it is the one that reads
-// playing once it opened and read stopped (closed, or lost) before. Sounds
-// and the capture that opens devices too run on the main thread, so no
-// other device opens meanwhile.
+// playing once it opened and read stopped (closed, or lost) before. Every
+// device opens under the devices' lock, so no other opens meanwhile.
 SDL_AudioDeviceID FindOpenedDevice(const SDL_AudioStatus* before) {
   SDL_AudioDeviceID found = 0;
   for (int id = 1; id <= kAudioDeviceIds; id++) {
@@ -58,10 +72,41 @@ bool OpenMixer() {
   return true;
 }
 
+void StopLookingForQuiet() {
+  if (quietTick >= 0) RemoveRepeatingTick(quietTick);
+  quietTick = -1;
+  quietSinceMs = 0;
+}
+
 void CloseMixer() {
   if (mixerOpen) Mix_CloseAudio();
   mixerOpen = false;
   mixerDevice = 0;
+  StopLookingForQuiet();
+}
+
+// The tick never keeps the loop turning: it is looked at whenever the loop
+// turns anyway, at least every 100 ms.
+void OnQuietTick(void*) {
+  DevicesHeld held;
+  if (!mixerOpen) {
+    StopLookingForQuiet();
+    return;
+  }
+  if (Mix_Playing(-1) > 0) {
+    quietSinceMs = 0;
+    return;
+  }
+  Uint64 now = SDL_GetTicks64();
+  if (quietSinceMs == 0) quietSinceMs = now;
+  if ((double)(now - quietSinceMs) >= kQuietCloseSeconds * 1000) CloseMixer();
+}
+
+void LookForQuiet() {
+  quietSinceMs = 0;
+  if (quietTick >= 0) return;
+  quietTick = AddRepeatingTick(kQuietLookSeconds, OnQuietTick, nullptr);
+  SetTickIdle(quietTick, true);
 }
 
 bool OpenOutput() {
@@ -95,6 +140,7 @@ bool RecoverOutput() {
 }  // namespace
 
 Sound* LoadSound(const char* path) {
+  DevicesHeld held;
   if (!path || !OpenOutput()) return nullptr;
   Mix_Chunk* chunk = Mix_LoadWAV(path);
   if (!chunk) {
@@ -102,10 +148,12 @@ Sound* LoadSound(const char* path) {
     return nullptr;
   }
   loadedSounds++;
+  LookForQuiet();
   return new Sound{chunk, path, outputFormat};
 }
 
 bool PlaySound(Sound* sound) {
+  DevicesHeld held;
   if (!sound || !RecoverOutput()) return false;
   if (sound->format != outputFormat) {
     // Loaded for another format: played as it is, it would sound wrong.
@@ -115,11 +163,13 @@ bool PlaySound(Sound* sound) {
     sound->chunk = chunk;
     sound->format = outputFormat;
   }
+  LookForQuiet();
   return Mix_PlayChannel(-1, sound->chunk, 0) >= 0;
 }
 
 void FreeSound(Sound* sound) {
   if (!sound) return;
+  DevicesHeld held;
   // A chunk still playing must not be freed under the mixer.
   if (mixerOpen) {
     for (int channel = 0; channel < Mix_AllocateChannels(-1); channel++)
@@ -129,5 +179,7 @@ void FreeSound(Sound* sound) {
   delete sound;
   if (--loadedSounds == 0) CloseOutput();
 }
+
+bool IsSoundOutputOpen() { return mixerOpen; }
 
 }  // namespace platform

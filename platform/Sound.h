@@ -1,16 +1,25 @@
 // Short sounds played once, such as the screenshot's shutter: decoded whole
 // into memory at load (MP3, WAV, OGG, whatever SDL_mixer reads), played on
-// the default output device. The device is opened with the first sound and
-// closed with the last one freed; one the sound server lost (ended or
-// restarted) is opened again when a sound is next played, the sounds
-// decoded again if the new device plays another format.
+// the default output device. The device is open only while there is
+// something to play: opened by a load or a play, and closed once every
+// sound has played out (kQuietCloseSeconds later), so no idle stream sits on
+// the sound server and no audio thread mixes silence between sounds. A
+// device the sound server lost (ended or restarted) is opened anew in the
+// same way; the sounds are decoded again when the device that opens plays
+// another format than the one they were decoded for.
 //
-// Main thread only. Depends on SDL2_mixer.
+// Main thread only; the closing is looked for on a tick of the run loop.
+// Depends on SDL2_mixer and platform/AppLoop.
 #pragma once
 
 namespace platform {
 
 struct Sound;
+
+// How long the device stays open after the last sound ended: the tail of a
+// sound is still in the device's and the server's buffers when the mixer
+// is done with it.
+constexpr double kQuietCloseSeconds = 0.5;
 
 // Null when the file is missing or unreadable, or no output device opens.
 Sound* LoadSound(const char* path);
@@ -19,5 +28,8 @@ Sound* LoadSound(const char* path);
 bool PlaySound(Sound* sound);
 // Stops and frees it; null is ignored.
 void FreeSound(Sound* sound);
+// Whether the output device is open (a sound plays, or one ended less than
+// kQuietCloseSeconds ago).
+bool IsSoundOutputOpen();
 
 }  // namespace platform

@@ -14,7 +14,8 @@
 #      the server started again, the waveform moves again and it says so;
 #   4. a screenshot (S) before the server ended and one after it started
 #      again each play the shutter on the server that runs: the program's
-#      playback stream shows among the server's sink inputs.
+#      playback stream shows among the server's sink inputs, and goes once
+#      the shutter has played.
 # The run prints how long each input took to come back after its server
 # started (the program looks again every 3 s).
 #
@@ -62,16 +63,33 @@ start_server() {
   player_pid=$!
 }
 
-# shutter_plays <n> <what>: S saves screenshot n, and the program's playback
-# stream (the mixer keeps it open once it played) is on the server.
+# shutter_plays <n> <what>: S saves screenshot n; the program's playback
+# stream comes on the server while the shutter plays, and leaves it after.
+# The server's own events tell both, however short the shutter is beside
+# the looks of a loaded machine (the tone's player is the only other sink
+# input, and it stays).
 shutter_plays() {
+  local events="$work/events-$1.txt"
+  HOME="$work/pulse-home" pactl subscribe > "$events" 2>/dev/null &
+  local watcher=$!
+  # Subscribed before the key, so the stream's coming is not missed: a
+  # change of the sink's volume shows once the watcher listens.
+  local deadline=$((SECONDS + 30))
+  until has_matching "$events" "^Event 'change' on sink #"; do
+    ((SECONDS < deadline)) || { kill "$watcher"; fail "the server's events could not be watched ($2)"; }
+    HOME="$work/pulse-home" pactl set-sink-volume lumivex_test 99% 2>/dev/null || true
+    HOME="$work/pulse-home" pactl set-sink-volume lumivex_test 100% 2>/dev/null || true
+    nap 0.2
+  done
   xdotool key --window "$window" s
   wait_count '^Screenshot saved: ' "$1" "screenshot $1 was not saved ($2)"
-  local deadline=$((SECONDS + 30))
-  until HOME="$work/pulse-home" pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "Lumivex"'; do
-    ((SECONDS < deadline)) || fail "the shutter did not play on the server ($2)"
-    nap 0.1
-  done
+  wait_for_line "$events" "^Event 'new' on sink-input" 30 ||
+    { kill "$watcher"; fail "the shutter did not play on the server ($2)"; }
+  wait_for_line "$events" "^Event 'remove' on sink-input" 30 ||
+    { kill "$watcher"; fail "the shutter's stream stayed open on the server after it played ($2)"; }
+  kill "$watcher" 2>/dev/null || true
+  ! HOME="$work/pulse-home" pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "Lumivex"' ||
+    fail "a stream of the program is still on the server after the shutter ($2)"
 }
 
 stop_server() {

@@ -4,6 +4,9 @@
 // sensitivity setters.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
 #include "Auralith/Auralith/AuralithEnvironmentManager.h"
 #include "input/AudioFeed.h"
+#include "input/AudioInputWatch.h"
 #include "input/MidiState.h"
 #include "support/AudioSignals.h"
 
@@ -189,6 +193,51 @@ TEST(Feed, ARefusedSampleCopySkipsOnlyTheWaveform) {
   ExpectArrays(want);
   delete feed.manager;
   ReleaseFeedCopies();
+}
+
+// A machine with no sound server and no sound card, where SDL falls back to
+// ALSA: every try at the input fails inside alsa-lib, which would say so in
+// lines of its own, and takes long enough to show as a hitch in a frame.
+TEST(InputWatch, WithNoCardTheTriesRunBesideTheFramesQuietlyAndTheLossIsToldOnce) {
+  // A card no machine has stands for a machine without one: the default
+  // device's configuration looks it up, and fails, as it fails for card 0.
+  setenv("ALSA_CARD", "LumivexNoSuchCard", 1);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  AudioFeed feed(512, MakeManagerWith(nullptr));
+  std::string detail;
+  int64_t now = 0;
+  // Looks as frames make them, until what the try found comes in.
+  auto lookUntilTheTryEnded = [&] {
+    AudioInputChange change = kAudioInputSteady;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+      AudioInputChange c = WatchAudioInput(&feed, now, &detail);
+      if (c != kAudioInputSteady) change = c;
+      usleep(1000);
+    } while (feed.inputWatch.trying && std::chrono::steady_clock::now() < until);
+    return change;
+  };
+
+  testing::internal::CaptureStderr();
+  // The look that starts a try does not wait for it.
+  EXPECT_EQ(WatchAudioInput(&feed, now, &detail), kAudioInputSteady);
+  EXPECT_NE(feed.inputWatch.trying, nullptr);
+  EXPECT_EQ(lookUntilTheTryEnded(), kAudioInputLost);
+  EXPECT_NE(detail.find("; looking again every 3 s"), std::string::npos) << detail;
+  for (int retry = 0; retry < 5; retry++) {
+    now += kInputRetryMs;
+    EXPECT_EQ(lookUntilTheTryEnded(), kAudioInputSteady) << "retry " << retry;
+  }
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+
+  now += kInputRetryMs;
+  WatchAudioInput(&feed, now, &detail);
+  StopWatchingAudioInput(&feed);
+  EXPECT_EQ(feed.inputWatch.trying, nullptr);
+  delete feed.manager;
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("ALSA_CARD");
 }
 
 void ReleaseAllNotes() {

@@ -3,6 +3,7 @@
 // from SDL_DISKAUDIOFILEIN, both at one 512-frame buffer per 512/48000 s. The
 // input file is a run of buffers that each carry their own number in every
 // sample, so a played buffer tells which captured buffer it was.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,8 +20,11 @@
 #include "Auralith/Auralith/AuralithAUHALToOutputWrapper.h"
 #include "Auralith/Auralith/AuralithStatus.h"
 #include "engine/Clock.h"
+#include "platform/AppLoop.h"
+#include "platform/Sound.h"
 #include "support/AudioSignals.h"
 #include "support/ImageFixtures.h"
+#include "support/PumpLoop.h"
 
 namespace {
 
@@ -193,6 +197,48 @@ TEST(OutputWrapper, WithoutAUsableDeviceTheErrorLineIsPrintedAndNothingRuns) {
     EXPECT_EQ(w->stop(), 0);
     delete w;
   }
+}
+
+// A short sound's device: the mixer's stream would otherwise stay on the
+// sound server, its thread mixing silence, from the first shutter to the
+// program's end.
+TEST(ShortSound, ItsOutputIsOpenWhileItPlaysAndClosesOnceItHasPlayedOut) {
+  std::string out = TemporaryPath("sound-out.raw");
+  UseDiskDriver("/nonexistent/lumivex-in.raw", out);
+  ASSERT_TRUE(platform::InitApplication("Lumivex"));
+  auto openDevices = [] {
+    int n = 0;
+    for (int id = 1; id <= 16; id++) n += SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
+    return n;
+  };
+  std::string wav = TemporaryPath("sound.wav");
+  ASSERT_TRUE(WriteToneWav(wav, 44100, 0.3, 440, 0.5, 660, 0.5));
+  unlink(out.c_str());
+  platform::Sound* sound = platform::LoadSound(wav.c_str());
+  ASSERT_NE(sound, nullptr);
+  for (int shot = 1; shot <= 2; shot++) {
+    SCOPED_TRACE(shot);
+    ASSERT_TRUE(platform::PlaySound(sound));
+    EXPECT_TRUE(platform::IsSoundOutputOpen());
+    EXPECT_EQ(openDevices(), 1);
+    EXPECT_TRUE(testing_support::PumpUntil([] { return !platform::IsSoundOutputOpen(); }, 30))
+        << "the output stayed open after the sound";
+    EXPECT_EQ(openDevices(), 0);
+    // The whole sound was played before the device went: what it wrote ends
+    // in the silence after the sound (16-bit stereo at 44.1 kHz or more).
+    std::vector<uint8_t> played = testing_support::ReadBytes(out);
+    size_t lastSound = 0;
+    for (size_t i = 0; i < played.size(); i++)
+      if (played[i]) lastSound = i + 1;
+    EXPECT_GT(lastSound, 0u) << "nothing was played";
+    EXPECT_GE(played.size() - lastSound, (size_t)(0.25 * 44100 * 4)) << "the sound's end was cut off";
+    // The next shot opens a device, and a file, anew.
+    unlink(out.c_str());
+  }
+  platform::FreeSound(sound);
+  platform::ShutdownApplication();
+  unlink(out.c_str());
+  unlink(wav.c_str());
 }
 
 }  // namespace

@@ -56,37 +56,6 @@ std::string Read(const char* command) {
   return out;
 }
 
-// 16-bit stereo PCM: left a tone of `leftAmp` at `leftHz`, right at `rightHz`.
-bool WriteToneWav(const std::string& path, int rate, double seconds, double leftHz, double leftAmp,
-                  double rightHz, double rightAmp) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  uint32_t frames = (uint32_t)(rate * seconds);
-  uint32_t dataBytes = frames * 4;
-  auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + dataBytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32((uint32_t)rate);
-  u32((uint32_t)rate * 4);
-  u16(4);
-  u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(dataBytes);
-  for (uint32_t i = 0; i < frames; i++) {
-    double t = (double)i / rate;
-    int16_t l = (int16_t)std::lround(32767 * leftAmp * std::sin(6.283185307179586 * leftHz * t));
-    int16_t r = (int16_t)std::lround(32767 * rightAmp * std::sin(6.283185307179586 * rightHz * t));
-    u16((uint16_t)l);
-    u16((uint16_t)r);
-  }
-  return std::fclose(f) == 0;
-}
-
 class PulseCapture : public testing::Test {
  protected:
   void SetUp() override {

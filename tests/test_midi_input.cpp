@@ -86,12 +86,17 @@ TEST_F(MidiTest, WithoutASequencerThereAreNoPortsAndNoAlert) {
     EXPECT_EQ(CountLines(said), 1) << said;
     EXPECT_NE(said.find(m.path), std::string::npos) << said;
 
+    // Every later scan finds the same machine: it is said once a run.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CountMidiInputPorts(), 0);
     char name[256] = "stale";
     GetMidiInputPortName(0, name);
     EXPECT_STREQ(name, "");
     // A port saved on a machine that had one: no ports, so none opens.
     useMidi = 1;
     EXPECT_EQ(OpenMidiInput(0, currentTheme), 0);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "");
     EXPECT_EQ(useMidi, 0);
     EXPECT_EQ(midiIn, nullptr);
     EXPECT_TRUE(alerts.empty()) << alerts[0].text;

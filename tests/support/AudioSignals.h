@@ -35,3 +35,7 @@ void ReleaseFeedCopies();
 // Writes floats as raw native-endian bytes; false when the file cannot be written.
 bool WriteRawFloats(const std::string& path, const std::vector<float>& samples);
 std::string TemporaryPath(const char* name);
+// A WAV file of 16-bit stereo PCM: left a tone of `leftAmp` at `leftHz`,
+// right at `rightHz`; false when the file cannot be written.
+bool WriteToneWav(const std::string& path, int rate, double seconds, double leftHz, double leftAmp,
+                  double rightHz, double rightAmp);
