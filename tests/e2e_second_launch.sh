@@ -81,7 +81,11 @@ cover() {
 }
 is_covered() { ! is_above_cover; }
 
-# launch_again <what>: a second launch with the same home and settings.
+heard_at_least() {
+  (($(count_matching "$work/out.txt" '^Lumivex: launched again; coming to the front$') >= $1))
+}
+
+# launch_again <what> <launches heard so far>: a second launch with the same home and settings.
 launch_again() {
   local second_out="$work/second.txt" status=0
   env HOME="$work/home" XDG_CONFIG_HOME="$work/config" SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 \
@@ -94,8 +98,8 @@ launch_again() {
     "$second_out" || fail "the second launch did not say that the first runs ($1): $(cat "$second_out")"
   sanitizer_report "$second_out" && fail "the second launch's output holds a sanitizer report ($1)"
   [[ -f "$config" ]] && fail "the second launch wrote the settings ($1)"
-  wait_for "the first copy did not hear the second launch ($1)" \
-    has_matching "$work/out.txt" '^Lumivex: launched again; coming to the front$'
+  # The line of an earlier launch is already there: wait for this one's.
+  wait_for "the first copy did not hear the second launch ($1)" heard_at_least "$2"
   local heard
   heard="$(count_matching "$work/out.txt" '^Lumivex: launched again; coming to the front$')"
   [[ "$heard" == "$2" ]] || fail "the first copy heard $heard launches, not $2 ($1)"

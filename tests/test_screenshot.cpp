@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -216,24 +217,21 @@ TEST_F(GrabSceneTest, AFileThatCameUnderTheNumberMeanwhileIsNeverReplaced) {
   EXPECT_EQ(ListDesktop().size(), 2u);
 }
 
-// No thread can be started for the save (here no address space is left for
-// its stack): the shot is refused and said so, and the program goes on.
+// No thread can be started for the save (here every new thread asks for a
+// stack larger than the address space, which no cached stack of an earlier
+// thread can stand in for): the shot is refused and said so, and the program
+// goes on.
 TEST_F(GrabSceneTest, AWorkerThatCannotStartRefusesTheShot) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizers' own threads need the address space this takes away";
-#endif
   e->presentHook = [](Engine* engine) {
-    struct rlimit before;
-    getrlimit(RLIMIT_AS, &before);
-    long pages = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm && std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-    if (statm) std::fclose(statm);
-    // Room for the frame read back, none for a thread's stack.
-    struct rlimit tight = {(rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + (1 << 20), before.rlim_max};
-    if (pages > 0) setrlimit(RLIMIT_AS, &tight);
+    pthread_attr_t before, huge;
+    pthread_getattr_default_np(&before);
+    pthread_getattr_default_np(&huge);
+    pthread_attr_setstacksize(&huge, (size_t)1 << 46);
+    pthread_setattr_default_np(&huge);
     TakeRequestedScreenshot(engine);
-    setrlimit(RLIMIT_AS, &before);
+    pthread_setattr_default_np(&before);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&before);
   };
   testing::internal::CaptureStdout();
   Shoot();
