@@ -76,34 +76,6 @@ void KeepKeyboard(const X11Window& x) {
 
 }  // namespace
 
-int CountScreens() {
-  int count = SDL_GetNumVideoDisplays();
-  return count < 0 ? 0 : count;
-}
-
-namespace {
-
-bool ReadScreenRect(int index, int (*read)(int, SDL_Rect*), WindowFrame* frame) {
-  SDL_Rect rect = {0, 0, 0, 0};
-  bool found = index >= 0 && index < CountScreens() && read(index, &rect) == 0;
-  if (!found) rect = {0, 0, 0, 0};
-  *frame = {rect.x, rect.y, rect.w, rect.h};
-  return found;
-}
-
-}  // namespace
-
-bool GetScreenFrame(int index, WindowFrame* frame) { return ReadScreenRect(index, SDL_GetDisplayBounds, frame); }
-
-bool GetScreenUsableFrame(int index, WindowFrame* frame) {
-  return ReadScreenRect(index, SDL_GetDisplayUsableBounds, frame);
-}
-
-int GetWindowScreen(Window* window) {
-  SDL_Window* sdlWindow = GetSdlWindow(window);
-  return sdlWindow ? SDL_GetWindowDisplayIndex(sdlWindow) : -1;
-}
-
 bool EnterFullscreen(Window* window) {
   SDL_Window* sdlWindow = GetSdlWindow(window);
   return sdlWindow && SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
