@@ -205,19 +205,27 @@ TEST_F(DelegateTest, APanelWithNoPlaceOnTheScreensShowsBesideTheAnimation) {
 }
 
 // A panel shown but under another window is out of sight already: the
-// toggle brings it up. Only one in sight is hidden.
+// toggle brings it up. Only one in sight is hidden, or one under a window a
+// raise cannot pass ("always on top"), which would otherwise be raised at
+// every toggle and never hidden.
 TEST_F(DelegateTest, TheToggleRaisesACoveredPanelAndHidesOneInSight) {
   themesPanel = OpenPanel(40, 50);
   const struct {
     const char* what;
     int mainX, mainY;
+    bool onTop;  // the animation's window always on top
     bool shownAfter;
   } cases[] = {
-      {"the animation over it", 100, 80, true},
-      {"the animation above it in the stack, beside it", 600, 500, false},
+      {"the animation over it", 100, 80, false, true},
+      {"the animation above it in the stack, beside it", 600, 500, false, false},
+      {"the animation always on top, over it", 100, 80, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // The state is the server's to read only from a window's mapping on.
+    platform::HideWindow(window);
+    platform::SetWindowFloating(window, c.onTop);
+    platform::ShowWindow(window);
     platform::ShowWindow(themesPanel);
     platform::SetWindowFrame(themesPanel, 40, 50, 120, 90);
     platform::SetWindowFrame(window, c.mainX, c.mainY, 300, 200);
