@@ -138,7 +138,11 @@ void OnPanelEvent(void* user, const SDL_Event& event) {
           event.window.event == SDL_WINDOWEVENT_RESIZED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_MAXIMIZED)
         panel->presentTicks = kSettleTicks;
-      break;
+      // The back end would only tell the widgets of a focus change, to let
+      // go of the keys at the next frame; the queue lets go of them itself,
+      // in their order, where the back end's would also drop a press the
+      // queue hands that frame.
+      return;
     default:
       break;
   }

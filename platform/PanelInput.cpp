@@ -127,6 +127,12 @@ void QueuePanelInput(PanelInput* input, const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_ENTER) next.inside = true;
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) next.inside = false;
+      // Keys let go in another window (the one a Ctrl+R typed here gave the
+      // keyboard to) are never released here: none is held any more.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        next.modifiers = 0;
+        std::memset(next.keys, 0, sizeof next.keys);
+      }
       break;
     default:
       return;

@@ -394,7 +394,7 @@ TEST_F(PanelTest, ClicksAndModifiersReachTheWidgetsInTheirOrderHoweverManyFallIn
 
 // A key pressed and released between two frames reaches the widgets, in
 // its place among the clicks and the typed text, and Escape so closes an
-// open pop-up.
+// open pop-up; keys held when the keyboard goes elsewhere are let go.
 TEST_F(PanelTest, KeysReachTheWidgetsInTheirOrderAmongTheClicksHoweverManyFallInOneFrame) {
   Widgets widgets;
   platform::Panel* shown = MakePanel("Keys panel", DrawWidgets, &widgets);
@@ -436,6 +436,13 @@ TEST_F(PanelTest, KeysReachTheWidgetsInTheirOrderAmongTheClicksHoweverManyFallIn
                                      {testing_support::kType, 0, 0, nullptr, SDL_SCANCODE_C}};
     testing_support::DeliverPanelInput(shown, typing, 5, together);
     EXPECT_STREQ(widgets.field, "ac");
+
+    // A key whose release went to another window is let go with the
+    // keyboard: its next press counts.
+    widgets.log.clear();
+    const PanelInputStep handedOn[] = {escDown, {testing_support::kFocusLost}, escDown, escUp};
+    testing_support::DeliverPanelInput(shown, handedOn, 4, together);
+    EXPECT_EQ(widgets.log, "esc esc ");
   }
   platform::DestroyPanel(shown);
 }

@@ -60,6 +60,14 @@ void PushText(uint32_t windowId, char letter) {
   SDL_PushEvent(&event);
 }
 
+void PushFocusLost(uint32_t windowId) {
+  SDL_Event event = {};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = windowId;
+  event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&event);
+}
+
 // Hands the pushed events to their windows, then runs enough panel frames
 // for each of them to have had a frame of its own.
 void RunFrames(int events) {
@@ -101,6 +109,10 @@ void DeliverPanelInput(platform::Panel* panel, const PanelInputStep* steps, int 
         PushText(id, (char)SDL_GetKeyFromScancode((SDL_Scancode)step.key));
         PushKey(id, step.key, false);
         pending += 3;
+        break;
+      case kFocusLost:
+        PushFocusLost(id);
+        pending++;
         break;
       case kLaterFrames:
         break;

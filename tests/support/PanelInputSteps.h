@@ -17,6 +17,7 @@ enum PanelInputKind {
   kKeyDown,  // the key (an SDL scancode) down, with no modifier held
   kKeyUp,
   kType,  // the key down, the text it types (the key's own letter), the key up
+  kFocusLost,  // the keyboard goes to another window
   kLaterFrames,  // delivered together: what follows waits a few frames
 };
 
