@@ -95,6 +95,10 @@ panel=""
 wait_until "no remote panel appeared" bash -c "[[ -n \"\$(xdotool search --all --pid $app_pid --name '^Lumivex Remote\$')\" ]]"
 panel="$(remote_panel "$app_pid")"
 wait_until "the smallest panel is at $(frame_of "$panel"), not 2554 690 280 225" frame_is "$panel" "2554 690 280 225"
+# A click counts once the panel has laid out its widgets, which its first
+# picture shows (the buttons' text on the skin: many colours).
+drawn() { [[ "$(import -window "$panel" -format %k info: 2>/dev/null || echo 0)" -gt 16 ]]; }
+wait_until "the smallest panel never showed its widgets" drawn
 # Its size button, the fourth of the right-hand column (192..272 across,
 # from 112 down).
 xdotool mousemove 2786 808 click 1
