@@ -54,11 +54,11 @@ struct SeenScreens {
 void KeepPanelsOnChangedScreens() {
   WindowFrame screens[kMaxScreens];
   int count = ReadScreenFrames(screens);
+  auto same = [](const WindowFrame& a, const WindowFrame& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  };
   bool changed = seenScreens.count >= 0 &&
-                 (count != seenScreens.count ||
-                  !std::equal(screens, screens + count, seenScreens.frames, [](const WindowFrame& a, const WindowFrame& b) {
-                    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-                  }));
+                 (count != seenScreens.count || !std::equal(screens, screens + count, seenScreens.frames, same));
   std::copy(screens, screens + count, seenScreens.frames);
   seenScreens.count = count;
   if (!changed) return;
@@ -69,7 +69,8 @@ void KeepPanelsOnChangedScreens() {
     int screen = platform::GetWindowScreen(panel);
     if (!platform::GetScreenUsableFrame(screen < 0 ? 0 : screen, &usable)) continue;
     WindowFrame kept = KeepPanelOnScreen(usable, frame);
-    if (kept.x != frame.x || kept.y != frame.y) platform::SetWindowFrame(panel, kept.x, kept.y, kept.width, kept.height);
+    if (kept.x != frame.x || kept.y != frame.y)
+      platform::SetWindowFrame(panel, kept.x, kept.y, kept.width, kept.height);
   }
 }
 

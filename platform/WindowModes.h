@@ -24,6 +24,9 @@ struct WindowFrame {
   int x, y, width, height;
 };
 
+// The screens are the server's Xinerama heads where it has them, else SDL's
+// displays (see Screens.cpp for why).
+//
 // Number of screens (displays), 0 when none is known.
 int CountScreens();
 // The frame of screen index; false (frame all zero) when there is none.

@@ -73,7 +73,8 @@ read -r xephyr_number <&4 || true
 export DISPLAY=":$xephyr_number"
 HOME="$work/home" XDG_CONFIG_HOME="$work/wm-config" openbox --sm-disable >"$work/wm.txt" 2>&1 &
 wm_pid=$!
-wait_until "the window manager did not start" bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'"
+has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_until "the window manager did not start" has_wm
 
 echo "== a saved frame over both screens, and one on the second only, come back as saved"
 for frame in "0 0 3200 1024" "1400 100 1600 900"; do
