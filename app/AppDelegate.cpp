@@ -34,12 +34,49 @@ using platform::WindowFrame;
 
 constexpr int kMaxScreens = 8;
 
-void OnPreviewTick(void*) { UpdateRemotePreview(); }
-
 WindowFrame GetFirstScreenFrame() {
   WindowFrame screen;
   platform::GetScreenFrame(0, &screen);
   return screen;
+}
+
+int ReadScreenFrames(WindowFrame* screens);
+
+// The screens as the last look found them, to tell when they change.
+struct SeenScreens {
+  WindowFrame frames[kMaxScreens];
+  int count = -1;  // not looked at yet
+} seenScreens;
+
+// A shown panel stays on the screen it is on when that screen shrinks or
+// moves, as it does when the panel grows; one the user left partly off a
+// screen that did not change stays where it is.
+void KeepPanelsOnChangedScreens() {
+  WindowFrame screens[kMaxScreens];
+  int count = ReadScreenFrames(screens);
+  auto same = [](const WindowFrame& a, const WindowFrame& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  };
+  bool changed = seenScreens.count >= 0 &&
+                 (count != seenScreens.count || !std::equal(screens, screens + count, seenScreens.frames, same));
+  std::copy(screens, screens + count, seenScreens.frames);
+  seenScreens.count = count;
+  if (!changed) return;
+  for (platform::Window* panel : {remotePanel, themesPanel}) {
+    if (!panel || !platform::IsWindowVisible(panel)) continue;
+    WindowFrame frame = {0, 0, 0, 0}, usable;
+    platform::GetWindowFrame(panel, &frame.x, &frame.y, &frame.width, &frame.height);
+    int screen = platform::GetWindowScreen(panel);
+    if (!platform::GetScreenUsableFrame(screen < 0 ? 0 : screen, &usable)) continue;
+    WindowFrame kept = KeepPanelOnScreen(usable, frame);
+    if (kept.x != frame.x || kept.y != frame.y)
+      platform::SetWindowFrame(panel, kept.x, kept.y, kept.width, kept.height);
+  }
+}
+
+void OnPreviewTick(void*) {
+  UpdateRemotePreview();
+  KeepPanelsOnChangedScreens();
 }
 
 void SaveMainFrame() {
@@ -147,13 +184,13 @@ void LeaveDesktopBackground() {
   remoteControls.FPSSelector.selected = SetFrameRate(-1);
 }
 
-// Along one axis: a side longer than the screen's is cut to it, and a side
-// that was cut lies on the screen, moved no further than it must; a side
-// that fits keeps its origin, as the user left it.
-void FitSide(int* origin, int* side, int savedSide, int screenOrigin, int screenSide) {
-  if (*side > screenSide) *side = screenSide;
+// Along one axis: a side longer than the room is cut to it, and a side that
+// was cut lies in the room, moved no further than it must; a side that fits
+// keeps its origin, as the user left it.
+void FitSide(int* origin, int* side, int savedSide, int roomOrigin, int roomSide) {
+  if (*side > roomSide) *side = roomSide;
   if (*side == savedSide) return;
-  *origin = std::clamp(*origin, screenOrigin, screenOrigin + screenSide - *side);
+  *origin = std::clamp(*origin, roomOrigin, roomOrigin + roomSide - *side);
 }
 
 }  // namespace
@@ -165,16 +202,22 @@ WindowFrame PlaceSavedFrame(const WindowFrame& saved, const WindowFrame* screens
   if (largestWidth > 0 && placed.width > largestWidth) placed.width = largestWidth;
   if (largestHeight > 0 && placed.height > largestHeight) placed.height = largestHeight;
   if (screenCount < 1) return placed;
-  int best = -1;
-  int64_t bestArea = 0;
+  // The room is every screen the frame lies on, taken together: a window
+  // stretched over two screens on purpose stays so. What lies outside it
+  // lies on no screen, and only that is cut.
+  long long left = 0, top = 0, right = 0, bottom = 0;
+  bool met = false;
   for (int i = 0; i < screenCount; i++) {
-    int64_t area = CountSharedArea(saved, screens[i]);
-    if (area > bestArea) {
-      best = i;
-      bestArea = area;
-    }
+    const WindowFrame& s = screens[i];
+    if (CountSharedArea(saved, s) == 0) continue;
+    long long r = (long long)s.x + s.width, b = (long long)s.y + s.height;
+    left = met ? std::min(left, (long long)s.x) : s.x;
+    top = met ? std::min(top, (long long)s.y) : s.y;
+    right = met ? std::max(right, r) : r;
+    bottom = met ? std::max(bottom, b) : b;
+    met = true;
   }
-  if (best < 0) {
+  if (!met) {
     const WindowFrame& first = screens[0];
     if (first.width > 0) placed.width = std::min(placed.width, first.width);
     if (first.height > 0) placed.height = std::min(placed.height, first.height);
@@ -182,9 +225,9 @@ WindowFrame PlaceSavedFrame(const WindowFrame& saved, const WindowFrame* screens
     placed.y = first.y + (first.height - placed.height) / 2;
     return placed;
   }
-  const WindowFrame& s = screens[best];
-  FitSide(&placed.x, &placed.width, saved.width, s.x, s.width);
-  FitSide(&placed.y, &placed.height, saved.height, s.y, s.height);
+  // Screens are at most a few thousand pixels each, so the room fits an int.
+  FitSide(&placed.x, &placed.width, saved.width, (int)left, (int)(right - left));
+  FitSide(&placed.y, &placed.height, saved.height, (int)top, (int)(bottom - top));
   return placed;
 }
 

@@ -65,10 +65,10 @@ void WindowWillClose(bool closingMainWindow);
 void SaveSettingsOnClose();
 
 // The saved frame as the launch applies it: no larger than the GL can draw
-// (largestWidth, largestHeight; 0 for no bound) nor than the screen it shares
-// the most with, a side that had to be cut moved onto that screen; the frame
-// centred on the first screen when it meets none of them. A frame that fits
-// stays as saved.
+// (largestWidth, largestHeight; 0 for no bound) nor than the screens it lies
+// on taken together (the box around them), a side that had to be cut moved
+// into that box; the frame centred on the first screen when it meets none of
+// them. A frame that fits, across screens or not, stays as saved.
 platform::WindowFrame PlaceSavedFrame(const platform::WindowFrame& saved, const platform::WindowFrame* screens,
                                       int screenCount, int largestWidth, int largestHeight);
 // Panels float over a full-screen window only on the first screen: on any

@@ -101,6 +101,13 @@ WindowFrame PlacePanel(const WindowFrame& screen, const WindowFrame& main, int w
   return {candidates[best].x, candidates[best].y + kTitleBarRoom, width, height};
 }
 
+WindowFrame KeepPanelOnScreen(const WindowFrame& screen, const WindowFrame& panel) {
+  int w = panel.width, h = panel.height + kTitleBarRoom;
+  int x = HoldWithin(panel.x, screen.x, screen.x + screen.width - w);
+  int y = HoldWithin(panel.y - kTitleBarRoom, screen.y, screen.y + screen.height - h);
+  return {x, y + kTitleBarRoom, panel.width, panel.height};
+}
+
 bool IsPointOnScreens(int x, int y, const WindowFrame* screens, int screenCount) {
   for (int i = 0; i < screenCount; i++) {
     const WindowFrame& s = screens[i];

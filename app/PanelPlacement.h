@@ -29,6 +29,11 @@ platform::WindowFrame PlaceFirstMainFrame(const platform::WindowFrame& screen, c
 platform::WindowFrame PlacePanel(const platform::WindowFrame& screen, const platform::WindowFrame& main, int width,
                                  int height, const platform::WindowFrame* others, int otherCount);
 
+// A panel's frame moved as little as it must to lie whole on the screen,
+// with room for its title bar, after it grew or the screen shrank; one
+// larger than the screen keeps to the screen's top-left corner.
+platform::WindowFrame KeepPanelOnScreen(const platform::WindowFrame& screen, const platform::WindowFrame& panel);
+
 // The area two frames share, 0 when they do not meet; in 64 bits, since a
 // hand-edited frame may reach past the end of an int.
 long long CountSharedArea(const platform::WindowFrame& a, const platform::WindowFrame& b);

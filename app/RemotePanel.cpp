@@ -9,6 +9,7 @@
 #include "app/MediaSource.h"
 #include "app/MidiMenu.h"
 #include "app/OnScreenMenu.h"
+#include "app/PanelPlacement.h"
 #include "app/PictureFilter.h"
 #include "app/PlaybackSetters.h"
 #include "app/RemoteControls.h"
@@ -175,11 +176,15 @@ void ShowRemoteControlsForSize() {
 void ResizeRemote() {
   ShowRemoteControlsForSize();
   if (!remotePanel) return;
-  // The top-left corner stays: X11 frames grow and shrink from there.
+  // The top-left corner stays (X11 frames grow and shrink from there) as
+  // far as the screen the panel is on holds it whole.
   int x = 0, y = 0;
   platform::GetWindowFrame(remotePanel, &x, &y, nullptr, nullptr);
   const RemoteSize& size = remoteSizes[miniRemote];
-  platform::SetWindowFrame(remotePanel, x, y, size.width, size.height);
+  platform::WindowFrame frame = {x, y, size.width, size.height}, usable;
+  int screen = platform::GetWindowScreen(remotePanel);
+  if (platform::GetScreenUsableFrame(screen < 0 ? 0 : screen, &usable)) frame = KeepPanelOnScreen(usable, frame);
+  platform::SetWindowFrame(remotePanel, frame.x, frame.y, frame.width, frame.height);
 }
 
 void MiniPlayer() {

@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
 #include <unistd.h>
@@ -128,13 +129,20 @@ void OnPanelEvent(void* user, const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
       return;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_RESIZED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_MAXIMIZED)
         panel->presentTicks = kSettleTicks;
-      break;
+      // The back end would only tell the widgets of a focus change, to let
+      // go of the keys at the next frame; the queue lets go of them itself,
+      // in their order, where the back end's would also drop a press the
+      // queue hands that frame.
+      return;
     default:
       break;
   }
@@ -142,6 +150,18 @@ void OnPanelEvent(void* user, const SDL_Event& event) {
   ImGui::SetCurrentContext(panel->imgui);
   ImGui_ImplSDL2_ProcessEvent(&event);
   ImGui::SetCurrentContext(before.imgui);
+}
+
+// Escape closes the pop-up or menu on top, as the widgets' keyboard
+// navigation would; that navigation stays off, so Space and the arrows keep
+// reaching the animation's keys rather than the panel's buttons. A modal
+// pop-up waits for its own answer.
+void CloseTopPopupOnEscape() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.OpenPopupStack.Size == 0 || !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return;
+  ImGuiWindow* top = g.OpenPopupStack.back().Window;
+  if (top && (top->Flags & ImGuiWindowFlags_Modal)) return;
+  ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
 }
 
 // Words of a draw list folded into a running hash, eight bytes a step.
@@ -192,6 +212,7 @@ void DrawPanel(Panel* panel) {
   ImGui_ImplSDL2_NewFrame();
   FeedPanelInput(&panel->input, &ImGui::GetIO());
   ImGui::NewFrame();
+  CloseTopPopupOnEscape();
   if (panel->draw) panel->draw(panel, panel->user);
   ImGui::Render();
   panel->frames++;

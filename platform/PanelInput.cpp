@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -26,7 +27,18 @@ int GetButtonBit(uint8_t sdlButton) {
 
 uint8_t GetModifiers(Uint16 mod) {
   return (uint8_t)(((mod & KMOD_CTRL) ? kPanelCtrl : 0) | ((mod & KMOD_SHIFT) ? kPanelShift : 0) |
-                   ((mod & KMOD_ALT) ? kPanelAlt : 0));
+                   ((mod & KMOD_ALT) ? kPanelAlt : 0) | ((mod & KMOD_GUI) ? kPanelSuper : 0));
+}
+
+bool IsSameKeyState(const PanelPointer& a, const PanelPointer& b) {
+  return std::memcmp(a.keys, b.keys, sizeof a.keys) == 0;
+}
+
+bool HasText(const PanelPointer& p) { return p.text[0] != 0; }
+
+void AppendText(char* to, const char* text) {
+  size_t length = std::strlen(to), more = std::strlen(text);
+  if (length + more < (size_t)kPanelTextSize) std::memcpy(to + length, text, more + 1);
 }
 
 bool IsSamePlace(const PanelPointer& a, const PanelPointer& b) {
@@ -34,7 +46,7 @@ bool IsSamePlace(const PanelPointer& a, const PanelPointer& b) {
 }
 
 bool IsSameKeys(const PanelPointer& a, const PanelPointer& b) {
-  return a.buttons == b.buttons && a.modifiers == b.modifiers;
+  return a.buttons == b.buttons && a.modifiers == b.modifiers && IsSameKeyState(a, b);
 }
 
 // The state the next event starts from: the last one queued, or the shown one.
@@ -44,17 +56,22 @@ const PanelPointer& GetLatest(const PanelInput* input) {
 
 void Enqueue(PanelInput* input, const PanelPointer& next) {
   const PanelPointer& latest = GetLatest(input);
-  if (next.wheel == 0 && IsSamePlace(next, latest) && IsSameKeys(next, latest)) return;
+  if (next.wheel == 0 && !HasText(next) && IsSamePlace(next, latest) && IsSameKeys(next, latest)) return;
   if (input->count > 0) {
     PanelPointer& last = input->queue[input->count - 1];
     const PanelPointer& before = input->count > 1 ? input->queue[input->count - 2] : input->shown;
-    bool bothMove = last.wheel == 0 && IsSameKeys(last, before) && next.wheel == 0 && IsSameKeys(next, last);
-    bool bothWheel = last.wheel != 0 && IsSamePlace(last, before) && IsSameKeys(last, before) && next.wheel != 0 &&
-                     IsSamePlace(next, last) && IsSameKeys(next, last);
+    bool noText = !HasText(last) && !HasText(next);
+    bool bothMove = noText && last.wheel == 0 && IsSameKeys(last, before) && next.wheel == 0 && IsSameKeys(next, last);
+    bool bothWheel = noText && last.wheel != 0 && IsSamePlace(last, before) && IsSameKeys(last, before) &&
+                     next.wheel != 0 && IsSamePlace(next, last) && IsSameKeys(next, last);
     if (bothMove || bothWheel || input->count == kPanelInputQueueSize) {
       float wheel = last.wheel + next.wheel;
+      char text[kPanelTextSize];
+      std::memcpy(text, last.text, sizeof text);
+      AppendText(text, next.text);
       last = next;
       last.wheel = wheel;
+      std::memcpy(last.text, text, sizeof text);
       return;
     }
   }
@@ -68,6 +85,7 @@ void ResetPanelInput(PanelInput* input) { std::memset(input, 0, sizeof *input); 
 void QueuePanelInput(PanelInput* input, const SDL_Event& event) {
   PanelPointer next = GetLatest(input);
   next.wheel = 0;
+  next.text[0] = 0;
   switch (event.type) {
     case SDL_MOUSEMOTION:
       next.x = (float)event.motion.x;
@@ -89,13 +107,32 @@ void QueuePanelInput(PanelInput* input, const SDL_Event& event) {
       next.wheel = (float)event.wheel.y;
       break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
+    case SDL_KEYUP: {
       // SDL stamps a key event with the modifiers as that key left them.
       next.modifiers = GetModifiers(event.key.keysym.mod);
+      int key = event.key.keysym.scancode;
+      if (key >= 0 && key < kPanelKeyCount) {
+        uint8_t bit = (uint8_t)(1u << (key & 7));
+        if (event.type == SDL_KEYDOWN) {
+          next.keys[key >> 3] |= bit;
+        } else {
+          next.keys[key >> 3] &= (uint8_t)~bit;
+        }
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      std::snprintf(next.text, sizeof next.text, "%s", event.text.text);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_ENTER) next.inside = true;
       if (event.window.event == SDL_WINDOWEVENT_LEAVE) next.inside = false;
+      // Keys let go in another window (the one a Ctrl+R typed here gave the
+      // keyboard to) are never released here: none is held any more.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        next.modifiers = 0;
+        std::memset(next.keys, 0, sizeof next.keys);
+      }
       break;
     default:
       return;
@@ -106,7 +143,7 @@ void QueuePanelInput(PanelInput* input, const SDL_Event& event) {
 void FeedPanelInput(PanelInput* input, ImGuiIO* io) {
   PanelPointer& shown = input->shown;
   int changedButtons = 0;
-  bool moved = false, wheeled = false;
+  bool moved = false, wheeled = false, keyChanged = false, typed = false, justChangedKey = false;
   float wheel = 0;
   int taken = 0;
   for (; taken < input->count; taken++) {
@@ -115,17 +152,28 @@ void FeedPanelInput(PanelInput* input, ImGuiIO* io) {
     int changes = next.buttons ^ shown.buttons;
     bool releases = (changes & shown.buttons) != 0;
     bool keys = next.modifiers != shown.modifiers;
+    bool keyChanges = !IsSameKeyState(next, shown);
+    bool types = HasText(next);
     if (changes & changedButtons) break;
-    if (changedButtons && (moves || keys || next.wheel != 0)) break;
+    if (changedButtons && (moves || keys || keyChanges || types || next.wheel != 0)) break;
     if (releases && moved) break;
     if (moves && wheeled) break;
+    if (keyChanges && (keyChanged || typed)) break;
+    if ((keyChanged || typed) && changes) break;
+    // The text a key down types comes in the event right after it.
+    if (keyChanged && types && !justChangedKey) break;
     changedButtons |= changes;
     moved = moved || moves;
     wheeled = wheeled || next.wheel != 0;
+    keyChanged = keyChanged || keyChanges;
+    justChangedKey = keyChanges;
+    typed = typed || types;
     wheel += next.wheel;
+    if (types) io->AddInputCharactersUTF8(next.text);
     shown = next;
   }
   shown.wheel = 0;
+  shown.text[0] = 0;
   input->count -= taken;
   std::memmove(input->queue, input->queue + taken, sizeof(PanelPointer) * input->count);
 
@@ -140,6 +188,8 @@ void FeedPanelInput(PanelInput* input, ImGuiIO* io) {
   io->KeyCtrl = shown.modifiers & kPanelCtrl;
   io->KeyShift = shown.modifiers & kPanelShift;
   io->KeyAlt = shown.modifiers & kPanelAlt;
+  io->KeySuper = shown.modifiers & kPanelSuper;
+  for (int key = 0; key < kPanelKeyCount; key++) io->KeysDown[key] = (shown.keys[key >> 3] >> (key & 7)) & 1;
 }
 
 }  // namespace platform

@@ -16,6 +16,9 @@ SDL_Window* GetSdlWindow(Window* window);
 // SDL's own display connection and the window's X11 id; false when the
 // window is not an X11 window.
 bool GetX11Handles(Window* window, _XDisplay** display, unsigned long* xwindow);
+// SDL's display connection, through any of our windows; null while there is
+// no X11 window.
+_XDisplay* FindX11Display();
 
 // Sees every event of the window (window, key, text and mouse events) before
 // the window's own callbacks do; a panel feeds its widgets from it.

@@ -109,6 +109,15 @@ bool GetX11Handles(Window* window, Display** display, unsigned long* xwindow) {
   return *display && *xwindow;
 }
 
+_XDisplay* FindX11Display() {
+  for (Window* w : windows) {
+    Display* display = nullptr;
+    unsigned long xwindow = 0;
+    if (w && GetX11Handles(w, &display, &xwindow)) return display;
+  }
+  return nullptr;
+}
+
 // A window manager puts a window's frame where the program asked the window
 // to go, so the content lands a title bar lower; only with static gravity
 // does the content itself keep the asked position. Frames are saved and

@@ -76,34 +76,6 @@ void KeepKeyboard(const X11Window& x) {
 
 }  // namespace
 
-int CountScreens() {
-  int count = SDL_GetNumVideoDisplays();
-  return count < 0 ? 0 : count;
-}
-
-namespace {
-
-bool ReadScreenRect(int index, int (*read)(int, SDL_Rect*), WindowFrame* frame) {
-  SDL_Rect rect = {0, 0, 0, 0};
-  bool found = index >= 0 && index < CountScreens() && read(index, &rect) == 0;
-  if (!found) rect = {0, 0, 0, 0};
-  *frame = {rect.x, rect.y, rect.w, rect.h};
-  return found;
-}
-
-}  // namespace
-
-bool GetScreenFrame(int index, WindowFrame* frame) { return ReadScreenRect(index, SDL_GetDisplayBounds, frame); }
-
-bool GetScreenUsableFrame(int index, WindowFrame* frame) {
-  return ReadScreenRect(index, SDL_GetDisplayUsableBounds, frame);
-}
-
-int GetWindowScreen(Window* window) {
-  SDL_Window* sdlWindow = GetSdlWindow(window);
-  return sdlWindow ? SDL_GetWindowDisplayIndex(sdlWindow) : -1;
-}
-
 bool EnterFullscreen(Window* window) {
   SDL_Window* sdlWindow = GetSdlWindow(window);
   return sdlWindow && SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
@@ -208,6 +180,57 @@ bool DoRectsMeet(const XRectangle& a, const XRectangle& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
+// Whether the window's atom-list property holds the atom.
+bool HasAtom(Display* display, ::Window window, const char* property, const char* atom) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, GetAtom(display, property), 0, 32, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) != Success)
+    return false;
+  Atom wanted = GetAtom(display, atom);
+  bool found = false;
+  for (unsigned long i = 0; data && format == 32 && i < count && !found; i++) found = ((Atom*)data)[i] == wanted;
+  if (data) XFree(data);
+  return found;
+}
+
+// The window that carries a top-level's client properties: the top-level
+// itself, or the window a window manager's frame holds (the one with
+// WM_STATE), a few levels down at most.
+::Window FindClientWindow(Display* display, ::Window top, int depth = 3) {
+  Atom wmState = GetAtom(display, "WM_STATE"), type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, top, wmState, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
+                         &data) == Success) {
+    if (data) XFree(data);
+    if (type != None) return top;
+  }
+  if (depth == 0) return 0;
+  ::Window root = 0, parent = 0, *children = nullptr, found = 0;
+  unsigned childCount = 0;
+  if (!XQueryTree(display, top, &root, &parent, &children, &childCount)) return 0;
+  for (unsigned i = 0; i < childCount && !found; i++) found = FindClientWindow(display, children[i], depth - 1);
+  if (children) XFree(children);
+  return found;
+}
+
+// A raise takes a window above the others of its layer only: it never
+// passes a dock, an "always on top" window (unless the panel is one too),
+// nor a window no window manager stacks (a pop-up menu, a tooltip). Such a
+// window over the panel is one the user put there to stay.
+bool CanRaisePass(Display* display, ::Window other, bool panelOnTop) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, other, &a) || a.override_redirect) return false;
+  ::Window client = FindClientWindow(display, other);
+  if (!client) client = other;
+  if (HasAtom(display, client, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK")) return false;
+  return panelOnTop || !HasAtom(display, client, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
+}
+
 }  // namespace
 
 bool IsWindowCovered(Window* window) {
@@ -219,6 +242,7 @@ bool IsWindowCovered(Window* window) {
   ::Window rootReturn = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(x.display, root, &rootReturn, &parent, &children, &count)) return false;
+  bool onTop = HasAtom(x.display, x.window, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
   // Children come bottom first: only those after this window lie above it.
   bool above = false, covered = false;
   for (unsigned i = 0; i < count && !covered; i++) {
@@ -227,7 +251,8 @@ bool IsWindowCovered(Window* window) {
       continue;
     }
     XRectangle other;
-    covered = above && ReadShownRect(x.display, children[i], &other) && DoRectsMeet(mine, other);
+    covered = above && ReadShownRect(x.display, children[i], &other) && DoRectsMeet(mine, other) &&
+              CanRaisePass(x.display, children[i], onTop);
   }
   if (children) XFree(children);
   return covered;

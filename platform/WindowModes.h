@@ -24,6 +24,9 @@ struct WindowFrame {
   int x, y, width, height;
 };
 
+// The screens are the server's Xinerama heads where it has them, else SDL's
+// displays (see Screens.cpp for why).
+//
 // Number of screens (displays), 0 when none is known.
 int CountScreens();
 // The frame of screen index; false (frame all zero) when there is none.
@@ -60,7 +63,10 @@ bool IsWindowVisible(Window* window);
 bool IsWindowShown(Window* window);
 // Whether another window that is shown lies over any part of this one, by
 // the server's stacking order of the top-level windows (the window
-// manager's frames where there is one). False for a window not shown.
+// manager's frames where there is one), counting only windows a raise of
+// this one can pass: not a dock, an "always on top" window (unless this one
+// is also on top) or one no window manager stacks. False for a window not
+// shown.
 bool IsWindowCovered(Window* window);
 
 }  // namespace platform

@@ -20,7 +20,8 @@
 #      Ctrl+F leaves it the keyboard and Escape typed there leaves full
 #      screen (on the next one-second tick); a click on the full-screen
 #      animation leaves the panel above it; Ctrl+R brings the panel up from
-#      under another window, and hides it only when it is in sight.
+#      under another window, and hides it only when it is in sight, or
+#      under an always-on-top window that no raise passes.
 #
 #   e2e_window_modes.sh <bin folder>
 set -euo pipefail
@@ -257,6 +258,19 @@ wait_for "Ctrl+R did not bring the covered panel up" "$bin/window_state" below "
 is_mapped "$panel" || fail "Ctrl+R hid the covered panel"
 key ctrl+r
 wait_for "Ctrl+R did not hide the panel in sight" bash -c "! xwininfo -id $panel | grep -q IsViewable"
+
+echo "== window manager: the remote panel under an always-on-top window"
+key ctrl+r
+wait_for "Ctrl+R did not show the panel again" is_mapped "$panel"
+wait_for "the panel did not come back over the other window" "$bin/window_state" below "$other" "$panel"
+"$bin/window_state" above "$other"
+wait_for "the other window did not go always on top" bash -c \
+  "xprop -id $other _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE && $bin/window_state below $panel $other"
+# No raise passes it, so the panel is as much in sight as it can be: the
+# toggle hides it at once instead of raising it at every press.
+key ctrl+r
+wait_for "Ctrl+R did not hide the panel under the always-on-top window" bash -c \
+  "! xwininfo -id $panel | grep -q IsViewable"
 key ctrl+q
 wait_exit "Ctrl+Q after the remote panel's round"
 stop_display

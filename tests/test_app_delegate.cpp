@@ -205,19 +205,27 @@ TEST_F(DelegateTest, APanelWithNoPlaceOnTheScreensShowsBesideTheAnimation) {
 }
 
 // A panel shown but under another window is out of sight already: the
-// toggle brings it up. Only one in sight is hidden.
+// toggle brings it up. Only one in sight is hidden, or one under a window a
+// raise cannot pass ("always on top"), which would otherwise be raised at
+// every toggle and never hidden.
 TEST_F(DelegateTest, TheToggleRaisesACoveredPanelAndHidesOneInSight) {
   themesPanel = OpenPanel(40, 50);
   const struct {
     const char* what;
     int mainX, mainY;
+    bool onTop;  // the animation's window always on top
     bool shownAfter;
   } cases[] = {
-      {"the animation over it", 100, 80, true},
-      {"the animation above it in the stack, beside it", 600, 500, false},
+      {"the animation over it", 100, 80, false, true},
+      {"the animation above it in the stack, beside it", 600, 500, false, false},
+      {"the animation always on top, over it", 100, 80, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // The state is the server's to read only from a window's mapping on.
+    platform::HideWindow(window);
+    platform::SetWindowFloating(window, c.onTop);
+    platform::ShowWindow(window);
     platform::ShowWindow(themesPanel);
     platform::SetWindowFrame(themesPanel, 40, 50, 120, 90);
     platform::SetWindowFrame(window, c.mainX, c.mainY, 300, 200);
@@ -263,7 +271,7 @@ TEST_F(DelegateTest, TheLaunchPutsTheSavedFrameOnAScreenAndNoLargerThanIt) {
   }
 }
 
-TEST(WindowPlacementTest, ASavedFrameIsCutToItsScreenAndTheGLAndCentredWhenOnNone) {
+TEST(WindowPlacementTest, ASavedFrameIsCutToTheScreensItLiesOnAndTheGLAndCentredWhenOnNone) {
   const WindowFrame screens[2] = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
   const struct {
     WindowFrame saved;
@@ -277,20 +285,28 @@ TEST(WindowPlacementTest, ASavedFrameIsCutToItsScreenAndTheGLAndCentredWhenOnNon
       {{1270, 80, 300, 200}, 2, 16384, {1270, 80, 300, 200}},      // across both, and fits
       {{3300, 80, 300, 200}, 2, 16384, {490, 412, 300, 200}},
       {{-300, 80, 300, 200}, 2, 16384, {490, 412, 300, 200}},      // touching the edge is not on it
-      {{2000, 500, 300, 200}, 1, 16384, {490, 412, 300, 200}},     // that screen is gone
+      {{2000, 500, 300, 200}, 1, 16384, {490, 412, 300, 200}},  // that screen is gone
       {{3300, 80, 300, 200}, 0, 16384, {3300, 80, 300, 200}},      // no screen known: as saved
-      // Larger than the screen it shares the most with: cut to it and on it.
+      // Larger than one screen but on the screens together: as saved.
+      {{1400, 100, 1600, 900}, 2, 16384, {1400, 100, 1600, 900}},  // wider than the first screen
+      {{0, 0, 3200, 1024}, 2, 16384, {0, 0, 3200, 1024}},          // over both
+      {{0, 0, 3200, 1080}, 2, 16384, {0, 0, 3200, 1080}},          // both, to the taller one's foot
+      // Larger than the screens it lies on: cut to them and on them.
       {{0, 0, 32767, 32767}, 1, 16384, {0, 0, 1280, 1024}},
-      {{0, 0, 100000, 100000}, 2, 16384, {1280, 0, 1920, 1080}},
-      {{-50000, 100, 100000, 200}, 2, 16384, {1280, 100, 1920, 200}},
-      {{100, 80, 300, 2000}, 2, 16384, {100, 0, 300, 1024}},
+      {{0, 0, 100000, 100000}, 2, 16384, {0, 0, 3200, 1080}},
+      {{-50000, 100, 100000, 200}, 2, 16384, {0, 100, 3200, 200}},
+      {{0, 0, 4000, 1024}, 2, 16384, {0, 0, 3200, 1024}},
+      {{100, 80, 300, 2000}, 2, 16384, {100, 0, 300, 1024}},        // on the first screen only
+      {{1300, 0, 3000, 500}, 2, 16384, {1280, 0, 1920, 500}},       // on the second screen only
       // On no screen and larger than the first: cut and centred.
       {{8192, 8192, 8192, 8192}, 2, 16384, {0, 0, 1280, 1024}},
       {{2000000000, 2000000000, 2000000000, 2000000000}, 2, 16384, {0, 0, 1280, 1024}},
       {{-2000000000, -2000000000, 2000000000, 2000000000}, 2, 16384, {0, 0, 1280, 1024}},
-      // The GL's bound holds with no screen known, and below a screen's size.
+      // The GL's bound holds with no screen known, below a screen's size and
+      // across screens.
       {{3300, 80, 40000, 300}, 0, 16384, {3300, 80, 16384, 300}},
       {{100, 80, 1200, 200}, 1, 1000, {100, 80, 1000, 200}},
+      {{0, 0, 3200, 1024}, 2, 2048, {0, 0, 2048, 1024}},
       {{100, 80, 1200, 200}, 1, 0, {100, 80, 1200, 200}},  // 0: no bound known
   };
   for (const auto& c : cases) {
@@ -357,6 +373,24 @@ TEST(WindowPlacementTest, APanelGoesBesideTheAnimationElseWhereItCoversLeast) {
     WindowFrame placed = PlacePanel(c.screen, c.main, c.width, c.height, c.other, c.other ? 1 : 0);
     EXPECT_EQ(Text(placed), Text(c.placed)) << c.what;
   }
+}
+
+// Grown or on a screen that shrank, a panel moves as little as it must to
+// lie whole on the screen, title bar room included.
+TEST(WindowPlacementTest, APanelIsKeptWholeOnItsScreen) {
+  const WindowFrame second = {1280, 0, 1920, 1080};
+  const struct {
+    WindowFrame screen, panel, kept;
+  } cases[] = {
+      {second, {1400, 100, 780, 600}, {1400, 100, 780, 600}},       // already whole
+      {second, {2554, 690, 780, 600}, {2420, 480, 780, 600}},       // grown at the corner
+      {second, {1300, 10, 780, 600}, {1300, 32, 780, 600}},         // its title bar off the top
+      {second, {1200, 100, 780, 600}, {1280, 100, 780, 600}},       // over the screen's left edge
+      {{0, 0, 1280, 1024}, {900, 900, 780, 600}, {500, 424, 780, 600}},  // the screen shrank under it
+      {{0, 0, 640, 480}, {100, 100, 780, 600}, {0, 32, 780, 600}},  // larger than the screen: its corner
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Text(KeepPanelOnScreen(c.screen, c.panel)), Text(c.kept)) << Text(c.panel) << " on " << Text(c.screen);
 }
 
 TEST(WindowPlacementTest, AnOriginIsOnAScreenOnlyInsideOne) {

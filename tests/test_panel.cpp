@@ -48,7 +48,10 @@ struct Widgets {
   int slider = 0;
   int item = 0;
   float itemMiddle[2] = {-1, -1};  // of the pop-up's item 2, while it is open
+  bool popupOpen = false;           // in the last frame
+  char field[16] = "";
 };
+constexpr float kField[2] = {155, 130};  // its middle
 const char* const kItems[] = {"zero", "one", "two", "three"};
 constexpr float kButtonA[2] = {40, 25}, kButtonB[2] = {140, 25};  // their middles
 constexpr float kSliderY = 90, kSliderLeft = 10, kSliderWidth = 180;
@@ -67,9 +70,12 @@ void DrawWidgets(platform::Panel*, void* user) {
   ImGui::SetCursorPos(ImVec2(kSliderLeft, kSliderY - 10));
   ImGui::SetNextItemWidth(kSliderWidth);
   ImGui::SliderInt("##slider", &widgets->slider, 0, 100);
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) widgets->log += "esc ";
   ImGui::SetCursorPos(ImVec2(kSliderLeft, 120));
   ImGui::SetNextItemWidth(100);
+  widgets->popupOpen = false;
   if (ImGui::BeginCombo("##popup", kItems[widgets->item])) {
+    widgets->popupOpen = true;
     for (int i = 0; i < 4; i++) {
       if (ImGui::Selectable(kItems[i], i == widgets->item)) {
         widgets->item = i;
@@ -80,6 +86,9 @@ void DrawWidgets(platform::Panel*, void* user) {
     }
     ImGui::EndCombo();
   }
+  ImGui::SetCursorPos(ImVec2(kField[0] - 40, kField[1] - 10));
+  ImGui::SetNextItemWidth(80);
+  ImGui::InputText("##field", widgets->field, sizeof widgets->field);
   ImGui::End();
 }
 
@@ -380,6 +389,61 @@ TEST_F(PanelTest, ClicksAndModifiersReachTheWidgetsInTheirOrderHoweverManyFallIn
                                        {testing_support::kRelease, widgets.itemMiddle[0], widgets.itemMiddle[1]}};
   testing_support::DeliverPanelInput(shown, chooseItem, 2, true);
   EXPECT_EQ(widgets.log, "two ");
+  platform::DestroyPanel(shown);
+}
+
+// A key pressed and released between two frames reaches the widgets, in
+// its place among the clicks and the typed text, and Escape so closes an
+// open pop-up; keys held when the keyboard goes elsewhere are let go.
+TEST_F(PanelTest, KeysReachTheWidgetsInTheirOrderAmongTheClicksHoweverManyFallInOneFrame) {
+  Widgets widgets;
+  platform::Panel* shown = MakePanel("Keys panel", DrawWidgets, &widgets);
+  ASSERT_NE(shown, nullptr);
+  platform::ShowWindow(platform::GetPanelWindow(shown));
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return platform::IsWindowVisible(platform::GetPanelWindow(shown)); }));
+  platform::DrawPanels();
+  platform::DrawPanels();
+  using testing_support::PanelInputStep;
+  const PanelInputStep escDown = {testing_support::kKeyDown, 0, 0, nullptr, SDL_SCANCODE_ESCAPE};
+  const PanelInputStep escUp = {testing_support::kKeyUp, 0, 0, nullptr, SDL_SCANCODE_ESCAPE};
+  const PanelInputStep clickA[] = {{testing_support::kPress, kButtonA[0], kButtonA[1]},
+                                   {testing_support::kRelease, kButtonA[0], kButtonA[1]}};
+  const PanelInputStep clickB[] = {{testing_support::kPress, kButtonB[0], kButtonB[1]},
+                                   {testing_support::kRelease, kButtonB[0], kButtonB[1]}};
+  const PanelInputStep openPopup[] = {{testing_support::kPress, kSliderLeft + 20, 130},
+                                      {testing_support::kRelease, kSliderLeft + 20, 130}};
+  for (bool together : {false, true}) {
+    SCOPED_TRACE(together ? "within one frame" : "spread over frames");
+    widgets = Widgets();
+    const PanelInputStep steps[] = {escDown, escUp, clickA[0], clickA[1], escDown, escUp, clickB[0], clickB[1]};
+    testing_support::DeliverPanelInput(shown, steps, 8, together);
+    EXPECT_EQ(widgets.log, "esc A esc B ");
+
+    testing_support::DeliverPanelInput(shown, openPopup, 2, false);
+    ASSERT_TRUE(widgets.popupOpen) << "the pop-up did not open";
+    const PanelInputStep escape[] = {escDown, escUp};
+    testing_support::DeliverPanelInput(shown, escape, 2, together);
+    EXPECT_FALSE(widgets.popupOpen) << "Escape left the pop-up open";
+
+    // Letters and a Backspace between them, typed into a field.
+    const PanelInputStep focusField[] = {{testing_support::kPress, kField[0], kField[1]},
+                                         {testing_support::kRelease, kField[0], kField[1]}};
+    testing_support::DeliverPanelInput(shown, focusField, 2, false);
+    const PanelInputStep typing[] = {{testing_support::kType, 0, 0, nullptr, SDL_SCANCODE_A},
+                                     {testing_support::kType, 0, 0, nullptr, SDL_SCANCODE_B},
+                                     {testing_support::kKeyDown, 0, 0, nullptr, SDL_SCANCODE_BACKSPACE},
+                                     {testing_support::kKeyUp, 0, 0, nullptr, SDL_SCANCODE_BACKSPACE},
+                                     {testing_support::kType, 0, 0, nullptr, SDL_SCANCODE_C}};
+    testing_support::DeliverPanelInput(shown, typing, 5, together);
+    EXPECT_STREQ(widgets.field, "ac");
+
+    // A key whose release went to another window is let go with the
+    // keyboard: its next press counts.
+    widgets.log.clear();
+    const PanelInputStep handedOn[] = {escDown, {testing_support::kFocusLost}, escDown, escUp};
+    testing_support::DeliverPanelInput(shown, handedOn, 4, together);
+    EXPECT_EQ(widgets.log, "esc esc ");
+  }
   platform::DestroyPanel(shown);
 }
 

@@ -347,6 +347,26 @@ TEST_F(RemotePanelTest, EachStoredSizeAndEachPressGivesItsFrameWithTheTopLeftFix
   }
 }
 
+// Grown at the screen's corner, the panel moves as little as it must to
+// lie whole on the screen, its title bar's room kept; shrunk again, it
+// keeps its new top-left corner.
+TEST_F(RemotePanelTest, APanelGrownAtTheScreensCornerStaysWholeOnTheScreen) {
+  platform::WindowFrame screen;
+  ASSERT_TRUE(platform::GetScreenUsableFrame(0, &screen));
+  miniRemote = 2;
+  remotePosX = screen.x + screen.width - 290;
+  remotePosY = screen.y + screen.height - 235;
+  Launch();
+  ASSERT_TRUE(PumpUntil([&] { return FrameIs(remotePosX, remotePosY, 280, 225); }, 30)) << FrameText();
+  Click("MiniPlayer", -1);
+  ASSERT_TRUE(PumpUntil([&] { return miniRemote == 0; })) << "the click did not reach the size button";
+  const int x = screen.x + screen.width - 780, y = screen.y + screen.height - 600;
+  EXPECT_TRUE(PumpUntil([&] { return FrameIs(x, y, 780, 600); }, 30)) << FrameText();
+  Click("MiniPlayer", -1);
+  ASSERT_TRUE(PumpUntil([&] { return miniRemote == 1; })) << "the click did not reach the size button";
+  EXPECT_TRUE(PumpUntil([&] { return FrameIs(x, y, 680, 225); }, 30)) << FrameText();
+}
+
 // Saved on a monitor that is gone, the panel comes back beside the
 // animation on the first screen, and that origin is the one kept.
 TEST_F(RemotePanelTest, ALaunchBringsAPanelSavedOffTheScreensBackBesideTheAnimation) {

@@ -8,6 +8,9 @@
 //   window_state below <window id> <other window id>
 //       exits 0 when the first window's top-level frame is below the
 //       other's in the stacking order, 1 when it is not.
+//   window_state above <window id>
+//       asks the window manager to keep the window always on top (the
+//       _NET_WM_STATE message a user's "Always on top" sends).
 //
 // Window ids are decimal or 0x hex, as xdotool prints them.
 #include <X11/Xatom.h>
@@ -110,13 +113,29 @@ int IsStackedBelow(Display* display, Window window, Window other) {
   return ia >= 0 && ib >= 0 && ia < ib ? 0 : 1;
 }
 
+int KeepAbove(Display* display, Window window) {
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;  // add
+  event.xclient.data.l[1] = (long)XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+  event.xclient.data.l[3] = 2;  // as a user asks
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display, False);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool watch = argc == 4 && std::strcmp(argv[1], "watch") == 0;
   bool below = argc == 4 && std::strcmp(argv[1], "below") == 0;
-  if (!watch && !below) {
-    std::fprintf(stderr, "usage: window_state watch <window id> <seconds> | below <window id> <other id>\n");
+  bool above = argc == 3 && std::strcmp(argv[1], "above") == 0;
+  if (!watch && !below && !above) {
+    std::fprintf(stderr,
+                 "usage: window_state watch <window id> <seconds> | below <window id> <other id> | above <window id>\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -125,8 +144,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   Window window = (Window)std::strtoul(argv[2], nullptr, 0);
-  int status = watch ? Watch(display, window, std::atof(argv[3]))
-                     : IsStackedBelow(display, window, (Window)std::strtoul(argv[3], nullptr, 0));
+  int status = above   ? KeepAbove(display, window)
+               : watch ? Watch(display, window, std::atof(argv[3]))
+                       : IsStackedBelow(display, window, (Window)std::strtoul(argv[3], nullptr, 0));
   XCloseDisplay(display);
   return status;
 }

@@ -41,6 +41,33 @@ void PushCtrl(uint32_t windowId, bool down) {
   SDL_PushEvent(&event);
 }
 
+void PushKey(uint32_t windowId, int scancode, bool down) {
+  SDL_Event event = {};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.windowID = windowId;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = (SDL_Scancode)scancode;
+  event.key.keysym.sym = SDL_GetKeyFromScancode((SDL_Scancode)scancode);
+  event.key.keysym.mod = KMOD_NONE;
+  SDL_PushEvent(&event);
+}
+
+void PushText(uint32_t windowId, char letter) {
+  SDL_Event event = {};
+  event.type = SDL_TEXTINPUT;
+  event.text.windowID = windowId;
+  event.text.text[0] = letter;
+  SDL_PushEvent(&event);
+}
+
+void PushFocusLost(uint32_t windowId) {
+  SDL_Event event = {};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = windowId;
+  event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&event);
+}
+
 // Hands the pushed events to their windows, then runs enough panel frames
 // for each of them to have had a frame of its own.
 void RunFrames(int events) {
@@ -70,6 +97,21 @@ void DeliverPanelInput(platform::Panel* panel, const PanelInputStep* steps, int 
       case kCtrlDown:
       case kCtrlUp:
         PushCtrl(id, step.kind == kCtrlDown);
+        pending++;
+        break;
+      case kKeyDown:
+      case kKeyUp:
+        PushKey(id, step.key, step.kind == kKeyDown);
+        pending++;
+        break;
+      case kType:
+        PushKey(id, step.key, true);
+        PushText(id, (char)SDL_GetKeyFromScancode((SDL_Scancode)step.key));
+        PushKey(id, step.key, false);
+        pending += 3;
+        break;
+      case kFocusLost:
+        PushFocusLost(id);
         pending++;
         break;
       case kLaterFrames:

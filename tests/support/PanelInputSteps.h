@@ -1,4 +1,4 @@
-// A panel's pointer and Ctrl key as synthesised SDL events, queued behind
+// A panel's pointer and keys as synthesised SDL events, queued behind
 // what the display sent, so a test decides which of them fall between the
 // same two panel frames. The SDL modifier state moves with each Ctrl event
 // pushed, as it does when SDL reads a key from the display.
@@ -14,6 +14,10 @@ enum PanelInputKind {
   kPointerTo,  // the pointer to (x, y)
   kCtrlDown,
   kCtrlUp,
+  kKeyDown,  // the key (an SDL scancode) down, with no modifier held
+  kKeyUp,
+  kType,  // the key down, the text it types (the key's own letter), the key up
+  kFocusLost,  // the keyboard goes to another window
   kLaterFrames,  // delivered together: what follows waits a few frames
 };
 
@@ -22,6 +26,7 @@ struct PanelInputStep {
   float x = 0, y = 0;
   // The window the step's events belong to; null: the panel's.
   platform::Window* window = nullptr;
+  int key = 0;  // kKeyDown, kKeyUp: its SDL scancode
 };
 
 // Delivers the steps to the panel's window and runs the panels' frames
