@@ -123,6 +123,14 @@ for run in 1 2; do
   start_program
   wait_drawing 20
   xdotool key --window "$window" s
+  # The desktop folder is made when the shot is taken: from then on it is
+  # the program's to save, however busy the machine keeps the key's event
+  # from reaching it.
+  deadline=$((SECONDS + 20))
+  until [[ -d "$desktop" ]]; do
+    ((SECONDS < deadline)) || fail "a hurried close after S: no shot was taken within 20 s of the key"
+    nap 0.05
+  done
   nap 0.1
   kill -TERM "$app_pid" 2>/dev/null || fail "a hurried close after S: the program had ended before the first signal"
   kill -TERM "$app_pid" 2>/dev/null || true
