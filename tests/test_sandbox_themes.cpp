@@ -1,7 +1,8 @@
 // The physics room and the two waveform surfaces: Sandbox and Sandbox w/pict,
 // Protoform and Mountains. The scene each Init builds; the kicks the cubes get
 // from silence, full-scale and negative samples, a flat spectrum and the MIDI
-// controls, and the cubes that leave the room; the heights the surfaces take;
+// controls, the cubes that leave the room on any side, and a minute of loud
+// music that must keep every cube in it; the heights the surfaces take;
 // the guards that keep an Update inside the objects its scene really has;
 // and a smoke run of all four through real frames.
 #include <btBulletDynamicsCommon.h>
