@@ -52,6 +52,22 @@ btCollisionShape* CreateShape(const Model* model, int kind, float scale) {
   }
 }
 
+// A dynamic body that moves far in one step can end it clear past a thin
+// wall, or inside it beyond its middle, where the solver pushes it out on the
+// far side: the Sandbox room's walls are 20 thick and a kicked cube of side
+// 100 crosses 60 to 500 units a step. Past a quarter of its own thickness a
+// step, the step sweeps a sphere that fits inside the body along its path
+// and stops it at the first thing it meets.
+void EnableContinuousCollision(btRigidBody* body, const btCollisionShape* shape) {
+  btVector3 low, high;
+  shape->getAabb(btTransform::getIdentity(), low, high);
+  btVector3 half = (high - low) * 0.5f;
+  float thinnest = half[half.minAxis()];
+  if (!(thinnest > 0)) return;
+  body->setCcdMotionThreshold(thinnest * 0.5f);
+  body->setCcdSweptSphereRadius(thinnest * 0.9f);
+}
+
 }  // namespace
 
 void EulerToQuaternion(float q[4], float yaw, float pitch, float roll) {
@@ -75,6 +91,7 @@ void Model::CreateRigidBody(int shapeKind, int mass, float bodyScale) {
   btDefaultMotionState* motion = new btDefaultMotionState(PoseTransform(this), btTransform::getIdentity());
   btRigidBody::btRigidBodyConstructionInfo info((float)mass, motion, shape, inertia);
   body = new btRigidBody(info);
+  if (mass > 0) EnableContinuousCollision(body, shape);
   engine->physicsWorld->addRigidBody(body);
 }
 

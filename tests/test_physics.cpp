@@ -1,7 +1,8 @@
 // The physics glue on the engine's own world: the step's time base on drawn
 // and refused ticks, bodies built from a model's box, the pose read back,
 // the kinds that make no body, the world's teardown over bodies left, and
-// cubes that fall, rest, sleep and are woken.
+// cubes that fall, rest, sleep and are woken, and fast ones that meet a thin
+// wall.
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
@@ -19,16 +20,16 @@ class PhysicsTest : public EngineTest {
  protected:
   // A model holding a cube of side `side` centred on the origin, placed at
   // (x, y, z) in the themes' coordinates.
-  Model* AddCube(float side, float x, float y, float z) {
+  Model* AddCube(float side, float x, float y, float z) { return AddBox(side, side, side, x, y, z); }
+  Model* AddBox(float width, float height, float depth, float x, float y, float z) {
     int slot = e->AddModel("no such model", false);
     Model* m = e->GetModel(slot);
     EXPECT_TRUE(Model::CreateProceduralPart(m, 8, 0));
-    float h = side * 0.5f;
     for (int v = 0; v < 8; ++v) {
       float* p = &m->parts[0].vertices[v * 3];
-      p[0] = (v & 1) ? h : -h;
-      p[1] = (v & 2) ? h : -h;
-      p[2] = (v & 4) ? h : -h;
+      p[0] = (v & 1) ? width * 0.5f : -width * 0.5f;
+      p[1] = (v & 2) ? height * 0.5f : -height * 0.5f;
+      p[2] = (v & 4) ? depth * 0.5f : -depth * 0.5f;
     }
     m->ComputeBounds();
     m->SetPosition(x, y, z);
@@ -185,6 +186,37 @@ TEST_F(PhysicsTest, WorldTeardownRemovesEveryBodyLeft) {
   late->CreateRigidBody(1, 1, 1);
   EXPECT_EQ(late->body, nullptr) << "no world, no body";
   late->SyncFromRigidBody();
+}
+
+TEST_F(PhysicsTest, AFastSmallCubeStopsAtAThinWallRatherThanPassingIt) {
+  // 6000 units a second carry a cube of side 10 a hundred units a step, five
+  // times the wall's thickness: between two steps it would be clear of the
+  // wall on either side, and a step that ended inside it past its middle
+  // would have it pushed out on the far side.
+  Model* wall = AddBox(20, 1000, 1000, 0, 0, 0);
+  wall->CreateRigidBody(1, 0, 1);
+  struct Case {
+    const char* path;
+    float start[2], velocity[2];
+  } cases[] = {
+      {"straight at it", {-130, 0}, {6000, 0}},
+      {"on a slant", {-130, 50}, {6000, -4500}},
+      {"five times as fast", {-240, 0}, {30000, 0}},
+      {"ending a step just past its middle", {-108, 0}, {6600, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Model* cube = AddCube(10, c.start[0], c.start[1], 0);
+    cube->CreateRigidBody(1, 1, 1);
+    ASSERT_NE(cube->body, nullptr);
+    cube->SetBodyGravity(0, 0, 0);
+    cube->body->setLinearVelocity(btVector3(c.velocity[0], c.velocity[1], 0));
+    e->StepPhysics();
+    for (int i = 0; i < 10; ++i) Tick(16);
+    cube->SyncFromRigidBody();
+    EXPECT_LT(cube->position[0], -10) << "the cube's centre is on the side it came from";
+    cube->DestroyRigidBody();
+  }
 }
 
 TEST_F(PhysicsTest, DroppedCubeRestsOnTheFloorSleepsAndWakes) {

@@ -1,7 +1,8 @@
 // The physics room and the two waveform surfaces: Sandbox and Sandbox w/pict,
 // Protoform and Mountains. The scene each Init builds; the kicks the cubes get
 // from silence, full-scale and negative samples, a flat spectrum and the MIDI
-// controls, and the cubes that leave the room; the heights the surfaces take;
+// controls, the cubes that leave the room on any side, and a minute of loud
+// music that must keep every cube in it; the heights the surfaces take;
 // the guards that keep an Update inside the objects its scene really has;
 // and a smoke run of all four through real frames.
 #include <btBulletDynamicsCommon.h>
@@ -9,6 +10,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ThemeDispatch.h"
@@ -177,33 +179,46 @@ TEST_F(SandboxThemes, MidiLightsTheCubesOfHeldNotesAndScalesTheKicks) {
   EXPECT_FLOAT_EQ(Diffuse(kWalls + 3)[3], 0.9f);
 }
 
-TEST_F(SandboxThemes, ACubeAboveTheRoomIsPutBackOnTheFloor) {
+TEST_F(SandboxThemes, ACubeThatLeftTheRoomOnAnySideIsPutBackOnTheFloor) {
+  // Cube 7 is past a wall's middle (the walls stand at x and z = +-1000, the
+  // floor at y 0, the ceiling at 2000); cube 8 is inside, close to a corner.
+  struct Place {
+    const char* side;
+    float outside[3];
+  } places[] = {
+      {"thrown high", {1500, 6000, -1500}}, {"above the ceiling", {0, 2100, 0}},
+      {"fallen through the floor", {200, -66537, 300}}, {"just under the floor", {0, -1, 0}},
+      {"left", {-1001, 500, 0}}, {"right", {1400, 60, 0}},
+      {"front", {0, 60, -1001}}, {"back", {300, 900, 1200}},
+  };
   struct Case {
     int theme;
     bool midi;
     float counter;
   } cases[] = {{kSandbox, false, 30}, {kSandboxPicture, false, 30}, {kSandbox, true, 10}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.theme << (c.midi ? " MIDI" : ""));
-    StartTheme(e, c.theme);
-    Cube(7)->SetPosition(1500, 6000, -1500);
-    Cube(8)->SetPosition(1500, 5000, -1500);
-    themeDrift[0] = c.counter;
-    SetMidi(c.midi);
-    Tick(c.theme);
-    SetMidi(false);
-    Model* lost = Cube(7);
-    EXPECT_FLOAT_EQ(lost->position[1], 50);
-    for (int k : {0, 2}) {
-      EXPECT_GE(lost->position[k], -600);
-      EXPECT_LT(lost->position[k], 600);
+    for (const Place& place : places) {
+      SCOPED_TRACE(testing::Message() << c.theme << (c.midi ? " MIDI " : " ") << place.side);
+      StartTheme(e, c.theme);
+      Cube(7)->SetPosition(place.outside[0], place.outside[1], place.outside[2]);
+      Cube(8)->SetPosition(990, 1990, -990);
+      themeDrift[0] = c.counter;
+      SetMidi(c.midi);
+      Tick(c.theme);
+      SetMidi(false);
+      Model* lost = Cube(7);
+      EXPECT_FLOAT_EQ(lost->position[1], 50);
+      for (int k : {0, 2}) {
+        EXPECT_GE(lost->position[k], -600);
+        EXPECT_LT(lost->position[k], 600);
+      }
+      // Its body is placed there too, so the next step starts from the floor.
+      const btVector3& origin = lost->body->getWorldTransform().getOrigin();
+      EXPECT_FLOAT_EQ(origin.y(), 50);
+      EXPECT_FLOAT_EQ(origin.x(), lost->position[0]);
+      EXPECT_FLOAT_EQ(Cube(8)->position[1], 1990) << "a cube inside stays where it is";
+      EXPECT_FLOAT_EQ(Cube(8)->position[0], 990);
     }
-    // Its body is placed there too, so the next step starts from the floor.
-    const btVector3& origin = lost->body->getWorldTransform().getOrigin();
-    EXPECT_FLOAT_EQ(origin.y(), 50);
-    EXPECT_FLOAT_EQ(origin.x(), lost->position[0]);
-    // Exactly at the limit a cube stays where it is.
-    EXPECT_FLOAT_EQ(Cube(8)->position[1], 5000);
   }
 }
 
@@ -244,6 +259,73 @@ TEST_F(SandboxThemes, TheCubesBounceInsideTheRoomThroughRealFrames) {
     ASSERT_LT(std::fabs(p[0]), 1050) << i;
     ASSERT_LT(std::fabs(p[2]), 1050) << i;
   }
+}
+
+// A stand-in for a loud master at the default sensitivity, as the audio feed
+// stores it: the samples sit at full scale much of the time, so the waveform
+// spans 128 - 512 .. 128 + 512, and a common part (the bass) makes its pair
+// means kick the whole pile down on some rounds and up on others; the
+// spectrum entries take either sign, mostly in the tens of thousands, one in
+// thirty in the millions, as music's do. A fixed sequence, so every run hears
+// the same minute.
+void FillLoudMusic(uint32_t* state) {
+  auto next = [state]() {
+    *state = *state * 1664525u + 1013904223u;
+    return (float)(*state >> 8) / (float)(1u << 24) * 2 - 1;
+  };
+  const float bass = next();
+  for (int i = 0; i < kAudioEntries; ++i) {
+    float sample = std::fmax(-1.0f, std::fmin(1.0f, 1.2f * bass + 0.8f * next()));
+    waveform[i] = 128 + (int)(512 * sample);
+    float v = next();
+    float size = std::fabs(next()) < 0.03f ? 3e6f : 6e4f;
+    spectrum[i] = (int)(size * v);
+  }
+}
+
+bool InsideRoom(const float* p) {
+  return std::fabs(p[0]) < 1000 && std::fabs(p[2]) < 1000 && p[1] > 0 && p[1] < 2000;
+}
+
+// A minute of it at 60 ticks a second, each tick an Update and a physics
+// step on the clock, the poses read back as each draw reads them (drawing
+// the frames would only add the rasteriser's time). Kicks of thousands of
+// units a second, up from the floor and down into it, must neither carry a
+// cube through a wall nor lose it for good: no cube is ever past a wall's
+// middle after a step.
+void ExpectAMinuteOfLoudMusicKeepsTheCubesIn(Engine* e, int theme) {
+  StartTheme(e, theme);
+  themeDrift[0] = 0;
+  e->lastPhysicsStepMs = -1;
+  const int64_t start = FakeClock::now;
+  uint32_t state = 7;
+  int mostOutside = 0, firstOutsideTick = 0;
+  for (int n = 1; n <= 60 * 60; ++n) {
+    FillLoudMusic(&state);
+    Tick(theme);
+    FakeClock::now = start + (int64_t)n * 1000 / 60;
+    e->StepPhysics();
+    int outside = 0;
+    for (int i = 0; i < kCubes; ++i) {
+      Model* cube = e->GetModel(kWalls + i);
+      cube->SyncFromRigidBody();
+      outside += !InsideRoom(cube->position);
+    }
+    if (outside > 0 && firstOutsideTick == 0) firstOutsideTick = n;
+    mostOutside = std::max(mostOutside, outside);
+  }
+  int inside = 0;
+  for (int i = 0; i < kCubes; ++i) inside += InsideRoom(e->GetModel(kWalls + i)->position);
+  EXPECT_EQ(inside, kCubes) << "cubes inside the room after a minute";
+  EXPECT_EQ(mostOutside, 0) << "cubes outside at once at worst, the first at tick " << firstOutsideTick;
+}
+
+TEST_F(SandboxThemes, AMinuteOfLoudMusicKeepsEveryCubeOfSandboxInTheRoom) {
+  ExpectAMinuteOfLoudMusicKeepsTheCubesIn(e, kSandbox);
+}
+
+TEST_F(SandboxThemes, AMinuteOfLoudMusicKeepsEveryCubeOfSandboxWithPictureInTheRoom) {
+  ExpectAMinuteOfLoudMusicKeepsTheCubesIn(e, kSandboxPicture);
 }
 
 TEST_F(SandboxThemes, ProtoformRipplesItsPlaneWithTheWaveformDownTheColumns) {

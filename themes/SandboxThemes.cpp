@@ -1,9 +1,10 @@
 // Sandbox and Sandbox w/pict: 512 coloured cubes in a room of six static
 // walls, thrown about by the physics world. Every 31 ticks (every 11 under
-// MIDI) each cube gets an upward kick from the audio; gravity, the walls and
-// the other cubes do the rest. The plain Sandbox looks straight down on
-// lit cubes over a bare clear colour; the picture variant shows the room
-// from inside and paints the media picture on walls and cubes.
+// MIDI) each cube gets a kick from the audio; gravity, the walls and the
+// other cubes do the rest, and a cube that leaves the room all the same is
+// put back on the floor at the next round. The plain Sandbox looks straight
+// down on lit cubes over a bare clear colour; the picture variant shows the
+// room from inside and paints the media picture on walls and cubes.
 //
 // The tick counter lives in themeDrift[0] and starts from whatever the
 // previous theme left there, so the first kick comes at an unpredictable
@@ -26,9 +27,12 @@ enum {
   kNotes = 128,
 };
 
-// The room is 2000 high: a cube above this has escaped it (a hard kick can
-// carry a cube through a wall between two steps) and goes back to the floor.
-const float kLostHeight = 5000;
+// The walls' middles: the sides at 1000 either way of the origin, the floor
+// at 0 and the ceiling at 2000. A cube whose centre is past one of them has
+// left the room (the solver pushes a cube that far into a wall out on the
+// far side) and goes back to the floor.
+const float kRoomHalfWidth = 1000;
+const float kRoomHeight = 2000;
 const float kCubeGravity = -6000;
 
 struct WallPose {
@@ -108,8 +112,14 @@ Model* FindDynamicCube(int i) {
 // The stored waveform values of a pair, not centred: 128 in silence.
 float WaveformPairMean(int i) { return (float)(waveform[i] + waveform[kHalf + i]) * 0.5f; }
 
+bool HasLeftRoom(const Model* cube) {
+  const float* p = cube->position;
+  return !(std::fabs(p[0]) <= kRoomHalfWidth && std::fabs(p[2]) <= kRoomHalfWidth && p[1] >= 0 &&
+           p[1] <= kRoomHeight);
+}
+
 void ReturnIfLost(Model* cube) {
-  if (cube->position[1] <= kLostHeight) return;
+  if (!HasLeftRoom(cube)) return;
   PlaceOnFloor(cube);
   cube->ResetRigidBody();
 }
