@@ -87,6 +87,12 @@ run_once() {
   else
     nap "$at"
   fi
+  # Whether the program had set its handler for the first signal (bit 15
+  # of the caught signals' mask), to tell an ending by the signal's default
+  # action before it did from one after.
+  local caught mask
+  mask="$(awk '/^SigCgt:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null)"
+  caught=$(( (16#${mask:-0} >> 14) & 1 ))
   kill -TERM "$app_pid" 2>/dev/null
   [[ "$gap" == 0 ]] || nap "$gap"
   kill -TERM "$app_pid" 2>/dev/null
@@ -108,7 +114,7 @@ run_once() {
   took="$(awk -v a="$second" -v b="$ended" 'BEGIN { printf "%.1f", b - a }')"
   if ((status == 0)) && grep -q '"skin"' "$config"; then
     outcome="saved $took"
-  elif ((status == 128 + 15)); then
+  elif ((status == 128 + 15 && !caught)); then
     # Ended by the signal's default action: it came before the program had
     # set its handlers, with nothing loaded yet that it could have saved.
     outcome="early $took"
