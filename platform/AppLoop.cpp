@@ -9,6 +9,8 @@
 
 #include <SDL.h>
 #include <malloc.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,9 +67,18 @@ constexpr int kStageBits = 7;
 constexpr int kHurried = 8;
 enum SaveOutcome { kNoSave, kSaveSucceeded, kSaveFailed };
 
-// A hurried close that has not begun its save this long after the signal is
-// stuck (in a display call, say) and ends without it.
-constexpr unsigned kCloseWatchdogSeconds = 3;
+// A hurried close is looked at every second. One that has stood still this
+// many looks in a row (no loop turn, no step of the close path, and its
+// thread spending no processor time, as in a display call that never
+// returns) is stuck and ends without its save. A busy machine only slows a
+// close that moves: it is waited for however long it takes.
+constexpr int kCloseStallSeconds = 3;
+// Processor time the close's thread may spend in a second and still count
+// as standing still (the watchdog's own look, a stray wake-up).
+constexpr long long kIdleNanosecondsPerLook = 2000000;
+// A thread that spins without taking a step is stuck all the same: after
+// this much processor time with no step the close ends.
+constexpr long long kSpinNanoseconds = 10000000000LL;
 
 // The longest wait for events: a signal's quit request does not end the
 // wait, so it is looked at this often.
@@ -77,14 +88,41 @@ LoopState loop;
 std::atomic<bool> quitRequested{false};
 std::atomic<int> closeState{kOpen};     // read and changed by the signal handlers
 std::atomic<int> saveOutcome{kNoSave};  // read by the signal handlers
+// Counts loop turns and close steps; the watchdog compares it with its last
+// look. It wraps, which only matters if it wrapped exactly between two looks.
+std::atomic<unsigned> closeProgress{0};
+// The processor-time clock of the thread that runs the loop and the close
+// path, read by the watchdog (clock_gettime is safe in a handler); unknown
+// when it could not be had.
+clockid_t loopThreadClock;
+std::atomic<bool> loopThreadClockKnown{false};
+// The watchdog's last look, set when a signal hurries the close and changed
+// only by the watchdog after that.
+std::atomic<unsigned> watchedProgress{0};
+std::atomic<long long> watchedNanoseconds{0};
+std::atomic<int> stillLooks{0};
+std::atomic<long long> spinNanoseconds{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<long long>::is_always_lock_free &&
+                  std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handlers may touch only lock-free atomics");
 // The event a posted callback sends to end the loop's wait; 0 before the
 // loop is set up.
 std::atomic<uint32_t> wakeEvent{0};
 
 int StageOf(int state) { return state & kStageBits; }
 
+void NoteProgress() { closeProgress.fetch_add(1, std::memory_order_relaxed); }
+
+// The loop thread's processor time in nanoseconds; 0 when unknown.
+long long ReadLoopThreadNanoseconds() {
+  struct timespec t;
+  if (!loopThreadClockKnown.load() || clock_gettime(loopThreadClock, &t) != 0) return 0;
+  return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
 // Sets the stage, keeping the hurried mark; returns the word before.
 int SetStage(int stage) {
+  NoteProgress();
   int state = closeState.load();
   while (!closeState.compare_exchange_weak(state, (state & kHurried) | stage)) {
   }
@@ -101,7 +139,7 @@ int ExitStatusFor(int state) {
 }
 
 // The signal handlers below touch only lock-free atomics and call only
-// alarm and _exit, which are safe in a handler; stdio is not.
+// alarm, clock_gettime and _exit, which are safe in a handler; stdio is not.
 [[noreturn]] void EndInSignal(int state) { _exit(ExitStatusFor(state)); }
 
 // A signal on top of a quit not yet served, or during the close path, means
@@ -115,7 +153,31 @@ void HurryClose() {
     if ((state & kHurried) || stage == kSaved || stage == kClosed) EndInSignal(state);
     if (closeState.compare_exchange_weak(state, state | kHurried)) break;
   }
-  alarm(kCloseWatchdogSeconds);
+  // Only the first hurry gets here: a later signal ended the process above.
+  watchedProgress.store(closeProgress.load());
+  watchedNanoseconds.store(ReadLoopThreadNanoseconds());
+  stillLooks.store(0);
+  spinNanoseconds.store(0);
+  alarm(1);
+}
+
+// Whether the close moved since the watchdog's last look: a step taken, or
+// its thread at work (a loop turn that draws a frame on a loaded machine can
+// take seconds). A thread that works without a step for long is spinning.
+bool HasCloseMoved() {
+  unsigned progress = closeProgress.load();
+  long long now = ReadLoopThreadNanoseconds();
+  long long used = now - watchedNanoseconds.exchange(now);
+  if (progress != watchedProgress.exchange(progress)) {
+    stillLooks.store(0);
+    spinNanoseconds.store(0);
+    return true;
+  }
+  if (used > kIdleNanosecondsPerLook) {
+    stillLooks.store(0);
+    return spinNanoseconds.fetch_add(used) + used < kSpinNanoseconds;
+  }
+  return stillLooks.fetch_add(1) + 1 < kCloseStallSeconds;
 }
 
 void OnTerminationSignal(int) {
@@ -128,16 +190,17 @@ void OnTerminationSignal(int) {
   errno = savedErrno;
 }
 
-// A save under way is waited for, a second at a time: cutting it short would
-// lose what it writes. A close that never reached its save ends here.
+// Looks at a hurried close every second. A save under way is waited for:
+// cutting it short would lose what it writes. A close that stopped moving
+// before its save ends here, without it.
 void OnCloseWatchdog(int) {
+  int savedErrno = errno;
   int state = closeState.load();
   if (!(state & kHurried)) return;
-  if (StageOf(state) == kSaving) {
-    alarm(1);
-    return;
-  }
-  EndInSignal(state);
+  bool moved = HasCloseMoved();
+  if (StageOf(state) != kSaving && !moved) EndInSignal(state);
+  alarm(1);
+  errno = savedErrno;
 }
 
 [[noreturn]] void EndProcessNow() {
@@ -179,7 +242,10 @@ void RunPosted() {
     batch.swap(loop.posted);
   }
   if (!batch.empty()) loop.lastActivity = SDL_GetPerformanceCounter();
-  for (const Posted& p : batch) p.fn(p.user);
+  for (const Posted& p : batch) {
+    NoteProgress();
+    p.fn(p.user);
+  }
 }
 
 void FireDueTicks() {
@@ -190,6 +256,7 @@ void FireDueTicks() {
     if (now >= t.nextDue) {
       // Missed ticks are not caught up: the next one is an interval from now.
       t.nextDue = now + t.intervalTicks;
+      NoteProgress();
       t.fn(t.user);
     }
   }
@@ -220,6 +287,7 @@ void HandleEvent(const SDL_Event& event) {
 }
 
 void Turn(bool mayWait) {
+  NoteProgress();
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
   RunPosted();
@@ -263,6 +331,9 @@ bool InitApplication(const char* appName) {
   saveOutcome.store(kNoSave);
   quitRequested.store(false);
   alarm(0);
+  // The thread that runs the loop runs the close path too.
+  loopThreadClockKnown.store(false);
+  loopThreadClockKnown.store(pthread_getcpuclockid(pthread_self(), &loopThreadClock) == 0);
   struct sigaction action = {};
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -270,6 +341,8 @@ bool InitApplication(const char* appName) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
   action.sa_handler = OnCloseWatchdog;
+  // Its look comes every second of a slow close: the calls it lands in go on.
+  action.sa_flags = SA_RESTART;
   sigaction(SIGALRM, &action, nullptr);
   // A write to the display's closed socket then fails with EPIPE and reaches
   // the display-lost handler, instead of killing the process unsaved.
@@ -365,6 +438,8 @@ void PumpApplication() {
 }
 
 void RequestQuit() { quitRequested.store(true); }
+
+void NoteCloseProgress() { NoteProgress(); }
 
 void BeginCloseSave() {
   if (StageOf(closeState.load()) == kClosing) SetStage(kSaving);

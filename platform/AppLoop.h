@@ -49,10 +49,13 @@ void PostToMainThread(MainThreadFn fn, void* user);
 // the close path goes on to the end of its save (BeginCloseSave ..
 // EndCloseSave, or the handler's end when it has none) and the process ends
 // there, skipping what follows; past the save it ends at once. A hurried
-// close that has not begun its save 3 s after that signal is stuck and ends
-// without it; a save under way is waited for. A further signal ends the
-// process at once whatever the stage, and so does the handler entered again
-// from inside itself.
+// close is waited for as long as it moves, however slowly a busy machine
+// lets it: one that stands still for 3 s before its save (no loop turn, no
+// NoteCloseProgress, no processor time spent by its thread) is stuck and
+// ends without it, and so does one whose thread spins for 10 s of processor
+// time without a step; a save under way is waited for. A further signal ends
+// the process at once whatever the stage, and so does the handler entered
+// again from inside itself.
 //
 // Every ending's exit status says whether the settings were kept: 0 when the
 // save succeeded (or a close path without one ran to its end), 1 when it
@@ -64,6 +67,13 @@ void SetQuitHandler(MainThreadFn fn, void* user);
 // does not return: the process ends there.
 void BeginCloseSave();
 void EndCloseSave(bool saved);
+
+// Tells a hurried close's watchdog that the close path took a step: a step
+// that may wait a while with its thread asleep (for a file being written on
+// another thread, say) calls it as it goes, so the wait is not taken for a
+// stuck close. The loop's turns and the stages above count already. Safe
+// from any thread and from a signal handler.
+void NoteCloseProgress();
 
 // Called instead of the quit handler when the display connection is lost, on
 // the thread that noticed, unless the quit handler already finished. It may

@@ -1,7 +1,7 @@
 // How the run loop ends when the ending goes wrong: the display dying under
 // the loop or under the close path, the close path entered again from inside
 // itself, termination signals that arrive while a quit is pending or the
-// close path runs (before, during or after its save, or stuck), or while an
+// close path runs (before, during or after its save, slow or stuck), or while an
 // alert box waits for its user, and a request the display refuses. Each case
 // runs in a child process (the process must end there) and writes one word a
 // step into a file the test reads back; the cases that kill an X server get
@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -134,6 +135,36 @@ void OnQuitSignalledThenStuck(void*) {
   raise(SIGTERM);
   for (;;) pause();
 }
+
+// A close a busy machine makes slow, longer than a stuck one is given before
+// it counts as stuck: the steps it takes, asleep between them (waiting for a
+// file written on another thread, say), or its thread at work in the bits
+// of processor time the machine leaves it, with no step (a frame that takes
+// seconds to draw), show that it moves.
+double ReadSeconds(clockid_t clock) {
+  timespec t;
+  clock_gettime(clock, &t);
+  return (double)t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+void SaveAfterASlowClose(bool steps) {
+  WriteStep("quit");
+  raise(SIGTERM);
+  double start = ReadSeconds(CLOCK_MONOTONIC);
+  while (ReadSeconds(CLOCK_MONOTONIC) - start < 4) {
+    if (steps) {
+      platform::NoteCloseProgress();
+    } else {
+      double worked = ReadSeconds(CLOCK_THREAD_CPUTIME_ID);
+      while (ReadSeconds(CLOCK_THREAD_CPUTIME_ID) - worked < 0.005) {
+      }
+    }
+    usleep(50000);
+  }
+  SaveOnClose(true);
+}
+void OnQuitSignalledThenSlowInSteps(void*) { SaveAfterASlowClose(true); }
+void OnQuitSignalledThenSlowAtWork(void*) { SaveAfterASlowClose(false); }
 
 // A save that takes longer than a stuck close is given.
 void OnQuitSignalledDuringASlowSave(void*) {
@@ -339,9 +370,11 @@ TEST_F(AppClose, ASecondSignalLetsTheSaveFinishThenEndsAtOnceAndAThirdEndsAtOnce
   for (const Ending& c : endings) ExpectEndingAtOnce(c, false);
 }
 
-TEST_F(AppClose, AHurriedCloseStuckBeforeItsSaveEndsWithinSecondsButASlowSaveIsWaitedFor) {
+TEST_F(AppClose, AHurriedCloseStuckBeforeItsSaveEndsWithinSecondsButASlowOneIsWaitedFor) {
   const Ending endings[] = {
       {"stuck before the save", OnQuitSignalledThenStuck, RequestQuitOnly, "quit\n", 1},
+      {"slow before the save, taking steps", OnQuitSignalledThenSlowInSteps, RequestQuitOnly, "quit\nsaved\n"},
+      {"slow before the save, at work", OnQuitSignalledThenSlowAtWork, RequestQuitOnly, "quit\nsaved\n"},
       {"a save slower than the watchdog", OnQuitSignalledDuringASlowSave, RequestQuitOnly, "quit\nsaved\n"},
   };
   for (const Ending& c : endings) ExpectEndingAtOnce(c, false);

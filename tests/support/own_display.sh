@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs a test program on an X server of its own: for the tests that click
-# with the display's one pointer or need a place on the screen that no other
-# test's window covers, so they can run beside the rest of the suite instead
-# of alone. -displayfd picks a free display number and tells it once the
-# server is ready.
+# Runs a test program on an X server of its own: for the tests that read what
+# another client could change on a shared display (stacking, covering, focus,
+# the pointer, a window found by its title, pixels read from the screen; the
+# list and the rule are in tests/CMakeLists.txt), so they can run beside the
+# rest of the suite instead of alone. -displayfd picks a free display number
+# and tells it once the server is ready.
 #
 # Usage: own_display.sh PROGRAM [ARGUMENTS...]
 set -uo pipefail
