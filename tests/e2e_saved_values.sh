@@ -24,25 +24,6 @@ e2e_begin saved-values
 e2e_keep_remote=1
 screen_w=1280 screen_h=1024
 
-# write_settings <key: value pairs>: a store written by an earlier run that
-# holds only these (a missing key reads as 0), 60 frames per second unless
-# they say otherwise, and no MIDI port.
-write_settings() {
-  mkdir -p "$(dirname "$config")"
-  echo "{\"first_time\": true, \"wantedFPS\": 60, \"midiPortNumber\": -1, $1}" >"$config"
-}
-
-# saved <key>: its value in the settings file (one key a line as the program
-# writes it), None when it has none. Read by the shell: a process started for
-# each look costs seconds on a loaded machine.
-saved() {
-  local line
-  while IFS= read -r line; do
-    [[ $line =~ ^\ \ \"$1\":\ ([^,]*),?$ ]] && { echo "${BASH_REMATCH[1]}"; return; }
-  done <"$config"
-  echo None
-}
-
 # The frame saved lies on the screen and is no larger than it.
 check_saved_frame() {
   local x y w h
@@ -91,24 +72,31 @@ for k in bad: print("saved", k, saved[k])
 sys.exit(1 if bad else 0)
 EOF
 
+# signal_twice <what> <gap>: two termination signals <gap> s apart, as a
+# user's Ctrl+C twice in a terminal; the close is slow but moving on a busy
+# machine, and must still end with the settings written.
+signal_twice() {
+  kill -TERM "$app_pid" 2>/dev/null || fail "$1: the program had ended before the first signal"
+  [[ "$2" == 0 ]] || nap "$2"
+  kill -TERM "$app_pid" 2>/dev/null || true
+  if ! wait_for_exit "$app_pid" 30; then
+    print_stacks "$app_pid"
+    fail "$1: the program did not end within 30 s"
+  fi
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  ((status == 0)) || fail "$1: exit status $status"
+  sanitizer_report "$work/out.txt" && fail "$1: a sanitizer report"
+  [[ "$(saved skin)" != None ]] || fail "$1: the settings were not written"
+}
+
 for gap in 0 0.05; do
   echo "== two termination signals $gap s apart"
   write_settings "\"transition\": 1"
   start_program
   wait_drawing 20
-  kill -TERM "$app_pid" 2>/dev/null || fail "two signals $gap s apart: the program had ended before the first"
-  [[ "$gap" == 0 ]] || nap "$gap"
-  kill -TERM "$app_pid" 2>/dev/null || true
-  if ! wait_for_exit "$app_pid" 5; then
-    print_stacks "$app_pid"
-    fail "two signals $gap s apart: the program did not end within 5 s"
-  fi
-  status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-  ((status == 0)) || fail "two signals $gap s apart: exit status $status"
-  sanitizer_report "$work/out.txt" && fail "two signals $gap s apart: a sanitizer report"
-  [[ "$(saved skin)" != None ]] || fail "two signals $gap s apart: the settings were not written"
+  signal_twice "two signals $gap s apart" "$gap"
 done
 
 # S, then two termination signals 0.1 s later: the shot being written when
@@ -132,16 +120,7 @@ for run in 1 2; do
     nap 0.05
   done
   nap 0.1
-  kill -TERM "$app_pid" 2>/dev/null || fail "a hurried close after S: the program had ended before the first signal"
-  kill -TERM "$app_pid" 2>/dev/null || true
-  if ! wait_for_exit "$app_pid" 20; then
-    print_stacks "$app_pid"
-    fail "a hurried close after S: the program did not end within 20 s"
-  fi
-  status=0
-  wait "$app_pid" || status=$?
-  app_pid=""
-  ((status == 0)) || fail "a hurried close after S: exit status $status"
+  signal_twice "a hurried close after S" 0
   if grep -q "^Screenshot saved: $desktop/Lumivex1\.png$" "$work/out.txt"; then
     python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); sys.exit(0 if d[:8]==b"\x89PNG\r\n\x1a\n" and d[-8:-4]==b"IEND" else 1)' \
       "$desktop/Lumivex1.png" || fail "a hurried close after S: the shot said saved is not a whole PNG"
@@ -149,7 +128,6 @@ for run in 1 2; do
     grep -q "^Screenshot not saved: " "$work/out.txt" || fail "a hurried close after S: the shot was neither saved nor said lost"
     [[ ! -e "$desktop/Lumivex1.png" ]] || fail "a hurried close after S: a file said not saved is there"
   fi
-  [[ "$(saved skin)" != None ]] || fail "a hurried close after S: the settings were not written"
 done
 
 echo "1 passed, 0 failed"

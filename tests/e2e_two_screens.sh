@@ -45,17 +45,6 @@ wait_until() {
   done
   fail "$what"
 }
-write_settings() {
-  mkdir -p "$(dirname "$config")"
-  echo "{\"first_time\": true, \"wantedFPS\": 60, \"midiPortNumber\": -1, $1}" >"$config"
-}
-saved() {
-  local line
-  while IFS= read -r line; do
-    [[ $line =~ ^\ \ \"$1\":\ ([^,]*),?$ ]] && { echo "${BASH_REMATCH[1]}"; return; }
-  done <"$config"
-  echo None
-}
 saved_frame() { echo "$(saved mainOriginX) $(saved mainOriginY) $(saved mainSizeX) $(saved mainSizeY)"; }
 quit() {
   "$bin/close_window" "$window" || fail "could not send the close message"

@@ -102,3 +102,22 @@ wait_drawing() {
   done
   fail "the program drew no frames"
 }
+
+# write_settings <key: value pairs>: a store written by an earlier run that
+# holds only these (a missing key reads as 0), 60 frames per second unless
+# they say otherwise, and no MIDI port.
+write_settings() {
+  mkdir -p "$(dirname "$config")"
+  echo "{\"first_time\": true, \"wantedFPS\": 60, \"midiPortNumber\": -1, $1}" >"$config"
+}
+
+# saved <key>: its value in the settings file (one key a line as the program
+# writes it), None when it has none. Read by the shell: a process started for
+# each look costs seconds on a loaded machine.
+saved() {
+  local line
+  while IFS= read -r line; do
+    [[ $line =~ ^\ \ \"$1\":\ ([^,]*),?$ ]] && { echo "${BASH_REMATCH[1]}"; return; }
+  done <"$config"
+  echo None
+}
