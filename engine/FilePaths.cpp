@@ -1,13 +1,17 @@
 #include "engine/FilePaths.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 
 bool FileExists(const char* path) {
   if (!path) return false;
-  FILE* f = std::fopen(path, "r");
-  if (!f) return false;
-  std::fclose(f);
+  // Without blocking: a named pipe under a picture's name would otherwise
+  // hold the open (and the main thread) until a writer came.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
   return true;
 }
 
