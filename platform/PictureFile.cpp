@@ -94,10 +94,11 @@ bool OpenPictureFile(const char* path, PictureFile* file) {
   }
   const char* format = FreeImage_GetFormatFromFIF(file->format);
   std::string why;
-  switch (ReadPictureSides(file->format, file->bytes.data(), file->bytes.size(), &file->width, &file->height)) {
-    case kSidesRead:
-      if (!CheckPictureBound(path, file->width, file->height)) return false;
-      return true;
+  PictureSides sides = ReadPictureSides(file->format, file->bytes.data(), file->bytes.size(), &file->width, &file->height);
+  if ((sides == kSidesRead || sides == kSidesUnfilled) && !CheckPictureBound(path, file->width, file->height))
+    return false;
+  switch (sides) {
+    case kSidesRead: return true;
     case kSidesNone: why = std::string("is a ") + format + " file, whose size is known only once decoded"; break;
     case kSidesDamaged: why = std::string("is a ") + format + " file whose header is damaged"; break;
     case kSidesUnfilled: {

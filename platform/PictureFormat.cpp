@@ -117,8 +117,8 @@ PictureSides ReadGifSides(const uint8_t* bytes, size_t size, unsigned* width, un
       at++;  // the LZW code size
       unsigned long long data = 0;
       SkipGifSubBlocks(bytes, size, &at, &data);
-      if (pixels > (data * 8 / 2 + 1) * 4096) return kSidesUnfilled;
-      return Claim(right > screenW ? right : screenW, bottom > screenH ? bottom : screenH, width, height);
+      PictureSides sides = Claim(right > screenW ? right : screenW, bottom > screenH ? bottom : screenH, width, height);
+      return sides == kSidesRead && pixels > (data * 8 / 2 + 1) * 4096 ? kSidesUnfilled : sides;
     } else {
       break;  // the trailer, or a damaged block: no image
     }
@@ -144,8 +144,8 @@ PictureSides ReadDdsSides(const uint8_t* bytes, size_t size, unsigned* width, un
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return kSidesDamaged;
     needed = (unsigned long long)(w & ~3u) * (h & ~3u) * (bits / 8);
   }
-  if (needed > size - 128) return kSidesUnfilled;
-  return Claim(w, h, width, height);
+  Claim(w, h, width, height);
+  return needed > size - 128 ? kSidesUnfilled : kSidesRead;
 }
 
 // SGI: a big-endian header, x and y sizes at 6 and 8.

@@ -12,6 +12,8 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <imgui.h>
 
 #include <chrono>
@@ -181,6 +183,44 @@ TEST_F(PanelTest, APictureTooLargeIsRefusedFromItsHeader) {
   EXPECT_EQ(status, 0);
   std::vector<uint8_t> printed = testing_support::ReadBytes(output);
   EXPECT_NE(std::string(printed.begin(), printed.end()).find("30000 x 30000 pixels"), std::string::npos);
+}
+
+// The remote's pictures are decoded apart from their upload, on any thread:
+// a DDS under a JPEG's name that made the image library throw, a GIF
+// claiming what its 35 bytes cannot hold and a named pipe are refused with a
+// line (in a child held far below the claims, ended if it waits), and a
+// large JPEG is decoded reduced to its box, within a limit its full decode
+// exceeds.
+TEST_F(PanelTest, PanelPicturesAreRefusedWithALineOrDecodedReducedOffTheMainThread) {
+  ASSERT_EQ(mkfifo((folder + "pipe.jpg").c_str(), 0600), 0);
+  ASSERT_TRUE(testing_support::SaveGradient(folder + "large.jpg", 4096, 4096, FIF_JPEG));
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* said;  // null: decodes
+  } cases[] = {
+      {"holiday.jpg", testing_support::CraftedDds(0xfffffff8u, 4), "4294967288 x 4 pixels"},
+      {"claims.gif", testing_support::CraftedGif(32768, 8192), "claiming 32768 x 8192 pixels"},
+      {"pipe.jpg", "", "not a regular file"},
+      {"large.jpg", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + c.name, output = folder + "output.txt";
+    if (!c.bytes.empty()) ASSERT_TRUE(testing_support::WriteBytes(path, c.bytes.data(), c.bytes.size()));
+    int status = testing_support::RunWithAddressLimit(32u << 20, output, [&] {
+      alarm(20);
+      platform::PanelPixels pixels;
+      bool decoded = false;
+      std::thread decoder([&] { decoded = platform::DecodePanelPicture(path.c_str(), 160, 120, platform::kImageFit, &pixels); });
+      decoder.join();
+      return decoded && pixels.width == 120 && pixels.height == 120 && pixels.rows.size() == 120u * 120 * 4 ? 1 : 0;
+    });
+    std::vector<uint8_t> printed = testing_support::ReadBytes(output);
+    std::string line(printed.begin(), printed.end());
+    EXPECT_EQ(status, c.said ? 0 : 1) << line;
+    if (c.said) EXPECT_NE(line.find(c.said), std::string::npos) << line;
+  }
 }
 
 TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {
