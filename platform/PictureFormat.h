@@ -33,8 +33,10 @@ enum PictureSides {
 };
 // The size the header claims, read without decoding a pixel: by our own
 // reading of the header for the formats whose readers in the library take
-// no header alone (GIF, DDS, SGI, WBMP, JPEG 2000, Koala), by the library's
-// header-only read for the rest.
+// no header alone (GIF, DDS, SGI, WBMP, JPEG 2000, IFF, Koala) and for
+// OpenEXR (whose reader allocates what each header field claims), by the
+// library's header-only read for the rest; none for MNG, XBM and PICT,
+// which are then refused.
 PictureSides ReadPictureSides(FREE_IMAGE_FORMAT format, const uint8_t* bytes, size_t size, unsigned* width,
                               unsigned* height);
 
