@@ -6,9 +6,15 @@
 
 #include "platform/PictureFile.h"
 #include "platform/PictureFormat.h"
+#include "platform/PngReduce.h"
 
 namespace platform {
 namespace {
+
+// Below this a picture is decoded whole and scaled with the bicubic filter
+// (a camera photo takes some 100 MB that way); above it a PNG is reduced
+// while it is decoded.
+constexpr unsigned long long kPixelsDecodedWhole = 16ull << 20;
 
 void GetScaledSize(int width, int height, int boxWidth, int boxHeight, ImageFit fit, int* outWidth,
                    int* outHeight) {
@@ -52,6 +58,19 @@ bool DecodeScaled(const char* path, int boxWidth, int boxHeight, ImageFit fit, P
   GetScaledSize((int)file.width, (int)file.height, boxWidth, boxHeight, fit, &width, &height);
   // Checked before decoding, so a box no texture could hold costs nothing.
   if (width > (int)kLargestPictureSide || height > (int)kLargestPictureSide) return false;
+  // A large PNG is decoded straight to its shown size, a row at a time.
+  if (file.format == FIF_PNG && (unsigned long long)file.width * file.height > kPixelsDecodedWhole &&
+      (unsigned)width <= file.width && (unsigned)height <= file.height) {
+    pixels->rows.resize((size_t)width * height * 4);
+    if (DecodePngReduced(file.bytes.data(), file.bytes.size(), width, height, FI_RGBA_RED == 2, pixels->rows.data())) {
+      pixels->width = width;
+      pixels->height = height;
+      return true;
+    }
+    // An interlaced or damaged one: the image library's decode, which shows
+    // what a damaged file holds.
+    std::vector<uint8_t>().swap(pixels->rows);
+  }
   bool reduced = false;
   FIBITMAP* bitmap = DecodePictureFile(path, file, width, height, &reduced);
   if (!bitmap) return false;

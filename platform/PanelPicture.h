@@ -3,11 +3,12 @@
 // picture being shown) can be decoded on a thread of its own and only the
 // small result uploaded on the main thread. The decode goes through the
 // picture-file boundary (platform/PictureFile.h); a JPEG is decoded reduced
-// to what the box shows, and any other picture is scaled down before it is
+// to what the box shows, a large PNG is reduced row by row as it is decoded
+// (platform/PngReduce.h), and any other picture is scaled down before it is
 // widened to four bytes a pixel, so a large picture costs its decode and
 // little more.
 //
-// Any thread. Depends on platform/PictureFile.
+// Any thread. Depends on platform/PictureFile and platform/PngReduce.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -202,20 +202,30 @@ PictureSides ReadJp2Sides(const uint8_t* bytes, size_t size, unsigned* width, un
   return kSidesDamaged;
 }
 
-// An IFF picture (ILBM, PBM): the bitmap header chunk inside the FORM.
+// An IFF picture (ILBM, PBM): the bitmap header chunk inside the FORM. The
+// library's reader walks the chunks by their lengths and, given one that
+// runs past the file, walks on forever: every chunk must lie within the
+// FORM, and the FORM within the file, and the pixels' chunk must be there.
 PictureSides ReadIffSides(const uint8_t* bytes, size_t size, unsigned* width, unsigned* height) {
   if (size < 12 || std::memcmp(bytes, "FORM", 4) != 0) return kSidesDamaged;
-  size_t at = 12;
-  while (at + 8 <= size) {
+  size_t form = ReadBe32(bytes + 4);
+  if (form < 4 || form > size - 8) return kSidesDamaged;
+  size_t end = 8 + form, at = 12;
+  bool header = false, body = false;
+  unsigned w = 0, h = 0;
+  while (at + 8 <= end) {
     size_t length = ReadBe32(bytes + at + 4);
-    if (std::memcmp(bytes + at, "BMHD", 4) == 0) {
-      if (length < 4 || at + 12 > size) return kSidesDamaged;
-      return Claim(ReadBe16(bytes + at + 8), ReadBe16(bytes + at + 10), width, height);
+    if (length > end - at - 8) return kSidesDamaged;
+    if (std::memcmp(bytes + at, "BMHD", 4) == 0 && length >= 4) {
+      header = true;
+      w = ReadBe16(bytes + at + 8);
+      h = ReadBe16(bytes + at + 10);
     }
-    if (length > size - at - 8) return kSidesDamaged;
+    if (std::memcmp(bytes + at, "BODY", 4) == 0) body = true;
     at += 8 + length + (length & 1);
   }
-  return kSidesDamaged;
+  if (!header || !body) return kSidesDamaged;
+  return Claim(w, h, width, height);
 }
 
 // OpenEXR: the header is a list of attributes (name, type, size, value)

@@ -327,7 +327,9 @@ TEST_F(ImageFileTest, DamagedClaimingAndNonRegularFilesAreRefusedWithALine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = folder + c.name, output = folder + "output.txt";
-    if (!c.bytes.empty()) ASSERT_TRUE(testing_support::WriteBytes(path, c.bytes.data(), c.bytes.size()));
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(testing_support::WriteBytes(path, c.bytes.data(), c.bytes.size()));
+    }
     int status = RunWithAddressLimit(64u << 20, output, [&] {
       alarm(20);
       int w = 0, h = 0, bpp = 0;

@@ -23,6 +23,7 @@
 
 #include "platform/AppLoop.h"
 #include "platform/Panel.h"
+#include "platform/PngReduce.h"
 #include "platform/SdlEvents.h"
 #include "platform/Window.h"
 #include "platform/WindowModes.h"
@@ -207,7 +208,9 @@ TEST_F(PanelTest, PanelPicturesAreRefusedWithALineOrDecodedReducedOffTheMainThre
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = folder + c.name, output = folder + "output.txt";
-    if (!c.bytes.empty()) ASSERT_TRUE(testing_support::WriteBytes(path, c.bytes.data(), c.bytes.size()));
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(testing_support::WriteBytes(path, c.bytes.data(), c.bytes.size()));
+    }
     int status = testing_support::RunWithAddressLimit(32u << 20, output, [&] {
       alarm(20);
       platform::PanelPixels pixels;
@@ -219,8 +222,63 @@ TEST_F(PanelTest, PanelPicturesAreRefusedWithALineOrDecodedReducedOffTheMainThre
     std::vector<uint8_t> printed = testing_support::ReadBytes(output);
     std::string line(printed.begin(), printed.end());
     EXPECT_EQ(status, c.said ? 0 : 1) << line;
-    if (c.said) EXPECT_NE(line.find(c.said), std::string::npos) << line;
+    if (c.said) {
+      EXPECT_NE(line.find(c.said), std::string::npos) << line;
+    }
   }
+}
+
+// A large PNG is reduced as it is decoded: each shown pixel is the mean of
+// the picture's pixels it covers, top row first, for every PNG layout; and a
+// picture above 16 megapixels reaches its box within an address limit below
+// its full decode.
+TEST_F(PanelTest, LargePngsAreReducedRowByRowToTheirBox) {
+  // 8 x 4 blocks of 8 x 8 pixels, block (bx, by) of colour (bx * 30, by * 60, 200).
+  FIBITMAP* blocks = FreeImage_Allocate(64, 32, 24);
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 64; x++) {
+      RGBQUAD c = {200, (BYTE)(y / 8 * 60), (BYTE)(x / 8 * 30), 0};  // blue, green, red
+      FreeImage_SetPixelColor(blocks, x, 31 - y, &c);
+    }
+  const struct {
+    const char* name;
+    FIBITMAP* (*convert)(FIBITMAP*);
+  } layouts[] = {{"rgb", nullptr}, {"rgba", FreeImage_ConvertTo32Bits}, {"grey", FreeImage_ConvertToGreyscale}};
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    FIBITMAP* picture = layout.convert ? layout.convert(blocks) : FreeImage_Clone(blocks);
+    FIBITMAP* expected = FreeImage_ConvertTo24Bits(picture);  // what each block holds in this layout
+    ASSERT_TRUE(testing_support::SaveAndUnload(picture, folder + "blocks.png", FIF_PNG));
+    std::vector<uint8_t> png = testing_support::ReadBytes(folder + "blocks.png");
+    std::vector<uint8_t> rows(8 * 4 * 4);
+    ASSERT_TRUE(platform::DecodePngReduced(png.data(), png.size(), 8, 4, false, rows.data()));
+    for (int by = 0; by < 4; by++)
+      for (int bx = 0; bx < 8; bx++) {
+        const uint8_t* p = &rows[(by * 8 + bx) * 4];
+        RGBQUAD want;
+        FreeImage_GetPixelColor(expected, bx * 8, 31 - by * 8, &want);
+        int r = want.rgbRed, g = want.rgbGreen, b = want.rgbBlue;
+        EXPECT_NEAR(p[0], r, 2) << bx << "," << by;
+        EXPECT_NEAR(p[1], g, 2) << bx << "," << by;
+        EXPECT_NEAR(p[2], b, 2) << bx << "," << by;
+        EXPECT_EQ(p[3], 255);
+      }
+    EXPECT_FALSE(platform::DecodePngReduced(png.data(), png.size() / 2, 8, 4, false, rows.data()));
+    EXPECT_FALSE(platform::DecodePngReduced(png.data(), png.size(), 65, 4, false, rows.data()));
+    FreeImage_Unload(expected);
+  }
+  FreeImage_Unload(blocks);
+
+  const std::string large = folder + "large.png", output = folder + "output.txt";
+  ASSERT_TRUE(testing_support::SaveAndUnload(FreeImage_Allocate(4100, 4100, 24), large, FIF_PNG));
+  int status = testing_support::RunWithAddressLimit(40u << 20, output, [&] {
+    platform::PanelPixels pixels;
+    return platform::DecodePanelPicture(large.c_str(), 160, 120, platform::kImageFit, &pixels) &&
+                   pixels.width == 120 && pixels.height == 120
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {
