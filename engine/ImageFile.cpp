@@ -21,7 +21,9 @@
 // smallest of the reductions the JPEG decoder offers (a half, a quarter, an
 // eighth) that still covers the size it is scaled to afterwards: a camera
 // photo for a 1024-pixel picture then costs a quarter of its full decode or
-// less, and the result is scaled exactly as a full decode would be.
+// less, and the result is scaled exactly as a full decode would be. A PNG
+// above 16 megapixels is reduced row by row as it is decoded
+// (platform/PngReduce.h), each texel the mean of the pixels it covers.
 #include <FreeImage.h>
 
 #include <cstdint>
@@ -33,8 +35,13 @@
 #include "engine/Texture.h"
 #include "engine/TextureSizes.h"
 #include "platform/PictureFile.h"
+#include "platform/PngReduce.h"
 
 namespace {
+
+// Below this a picture is decoded whole and scaled with the bicubic filter;
+// above it a PNG is reduced while it is decoded.
+constexpr unsigned long long kPixelsDecodedWhole = 16ull << 20;
 
 // The size a picture of side n is scaled to: a side of the texture table,
 // within the caller's limit.
@@ -105,6 +112,32 @@ uint8_t* DecodeImageFile(const char* path, int* width, int* height, int* bytesPe
   platform::PictureFile file;
   if (!platform::OpenPictureFile(path, &file)) return nullptr;
   int fullW = (int)file.width, fullH = (int)file.height;
+  // A large PNG is reduced to its texture size as it is decoded, a row at a
+  // time, rather than decoded whole first.
+  int fitW = FitImageSide(fullW, maxSize), fitH = FitImageSide(fullH, maxSize);
+  if (file.format == FIF_PNG && (unsigned long long)fullW * fullH > kPixelsDecodedWhole && fitW <= fullW &&
+      fitH <= fullH) {
+    size_t rowBytes = (size_t)fitW * 4;
+    uint8_t* pixels = (uint8_t*)malloc(rowBytes * fitH);
+    uint8_t* row = (uint8_t*)malloc(rowBytes);
+    bool done = pixels && row &&
+                platform::DecodePngReduced(file.bytes.data(), file.bytes.size(), fitW, fitH, false, pixels);
+    if (done) {
+      // Top row first from the reduction; the uploads take the bottom row first.
+      for (int y = 0; y < fitH / 2; y++) {
+        memcpy(row, pixels + rowBytes * y, rowBytes);
+        memcpy(pixels + rowBytes * y, pixels + rowBytes * (fitH - 1 - y), rowBytes);
+        memcpy(pixels + rowBytes * (fitH - 1 - y), row, rowBytes);
+      }
+      free(row);
+      *width = fitW;
+      *height = fitH;
+      *bytesPerPixel = 4;
+      return pixels;
+    }
+    free(row);
+    free(pixels);
+  }
   bool reduced = false;
   FIBITMAP* bitmap =
       platform::DecodePictureFile(path, file, FitImageSide(fullW, maxSize), FitImageSide(fullH, maxSize), &reduced);

@@ -372,6 +372,28 @@ TEST_F(ImageFileTest, JpegsAreDecodedReduced) {
   EXPECT_EQ(status, 0);
 }
 
+// A PNG above 16 megapixels is reduced to its texture size as it is decoded:
+// within an address limit below its full decode, bottom row first like every
+// upload buffer.
+TEST_F(ImageFileTest, LargePngsAreReducedAsTheyAreDecoded) {
+  const std::string path = folder + "large.png";
+  FIBITMAP* picture = FreeImage_Allocate(4100, 4100, 24);
+  for (int y = 0; y < 4100; y++) {  // FreeImage's row 0 is the bottom one: blue there, red at the top
+    BYTE* line = FreeImage_GetScanLine(picture, y);
+    for (int x = 0; x < 4100; x++) line[3 * x + FI_RGBA_RED] = y < 2050 ? 0 : 255, line[3 * x + FI_RGBA_BLUE] = y < 2050 ? 255 : 0;
+  }
+  ASSERT_TRUE(SaveAndUnload(picture, path, FIF_PNG));
+  int status = RunWithAddressLimit(40u << 20, folder + "output.txt", [&] {
+    int w = 0, h = 0, bpp = 0;
+    uint8_t* pixels = LoadImageFile(path.c_str(), &w, &h, &bpp, 1024);
+    if (!pixels || w != 1024 || h != 1024 || bpp != 4) return 1;
+    const uint8_t* bottom = pixels;
+    const uint8_t* top = pixels + (size_t)1023 * 1024 * 4;
+    return bottom[0] == 0 && bottom[2] == 255 && top[0] == 255 && top[2] == 0 && top[3] == 255 ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST(PackPixelRows, CopiesRowsWithTheirPitch) {
   // 5 pixels of 3 bytes in rows padded to 16 bytes.
   uint8_t rows[3 * 16];
