@@ -3,12 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
+// Opened without blocking: a pipe under the name would otherwise hold the
+// caller until a writer came.
 bool FileExists(const char* path) {
   if (!path) return false;
-  // Without blocking: a named pipe under a picture's name would otherwise
-  // hold the open (and the main thread) until a writer came.
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   close(fd);
