@@ -102,7 +102,15 @@ int RunWithAddressLimit(size_t extraBytes, const std::string& outputPath, const 
     getrlimit(RLIMIT_AS, &limit);
     limit.rlim_cur = (rlim_t)pages * sysconf(_SC_PAGESIZE) + extraBytes;
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(92);
-    int result = body();
+    // What the code under test lets escape must end the child here: caught
+    // by the test framework instead, the child would go on running the rest
+    // of the suite as a second copy of it.
+    int result = 93;
+    try {
+      result = body();
+    } catch (...) {
+      std::printf("the body threw\n");
+    }
     fflush(stdout);
     _exit(result);
   }
