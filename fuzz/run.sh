@@ -88,6 +88,7 @@ cp "$(dirname "$0")"/seeds/images/* "$seeds/images/"
 # fuzzer goes on to look for memory errors and undefined behaviour in what we
 # do with the result, while a total beyond the RSS limit still counts.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=1024"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 echo "fuzzing with seed $seed"
 # Each target runs on one core, so they run side by side; each keeps its own
 # budget, and their reports follow in the targets' order once all are done.

@@ -56,16 +56,30 @@ bool DecodePngReduced(const uint8_t* bytes, size_t size, int width, int height, 
       png_read_update_info(png, info);
       if (png_get_rowbytes(png, info) == (size_t)pictureWidth * 4) {
         row = static_cast<uint8_t*>(std::malloc((size_t)pictureWidth * 4));
-        sums = static_cast<uint64_t*>(std::calloc((size_t)width * height * 5, sizeof(uint64_t)));
+        sums = static_cast<uint64_t*>(std::calloc((size_t)width * 5, sizeof(uint64_t)));
         columns = static_cast<uint32_t*>(std::malloc((size_t)pictureWidth * sizeof(uint32_t)));
       }
       if (row && sums && columns) {
         for (png_uint_32 x = 0; x < pictureWidth; x++) columns[x] = (uint32_t)((uint64_t)x * width / pictureWidth);
-        for (png_uint_32 y = 0; y < pictureHeight; y++) {
+        // The picture's rows reach the box's rows in order (every one of
+        // them, the box being no taller): one box row is summed at a time.
+        int boxRow = 0;
+        for (png_uint_32 y = 0; y <= pictureHeight; y++) {
+          int next = y < pictureHeight ? (int)((uint64_t)y * height / pictureHeight) : height;
+          if (next != boxRow) {
+            uint8_t* out = rows + (size_t)boxRow * width * 4;
+            for (int x = 0; x < width; x++) {
+              uint64_t* cell = sums + (size_t)x * 5;
+              uint64_t count = cell[4] ? cell[4] : 1;
+              for (int c = 0; c < 4; c++) out[x * 4 + c] = (uint8_t)((cell[c] + count / 2) / count);
+            }
+            std::memset(sums, 0, (size_t)width * 5 * sizeof(uint64_t));
+            boxRow = next;
+          }
+          if (y == pictureHeight) break;
           png_read_row(png, row, nullptr);
-          uint64_t* line = sums + (size_t)((uint64_t)y * height / pictureHeight) * width * 5;
           for (png_uint_32 x = 0; x < pictureWidth; x++) {
-            uint64_t* cell = line + (size_t)columns[x] * 5;
+            uint64_t* cell = sums + (size_t)columns[x] * 5;
             const uint8_t* pixel = row + (size_t)x * 4;
             cell[0] += pixel[0];
             cell[1] += pixel[1];
@@ -73,10 +87,6 @@ bool DecodePngReduced(const uint8_t* bytes, size_t size, int width, int height, 
             cell[3] += pixel[3];
             cell[4]++;
           }
-        }
-        for (size_t i = 0; i < (size_t)width * height; i++) {
-          uint64_t count = sums[i * 5 + 4] ? sums[i * 5 + 4] : 1;
-          for (int c = 0; c < 4; c++) rows[i * 4 + c] = (uint8_t)((sums[i * 5 + c] + count / 2) / count);
         }
         done = true;
       }

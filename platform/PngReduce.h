@@ -3,7 +3,7 @@
 // picture takes 800 MB before it is scaled to a panel's box. Read here one
 // row at a time instead, each row's pixels are added into the box's pixel
 // they fall in, and each box pixel is the mean of its own: the picture
-// costs one row and the box beside its result.
+// costs one of its rows and one row of sums beside the result.
 //
 // Any thread. Depends on libpng.
 #pragma once
