@@ -101,6 +101,9 @@ bool OpenPictureFile(const char* path, PictureFile* file) {
     case kSidesRead: return true;
     case kSidesNone: why = std::string("is a ") + format + " file, whose size is known only once decoded"; break;
     case kSidesDamaged: why = std::string("is a ") + format + " file whose header is damaged"; break;
+    case kSidesUnsafe:
+      why = std::string("is a ") + format + " file, a format whose reader may never end on a damaged file";
+      break;
     case kSidesUnfilled: {
       char text[160];
       std::snprintf(text, sizeof text, "is a %s file claiming %u x %u pixels, far more than its %zu bytes hold",

@@ -228,43 +228,6 @@ PictureSides ReadIffSides(const uint8_t* bytes, size_t size, unsigned* width, un
   return Claim(w, h, width, height);
 }
 
-// OpenEXR: the header is a list of attributes (name, type, size, value)
-// ended by an empty name. The library allocates each attribute's claimed
-// size before reading it, so a size beyond what the file holds is refused
-// here; the sides are the data window's. Files of several parts or of deep
-// data, whose further headers the library reads too, are refused.
-PictureSides ReadExrSides(const uint8_t* bytes, size_t size, unsigned* width, unsigned* height) {
-  if (size < 8 || ReadLe32(bytes) != 20000630 || (ReadLe32(bytes + 4) & 0x1800)) return kSidesDamaged;
-  size_t at = 8;
-  bool found = false;
-  uint32_t w = 0, h = 0;
-  for (;;) {
-    const uint8_t* name = bytes + at;
-    const void* nameEnd = at < size ? std::memchr(name, 0, size - at) : nullptr;
-    if (!nameEnd) return kSidesDamaged;
-    if (nameEnd == name) break;  // the header's end
-    at = (size_t)((const uint8_t*)nameEnd - bytes) + 1;
-    const void* typeEnd = at < size ? std::memchr(bytes + at, 0, size - at) : nullptr;
-    if (!typeEnd) return kSidesDamaged;
-    at = (size_t)((const uint8_t*)typeEnd - bytes) + 1;
-    if (at + 4 > size) return kSidesDamaged;
-    uint32_t length = ReadLe32(bytes + at);
-    at += 4;
-    if (length > size - at) return kSidesDamaged;
-    if (std::strcmp((const char*)name, "dataWindow") == 0 && length == 16) {
-      int32_t x0 = (int32_t)ReadLe32(bytes + at), y0 = (int32_t)ReadLe32(bytes + at + 4);
-      int32_t x1 = (int32_t)ReadLe32(bytes + at + 8), y1 = (int32_t)ReadLe32(bytes + at + 12);
-      if (x1 < x0 || y1 < y0) return kSidesDamaged;
-      long long sw = (long long)x1 - x0 + 1, sh = (long long)y1 - y0 + 1;
-      w = sw > 0xffffffffLL ? 0xffffffffu : (uint32_t)sw;
-      h = sh > 0xffffffffLL ? 0xffffffffu : (uint32_t)sh;
-      found = true;
-    }
-    at += length;
-  }
-  return found ? Claim(w, h, width, height) : kSidesDamaged;
-}
-
 }  // namespace
 
 FREE_IMAGE_FORMAT FindPictureFormat(const uint8_t* bytes, size_t size, const char* path) {
@@ -296,7 +259,10 @@ PictureSides ReadPictureSides(FREE_IMAGE_FORMAT format, const uint8_t* bytes, si
     case FIF_J2K: return ReadCodestreamSides(bytes, size, width, height);
     case FIF_JP2: return ReadJp2Sides(bytes, size, width, height);
     case FIF_IFF: return ReadIffSides(bytes, size, width, height);
-    case FIF_EXR: return ReadExrSides(bytes, size, width, height);
+    // The library's OpenEXR reader allocates what each header field claims
+    // and, on some damaged headers, reads on forever: a thread that decodes
+    // one never comes back.
+    case FIF_EXR: return kSidesUnsafe;
     case FIF_KOALA: return Claim(320, 200, width, height);  // the one size a Koala picture has
     default: break;
   }

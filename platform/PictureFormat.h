@@ -30,13 +30,13 @@ enum PictureSides {
   kSidesNone,      // the format's header gives no size before decoding
   kSidesDamaged,   // the header is cut short or its numbers are impossible
   kSidesUnfilled,  // the file is far too short to hold the pixels it claims
+  kSidesUnsafe,    // the library's reader of the format is not safe on a damaged file
 };
 // The size the header claims, read without decoding a pixel: by our own
 // reading of the header for the formats whose readers in the library take
-// no header alone (GIF, DDS, SGI, WBMP, JPEG 2000, IFF, Koala) and for
-// OpenEXR (whose reader allocates what each header field claims), by the
-// library's header-only read for the rest; none for MNG, XBM and PICT,
-// which are then refused.
+// no header alone (GIF, DDS, SGI, WBMP, JPEG 2000, IFF, Koala), by the
+// library's header-only read for the rest; none for MNG, XBM and PICT, which
+// are then refused, as is OpenEXR, whose reader can read on forever.
 PictureSides ReadPictureSides(FREE_IMAGE_FORMAT format, const uint8_t* bytes, size_t size, unsigned* width,
                               unsigned* height);
 
