@@ -14,6 +14,7 @@
 #include "app/PlaybackSetters.h"
 #include "app/RemoteControls.h"
 #include "app/RemotePanelDrawing.h"
+#include "app/RemotePictures.h"
 #include "app/Settings.h"
 #include "engine/Engine.h"
 #include "engine/FilePaths.h"
@@ -49,14 +50,20 @@ void OnPanelKeyDown(void*, int keyCode, int modifiers, bool repeat) {
 int ClampSize(int size) { return size >= 0 && size < kRemoteSizeCount ? size : 0; }
 
 // A missing file leaves the image empty; one that cannot be shown keeps
-// what was there.
-void LoadOutletImage(const char* path, int width, int height, platform::ImageFit fit, platform::PanelImage* image) {
+// what was there. The skin may be any picture of the user's: it is decoded
+// off the main thread (slot kRemoteSkinSlot); the previews are the bundle's
+// own small files, loaded at once (slot -1).
+void LoadOutletImage(int slot, const char* path, int width, int height, platform::ImageFit fit,
+                     platform::PanelImage* image) {
   if (!remoteOutlets.panel) return;
   if (!FileExists(path)) {
+    // A skin still being decoded must not come back over the empty one.
+    CancelRemotePicture(slot);
     platform::ClearPanelImage(remoteOutlets.panel, image);
     return;
   }
-  platform::LoadPanelImage(remoteOutlets.panel, path, width, height, fit, image);
+  if (slot >= 0) RequestRemotePicture(slot, remoteOutlets.panel, path, width, height, fit, image);
+  else platform::LoadPanelImage(remoteOutlets.panel, path, width, height, fit, image);
 }
 
 const char* GetResourceFolder() { return engine ? engine->resourceFolder : ""; }
@@ -92,6 +99,7 @@ bool CreateRemotePanel() {
 void DestroyRemotePanel() {
   platform::Panel* panel = remoteOutlets.panel;
   if (!panel) return;
+  StopRemotePictures();
   for (platform::PanelImage* image : {&remoteOutlets.SkinImage, &remoteOutlets.PreviewArea, &remoteOutlets.PictureImage})
     platform::ClearPanelImage(panel, image);
   platform::DestroyPanel(panel);
@@ -203,7 +211,7 @@ void GetSkinPath(char* out, int size) {
 void UpdateSkin() {
   char path[kPathFieldSize + 32];
   GetSkinPath(path, (int)sizeof path);
-  LoadOutletImage(path, remoteSizes[0].width, remoteSizes[0].height, platform::kImageFill,
+  LoadOutletImage(kRemoteSkinSlot, path, remoteSizes[0].width, remoteSizes[0].height, platform::kImageFill,
                   &remoteOutlets.SkinImage);
 }
 
@@ -218,9 +226,10 @@ void UpdateRemotePicture() {
   char path[kUserPicturePathSize + 1] = "";
   int index = GetCurrentPicturePath(path);
   if (index >= 0 && index != currPicture && remoteOutlets.panel) {
-    // A picture that cannot be shown keeps the one before.
-    platform::LoadPanelImage(remoteOutlets.panel, path, kPictureWidth, kPictureHeight, platform::kImageFit,
-                             &remoteOutlets.PictureImage);
+    // A picture that cannot be shown keeps the one before. It may be of any
+    // size: it is decoded off the main thread, reduced to the button's box.
+    RequestRemotePicture(kRemoteButtonSlot, remoteOutlets.panel, path, kPictureWidth, kPictureHeight,
+                         platform::kImageFit, &remoteOutlets.PictureImage);
   }
   currPicture = index;
 }
@@ -240,7 +249,7 @@ void UpdateRemotePreview() {
   if (index >= 0 && index != currTheme) {
     char path[kPathFieldSize + 32];
     std::snprintf(path, sizeof path, "%spreview%d.jpg", GetResourceFolder(), index + 1);
-    LoadOutletImage(path, kPreviewWidth, kPreviewHeight, platform::kImageFit, &remoteOutlets.PreviewArea);
+    LoadOutletImage(-1, path, kPreviewWidth, kPreviewHeight, platform::kImageFit, &remoteOutlets.PreviewArea);
     std::snprintf(remoteOutlets.PreviewName, sizeof remoteOutlets.PreviewName, "%s", name);
     currTheme = index;
   }

@@ -12,77 +12,42 @@
 // caller's limit) so that nothing further needs scaling at upload time.
 // Touches no engine state: the picture task calls it from its own thread.
 //
-// A file's header may claim any size, and the image library allocates what
-// it claims before it reads a pixel. So the header is read alone first, where
-// the library can, and a picture beyond the picture bound is refused with a line before anything is
-// allocated for it (a format whose header cannot be read alone is held to
-// the same bound once decoded). A JPEG is decoded straight at the smallest
-// of the reductions the JPEG decoder offers (a half, a quarter, an eighth)
-// that still covers the size it is scaled to afterwards: a camera photo for a
-// 1024-pixel picture then costs a quarter of its full decode or less, and
-// the result is scaled exactly as a full decode would be.
+// The file is read, its format and claimed size checked, and decoded from
+// memory through the picture-file boundary (platform/PictureFile.h), which
+// refuses with a line a picture beyond the picture bound, a format whose
+// size is known only once decoded, and a file that is not a regular one;
+// everything here runs inside that boundary, so what the image library
+// throws becomes a refused picture. A JPEG is decoded straight at the
+// smallest of the reductions the JPEG decoder offers (a half, a quarter, an
+// eighth) that still covers the size it is scaled to afterwards: a camera
+// photo for a 1024-pixel picture then costs a quarter of its full decode or
+// less, and the result is scaled exactly as a full decode would be. A PNG
+// above 16 megapixels is reduced row by row as it is decoded
+// (platform/PngReduce.h), each texel the mean of the pixels it covers.
 #include <FreeImage.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "engine/Log.h"
 #include "engine/PixelBytes.h"
 #include "engine/Texture.h"
 #include "engine/TextureSizes.h"
-#include "platform/PictureFormat.h"
+#include "platform/PictureFile.h"
+#include "platform/PngReduce.h"
 
 namespace {
 
-// False, with a line, for a picture beyond the bound.
-bool CheckImageBounds(const char* path, unsigned width, unsigned height) {
-  if (platform::IsPictureSizeDecodable(width, height)) return true;
-  LogMessage("Image %s: %u x %u pixels is more than %u a side or %llu megapixels; not loaded", path, width,
-             height, platform::kLargestPictureSide, platform::kLargestPicturePixels >> 20);
-  return false;
-}
+// Below this a picture is decoded whole and scaled with the bicubic filter;
+// above it a PNG is reduced while it is decoded.
+constexpr unsigned long long kPixelsDecodedWhole = 16ull << 20;
 
 // The size a picture of side n is scaled to: a side of the texture table,
 // within the caller's limit.
 int FitImageSide(int n, int maxSize) {
   int side = FloorTextureSize(n);
   return maxSize > 0 && side > maxSize ? maxSize : side;
-}
-
-// The largest reduction of the JPEG decoder (1, 2, 4 or 8) whose result
-// still covers the target on both sides.
-int ChooseJpegReduction(int width, int height, int targetWidth, int targetHeight) {
-  for (int reduction = 8; reduction > 1; reduction /= 2) {
-    if (width / reduction >= targetWidth && height / reduction >= targetHeight) return reduction;
-  }
-  return 1;
-}
-
-// Decodes the file; a JPEG whose full size is known is decoded reduced when
-// it may be (*reduced then set). The image library takes, in the upper half
-// of the load flags, the size the decoded longer side must reach, and picks
-// the largest reduction that reaches it; the longer side reduced is
-// therefore asked for.
-FIBITMAP* DecodeImage(FREE_IMAGE_FORMAT format, const char* path, int width, int height, int targetWidth,
-                      int targetHeight, bool* reduced) {
-  *reduced = false;
-  if (format == FIF_JPEG && width > 0 && height > 0) {
-    int reduction = ChooseJpegReduction(width, height, targetWidth, targetHeight);
-    if (reduction > 1) {
-      int longer = (width > height ? width : height) / reduction;
-      FIBITMAP* bitmap = FreeImage_Load(format, path, JPEG_DEFAULT | longer << 16);
-      if (!bitmap) return nullptr;
-      if ((int)FreeImage_GetWidth(bitmap) >= targetWidth && (int)FreeImage_GetHeight(bitmap) >= targetHeight) {
-        *reduced = true;
-        return bitmap;
-      }
-      // A library that reduced further than asked: the full decode keeps the
-      // picture's detail.
-      FreeImage_Unload(bitmap);
-    }
-  }
-  return FreeImage_Load(format, path, 0);
 }
 
 // Replaces *bitmap by converted (unloading the old one); false and nothing
@@ -140,23 +105,46 @@ bool ConvertToUploadLayout(FIBITMAP** bitmap) {
 
 }  // namespace
 
-uint8_t* LoadImageFile(const char* path, int* width, int* height, int* bytesPerPixel, int maxSize) {
-  if (!path) return nullptr;
-  FREE_IMAGE_FORMAT format = platform::FindReadablePictureFormat(path);
-  if (format == FIF_UNKNOWN) return nullptr;
-  // The full size: from the header alone where the library reads it so,
-  // else from the decoded bitmap below.
-  unsigned headerW = 0, headerH = 0;
-  int header = platform::ReadPictureHeaderSize(format, path, &headerW, &headerH);
-  if (header < 0 || (header > 0 && !CheckImageBounds(path, headerW, headerH))) return nullptr;
-  int fullW = (int)headerW, fullH = (int)headerH;
+namespace {
+
+// What LoadImageFile does, run inside the image library's boundary.
+uint8_t* DecodeImageFile(const char* path, int* width, int* height, int* bytesPerPixel, int maxSize) {
+  platform::PictureFile file;
+  if (!platform::OpenPictureFile(path, &file)) return nullptr;
+  int fullW = (int)file.width, fullH = (int)file.height;
+  // A large PNG is reduced to its texture size as it is decoded, a row at a
+  // time, rather than decoded whole first.
+  int fitW = FitImageSide(fullW, maxSize), fitH = FitImageSide(fullH, maxSize);
+  if (file.format == FIF_PNG && (unsigned long long)fullW * fullH > kPixelsDecodedWhole && fitW <= fullW &&
+      fitH <= fullH) {
+    size_t rowBytes = (size_t)fitW * 4;
+    uint8_t* pixels = (uint8_t*)malloc(rowBytes * fitH);
+    uint8_t* row = (uint8_t*)malloc(rowBytes);
+    bool done = pixels && row &&
+                platform::DecodePngReduced(file.bytes.data(), file.bytes.size(), fitW, fitH, false, pixels);
+    if (done) {
+      // Top row first from the reduction; the uploads take the bottom row first.
+      for (int y = 0; y < fitH / 2; y++) {
+        memcpy(row, pixels + rowBytes * y, rowBytes);
+        memcpy(pixels + rowBytes * y, pixels + rowBytes * (fitH - 1 - y), rowBytes);
+        memcpy(pixels + rowBytes * (fitH - 1 - y), row, rowBytes);
+      }
+      free(row);
+      *width = fitW;
+      *height = fitH;
+      *bytesPerPixel = 4;
+      return pixels;
+    }
+    free(row);
+    free(pixels);
+  }
   bool reduced = false;
-  FIBITMAP* bitmap = DecodeImage(format, path, fullW, fullH, FitImageSide(fullW, maxSize),
-                                 FitImageSide(fullH, maxSize), &reduced);
+  FIBITMAP* bitmap =
+      platform::DecodePictureFile(path, file, FitImageSide(fullW, maxSize), FitImageSide(fullH, maxSize), &reduced);
   if (!bitmap) return nullptr;
-  if (!FreeImage_HasPixels(bitmap) ||
-      !CheckImageBounds(path, FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap)) ||
-      !ConvertToUploadLayout(&bitmap)) {
+  // The encoded bytes are no longer needed while the pixels are converted.
+  std::vector<uint8_t>().swap(file.bytes);
+  if (!ConvertToUploadLayout(&bitmap)) {
     FreeImage_Unload(bitmap);
     return nullptr;
   }
@@ -186,6 +174,16 @@ uint8_t* LoadImageFile(const char* path, int* width, int* height, int* bytesPerP
   }
   if (rescaled) FreeImage_Unload(rescaled);
   FreeImage_Unload(bitmap);
+  return pixels;
+}
+
+}  // namespace
+
+uint8_t* LoadImageFile(const char* path, int* width, int* height, int* bytesPerPixel, int maxSize) {
+  if (!path) return nullptr;
+  uint8_t* pixels = nullptr;
+  if (!platform::RunImageLibrary(path, [&] { pixels = DecodeImageFile(path, width, height, bytesPerPixel, maxSize); }))
+    return nullptr;
   return pixels;
 }
 

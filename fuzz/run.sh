@@ -56,6 +56,28 @@ convert -size 8x8 gradient:red-blue -type PaletteAlpha -alpha set "$seeds/images
 convert -size 8x8 gradient:red-blue "$seeds/images/picture.tga"
 convert -size 8x8 gradient:red-blue -quality 50 "$seeds/images/picture.jpg"
 convert -size 8x8 gradient: "$seeds/images/grey.pgm"
+# The image library chooses its reader by the bytes, whatever a file is
+# called, so a picture the user chose may reach any of its readers: one small
+# file of every format it reads. Those no converter here writes (OpenEXR,
+# JPEG XR) are kept in fuzz/seeds, with the DDS that made its reader throw
+# and the GIF whose header claimed 32768 x 8192 pixels in 35 bytes. The
+# formats it knows only by a file's name (Dr. Halo CUT, WBMP, Kodak PCD,
+# camera raw) cannot be told from an input's bytes.
+for format in ico jng pbm pcx ras tif psd xbm xpm dds hdr j2k jp2 pfm pict webp mng; do
+  convert -size 8x8 gradient:red-blue "$seeds/images/picture.$format"
+done
+convert -size 8x8 gradient:red-blue BMP3:"$seeds/images/picture.bmp"
+convert -size 8x8 gradient:red-blue -depth 8 -compress RLE "$seeds/images/picture.sgi"
+convert -size 8x8 gradient:red-blue -compress none "$seeds/images/plain.ppm"
+convert -size 8x8 gradient:red-blue -define dds:compression=dxt1 "$seeds/images/dxt1.dds"
+convert -size 8x8 gradient:red-blue -define dds:compression=none "$seeds/images/rgb.dds"
+convert -size 8x8 gradient:red-blue -compress lzw "$seeds/images/lzw.tif"
+# A Koala picture is its load address and three fixed blocks, 10003 bytes
+# (cut to the inputs' largest length); an ILBM picture is a FORM of a header,
+# a palette and its rows by bit plane.
+{ printf '\x00\x60'; head -c 10001 /dev/zero | tr '\0' '\125'; } >"$seeds/images/picture.koa"
+printf 'FORM\x00\x00\x00\x46ILBMBMHD\x00\x00\x00\x14\x00\x08\x00\x08\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x0a\x0b\x00\x08\x00\x08CMAP\x00\x00\x00\x06\x00\x00\x00\xff\xff\xffBODY\x00\x00\x00\x10\xf0\x0f\xf0\x0f\xf0\x0f\xf0\x0f\x0f\xf0\x0f\xf0\x0f\xf0\x0f\xf0' >"$seeds/images/picture.iff"
+cp "$(dirname "$0")"/seeds/images/* "$seeds/images/"
 
 # An image may declare any size the decoder lets through from its header (up
 # to 256 megapixels), or any size at all in a format whose header the image
@@ -66,6 +88,7 @@ convert -size 8x8 gradient: "$seeds/images/grey.pgm"
 # fuzzer goes on to look for memory errors and undefined behaviour in what we
 # do with the result, while a total beyond the RSS limit still counts.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=1024"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0"
 echo "fuzzing with seed $seed"
 # Each target runs on one core, so they run side by side; each keeps its own
 # budget, and their reports follow in the targets' order once all are done.

@@ -1,21 +1,29 @@
-// Files read whole from paths the user or the environment names. Such a path
-// may point anywhere: at a pipe, whose open would wait for a writer, at a
-// device that never ends (/dev/zero), at a folder, or at a file far larger
-// than anything of the kind. So the path is opened without blocking and is
-// read only when it is a regular file no larger than the caller's bound,
-// checked again while it is read (it may grow meanwhile). A link is followed.
+// Whole files read from a path a user or the environment chose. The path may
+// name anything: a named pipe, whose open would wait for a writer that never
+// comes, a device that never ends (/dev/zero), a folder, or a file far larger
+// than what it claims to be. So it is opened without blocking, checked to be
+// a regular file within the caller's bound, and read only then; a file that
+// grows while it is read is cut off at the bound, never read on. A link is
+// followed.
 //
-// Any thread. Depends on nothing else of ours.
+// Any thread. Depends on POSIX only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
-enum FileReadOutcome { kFileMissing, kFileRead, kFileUnreadable, kFileNotRegular, kFileTooLarge };
+enum FileReadOutcome { kFileRead, kFileMissing, kFileUnreadable, kFileNotRegular, kFileTooLarge };
 
-// Reads the file at path into *text (appended) when it is a regular file of
-// at most maxSize bytes. kFileMissing when nothing is at the path.
-FileReadOutcome ReadRegularFile(const char* path, int64_t maxSize, std::string* text);
+// The file's bytes into *bytes (emptied first). kFileRead when it was read
+// whole; any other outcome leaves *bytes empty.
+FileReadOutcome ReadRegularFile(const char* path, size_t largestBytes, std::vector<uint8_t>* bytes);
+// The same for a text file.
+FileReadOutcome ReadRegularFile(const char* path, size_t largestBytes, std::string* text);
+// A few words for a line saying why a file was not read ("it is not a
+// regular file").
+const char* DescribeFileReadOutcome(FileReadOutcome outcome);
 
 }  // namespace platform

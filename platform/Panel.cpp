@@ -23,7 +23,6 @@
 
 #include "platform/AppLoop.h"
 #include "platform/PanelInput.h"
-#include "platform/PictureFormat.h"
 #include "platform/SdlEvents.h"
 #include "platform/Window.h"
 #include "platform/WindowModes.h"
@@ -234,58 +233,11 @@ void DrawPanel(Panel* panel) {
   panel->presents++;
 }
 
-// Decoded into 32-bit BGRA (FreeImage's layout on this machine), bottom row
-// first; null when the file is no picture FreeImage reads.
-// False, with a line, for a picture beyond the picture bound.
-bool CheckPictureSize(const char* path, unsigned width, unsigned height) {
-  if (IsPictureSizeDecodable(width, height)) return true;
-  std::fprintf(stderr, "Lumivex: the picture %s is %u x %u pixels, more than %u a side or %llu megapixels; not loaded\n",
-               path, width, height, kLargestPictureSide, kLargestPicturePixels >> 20);
-  return false;
-}
-
-FIBITMAP* DecodePicture(const char* path) {
-  FREE_IMAGE_FORMAT format = FindReadablePictureFormat(path);
-  if (format == FIF_UNKNOWN) return nullptr;
-  unsigned width = 0, height = 0;
-  int header = ReadPictureHeaderSize(format, path, &width, &height);
-  if (header < 0 || (header > 0 && !CheckPictureSize(path, width, height))) return nullptr;
-  FIBITMAP* bitmap = FreeImage_Load(format, path, 0);
-  if (!bitmap) return nullptr;
-  FIBITMAP* converted = FreeImage_HasPixels(bitmap) &&
-                                CheckPictureSize(path, FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap))
-                            ? FreeImage_ConvertTo32Bits(bitmap)
-                            : nullptr;
-  FreeImage_Unload(bitmap);
-  return converted;
-}
-
-void GetScaledSize(int width, int height, int boxWidth, int boxHeight, ImageFit fit, int* outWidth,
-                   int* outHeight) {
-  if (fit == kImageFill) {
-    *outWidth = boxWidth;
-    *outHeight = boxHeight;
-    return;
-  }
-  double sx = (double)boxWidth / width, sy = (double)boxHeight / height;
-  double s = sx < sy ? sx : sy;
-  *outWidth = (int)(width * s + 0.5);
-  *outHeight = (int)(height * s + 0.5);
-  if (*outWidth < 1) *outWidth = 1;
-  if (*outHeight < 1) *outHeight = 1;
-}
-
-// Uploads the bitmap top row first into a new texture; 0 when the context
+// Uploads the rows (top first) into a new texture; 0 when the context
 // refuses it. A picture stretched to its box is drawn pixel for pixel, so it
 // is sampled at its nearest texel: on a software renderer that is the
 // cheaper half of a redraw.
-unsigned UploadBitmap(FIBITMAP* bitmap, ImageFit fit) {
-  int width = (int)FreeImage_GetWidth(bitmap), height = (int)FreeImage_GetHeight(bitmap);
-  int pitch = (int)FreeImage_GetPitch(bitmap);
-  const uint8_t* bits = FreeImage_GetBits(bitmap);
-  std::vector<uint8_t> rows((size_t)width * height * 4);
-  for (int y = 0; y < height; y++)
-    std::memcpy(&rows[(size_t)y * width * 4], bits + (size_t)(height - 1 - y) * pitch, (size_t)width * 4);
+unsigned UploadPixels(const PanelPixels& pixels, ImageFit fit) {
   while (glGetError() != GL_NO_ERROR) {
   }
   GLuint texture = 0;
@@ -299,7 +251,8 @@ unsigned UploadBitmap(FIBITMAP* bitmap, ImageFit fit) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   GLenum layout = FI_RGBA_RED == 2 ? GL_BGRA : GL_RGBA;
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, layout, GL_UNSIGNED_BYTE, rows.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width, pixels.height, 0, layout, GL_UNSIGNED_BYTE,
+               pixels.rows.data());
   if (glGetError() != GL_NO_ERROR) {
     glDeleteTextures(1, &texture);
     texture = 0;
@@ -424,30 +377,25 @@ long CountPanelPresents(Panel* panel) { return panel ? panel->presents : 0; }
 
 int LoadPanelImage(Panel* panel, const char* path, int boxWidth, int boxHeight, ImageFit fit, PanelImage* image) {
   if (!panel || !path || !image || boxWidth < 1 || boxHeight < 1) return 0;
-  FIBITMAP* bitmap = DecodePicture(path);
-  if (!bitmap) return 0;
+  PanelPixels pixels;
+  if (!DecodePanelPicture(path, boxWidth, boxHeight, fit, &pixels)) return 0;
+  return ShowPanelPixels(panel, pixels, fit, image);
+}
+
+int ShowPanelPixels(Panel* panel, const PanelPixels& pixels, ImageFit fit, PanelImage* image) {
+  if (!panel || !image || pixels.width < 1 || pixels.height < 1 ||
+      pixels.rows.size() != (size_t)pixels.width * pixels.height * 4)
+    return 0;
   CurrentContext before;
   MakePanelCurrent(panel);
-  int width = 0, height = 0;
-  GetScaledSize((int)FreeImage_GetWidth(bitmap), (int)FreeImage_GetHeight(bitmap), boxWidth, boxHeight, fit, &width,
-                &height);
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  unsigned texture = 0;
-  // Checked before scaling, so a box the context cannot hold costs nothing.
-  if (width <= maxSize && height <= maxSize) {
-    FIBITMAP* scaled = bitmap;
-    if (width != (int)FreeImage_GetWidth(bitmap) || height != (int)FreeImage_GetHeight(bitmap))
-      scaled = FreeImage_Rescale(bitmap, width, height, FILTER_BICUBIC);
-    if (scaled) texture = UploadBitmap(scaled, fit);
-    if (scaled && scaled != bitmap) FreeImage_Unload(scaled);
-  }
-  FreeImage_Unload(bitmap);
+  unsigned texture = pixels.width <= maxSize && pixels.height <= maxSize ? UploadPixels(pixels, fit) : 0;
   if (texture) {
     if (image->texture) glDeleteTextures(1, &image->texture);
     image->texture = texture;
-    image->width = width;
-    image->height = height;
+    image->width = pixels.width;
+    image->height = pixels.height;
   }
   before.Restore();
   return texture ? 1 : 0;

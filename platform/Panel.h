@@ -22,13 +22,14 @@
 // they arrived, however many fall between two frames: each press and release
 // has a frame of its own.
 //
-// Images are decoded by FreeImage, scaled to the box they are shown in and
-// uploaded in the panel's context. A picture that cannot be decoded or
+// Images are decoded (platform/PanelPicture.h), scaled to the box they are
+// shown in and uploaded in the panel's context. A picture that cannot be decoded or
 // uploaded leaves the image as it was.
 //
 // Main thread only. Depends on platform/Window and platform/AppLoop.
 #pragma once
 
+#include "platform/PanelPicture.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -74,9 +75,6 @@ void DrawPanels();
 long CountPanelFrames(Panel* panel);
 long CountPanelPresents(Panel* panel);
 
-// How a picture is brought to its box: stretched over all of it, or scaled
-// to fit inside it with its proportions kept.
-enum ImageFit { kImageFill, kImageFit };
 
 struct PanelImage {
   unsigned texture = 0;  // GL name in the panel's context; 0 none
@@ -89,6 +87,10 @@ struct PanelImage {
 // cannot be read or decoded, or its scaled size exceeds what the context can
 // hold: image is then left as it was.
 int LoadPanelImage(Panel* panel, const char* path, int boxWidth, int boxHeight, ImageFit fit, PanelImage* image);
+// The upload half of it, for pixels decoded elsewhere (DecodePanelPicture,
+// on any thread): 1 done; 0 when the context cannot hold them, image then
+// left as it was.
+int ShowPanelPixels(Panel* panel, const PanelPixels& pixels, ImageFit fit, PanelImage* image);
 // Deletes the image's texture; the image shows nothing afterwards.
 void ClearPanelImage(Panel* panel, PanelImage* image);
 

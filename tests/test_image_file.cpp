@@ -2,14 +2,18 @@
 // bottom row first, every odd layout converted to grey, RGB or RGBA, and
 // pictures too large refused from their header.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/Texture.h"
+#include "platform/PictureFile.h"
 #include "support/ImageFixtures.h"
 
 namespace {
@@ -296,6 +300,65 @@ TEST_F(ImageFileTest, PicturesTooLargeAreRefusedFromTheirHeader) {
   }
 }
 
+// What a user's picture path may name beyond a picture: a DDS texture under
+// a JPEG's name whose reader in the image library throws (the exception once
+// ended the program), DDS and GIF headers claiming what their few bytes
+// cannot hold (their readers take no header alone, so the claim was
+// allocated), and a named pipe (whose open waited for a writer). Each is
+// refused with a line, in a child whose address space is held far below the
+// claims and which is ended if it waits; small sound files of the same
+// formats still decode.
+TEST_F(ImageFileTest, DamagedClaimingAndNonRegularFilesAreRefusedWithALine) {
+  ASSERT_TRUE(SaveAndUnload(FreeImage_Allocate(64, 32, 8), folder + "small.gif", FIF_GIF));
+  ASSERT_EQ(mkfifo((folder + "pipe.jpg").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: the file is there already
+    const char* said;   // part of the line; null when the picture decodes
+  } cases[] = {
+      {"holiday.jpg", testing_support::CraftedDds(0xfffffff8u, 4), "4294967288 x 4 pixels is more than"},
+      {"claims.dds", testing_support::CraftedDds(32768, 32768), "32768 x 32768 pixels is more than"},
+      {"cut.dds", testing_support::CraftedDds(4096, 4096), "far more than its 184 bytes hold"},
+      {"small.dds", testing_support::CraftedDds(8, 4), nullptr},
+      {"claims.gif", testing_support::CraftedGif(32768, 8192), "claiming 32768 x 8192 pixels"},
+      {"small.gif", "", nullptr},
+      {"pipe.jpg", "", "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + c.name, output = folder + "output.txt";
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(testing_support::WriteBytes(path, c.bytes.data(), c.bytes.size()));
+    }
+    int status = RunWithAddressLimit(64u << 20, output, [&] {
+      alarm(20);
+      int w = 0, h = 0, bpp = 0;
+      uint8_t* pixels = LoadImageFile(path.c_str(), &w, &h, &bpp, 1024);
+      return pixels && w >= 64 && h >= 64 && (bpp == 1 || bpp == 3 || bpp == 4) ? 1 : 0;
+    });
+    std::vector<uint8_t> printed = testing_support::ReadBytes(output);
+    std::string line(printed.begin(), printed.end());
+    EXPECT_EQ(status, c.said ? 0 : 1) << line;
+    if (c.said) {
+      EXPECT_NE(line.find("the picture " + path), std::string::npos) << line;
+      EXPECT_NE(line.find(c.said), std::string::npos) << line;
+    }
+  }
+}
+
+// What the image library throws from inside the boundary is a refused
+// picture with a line, never an exception leaving it.
+TEST(ImageLibraryBoundary, TurnsWhatTheLibraryThrowsIntoARefusal) {
+  testing::internal::CaptureStdout();
+  bool ran = platform::RunImageLibrary("/tmp/thrown.dds", [] { throw std::bad_array_new_length(); });
+  std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(ran);
+  EXPECT_NE(said.find("the picture /tmp/thrown.dds made the image library fail"), std::string::npos) << said;
+  int calls = 0;
+  EXPECT_TRUE(platform::RunImageLibrary("/tmp/fine.png", [&] { calls++; }));
+  EXPECT_EQ(calls, 1);
+}
+
 // Only the eighth of a large JPEG is decoded for a small target: the full
 // 48 MB do not fit the limit.
 TEST_F(ImageFileTest, JpegsAreDecodedReduced) {
@@ -305,6 +368,28 @@ TEST_F(ImageFileTest, JpegsAreDecodedReduced) {
     int w = 0, h = 0, bpp = 0;
     uint8_t* pixels = LoadImageFile(path.c_str(), &w, &h, &bpp, 256);
     return pixels && w == 256 && h == 256 ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A PNG above 16 megapixels is reduced to its texture size as it is decoded:
+// within an address limit below its full decode, bottom row first like every
+// upload buffer.
+TEST_F(ImageFileTest, LargePngsAreReducedAsTheyAreDecoded) {
+  const std::string path = folder + "large.png";
+  FIBITMAP* picture = FreeImage_Allocate(4100, 4100, 24);
+  for (int y = 0; y < 4100; y++) {  // FreeImage's row 0 is the bottom one: blue there, red at the top
+    BYTE* line = FreeImage_GetScanLine(picture, y);
+    for (int x = 0; x < 4100; x++) line[3 * x + FI_RGBA_RED] = y < 2050 ? 0 : 255, line[3 * x + FI_RGBA_BLUE] = y < 2050 ? 255 : 0;
+  }
+  ASSERT_TRUE(SaveAndUnload(picture, path, FIF_PNG));
+  int status = RunWithAddressLimit(40u << 20, folder + "output.txt", [&] {
+    int w = 0, h = 0, bpp = 0;
+    uint8_t* pixels = LoadImageFile(path.c_str(), &w, &h, &bpp, 1024);
+    if (!pixels || w != 1024 || h != 1024 || bpp != 4) return 1;
+    const uint8_t* bottom = pixels;
+    const uint8_t* top = pixels + (size_t)1023 * 1024 * 4;
+    return bottom[0] == 0 && bottom[2] == 255 && top[0] == 255 && top[2] == 0 && top[3] == 255 ? 0 : 2;
   });
   EXPECT_EQ(status, 0);
 }

@@ -12,6 +12,8 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <imgui.h>
 
 #include <chrono>
@@ -21,6 +23,7 @@
 
 #include "platform/AppLoop.h"
 #include "platform/Panel.h"
+#include "platform/PngReduce.h"
 #include "platform/SdlEvents.h"
 #include "platform/Window.h"
 #include "platform/WindowModes.h"
@@ -190,6 +193,101 @@ TEST_F(PanelTest, APictureTooLargeIsRefusedFromItsHeader) {
   EXPECT_EQ(status, 0);
   std::vector<uint8_t> printed = testing_support::ReadBytes(output);
   EXPECT_NE(std::string(printed.begin(), printed.end()).find("30000 x 30000 pixels"), std::string::npos);
+}
+
+// The remote's pictures are decoded apart from their upload, on any thread:
+// a DDS under a JPEG's name that made the image library throw, a GIF
+// claiming what its 35 bytes cannot hold and a named pipe are refused with a
+// line (in a child held far below the claims, ended if it waits), and a
+// large JPEG is decoded reduced to its box, within a limit its full decode
+// exceeds.
+TEST_F(PanelTest, PanelPicturesAreRefusedWithALineOrDecodedReducedOffTheMainThread) {
+  ASSERT_EQ(mkfifo((folder + "pipe.jpg").c_str(), 0600), 0);
+  ASSERT_TRUE(testing_support::SaveGradient(folder + "large.jpg", 4096, 4096, FIF_JPEG));
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* said;  // null: decodes
+  } cases[] = {
+      {"holiday.jpg", testing_support::CraftedDds(0xfffffff8u, 4), "4294967288 x 4 pixels"},
+      {"claims.gif", testing_support::CraftedGif(32768, 8192), "claiming 32768 x 8192 pixels"},
+      {"pipe.jpg", "", "not a regular file"},
+      {"large.jpg", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + c.name, output = folder + "output.txt";
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(testing_support::WriteBytes(path, c.bytes.data(), c.bytes.size()));
+    }
+    int status = testing_support::RunWithAddressLimit(32u << 20, output, [&] {
+      alarm(20);
+      platform::PanelPixels pixels;
+      bool decoded = false;
+      std::thread decoder([&] { decoded = platform::DecodePanelPicture(path.c_str(), 160, 120, platform::kImageFit, &pixels); });
+      decoder.join();
+      return decoded && pixels.width == 120 && pixels.height == 120 && pixels.rows.size() == 120u * 120 * 4 ? 1 : 0;
+    });
+    std::vector<uint8_t> printed = testing_support::ReadBytes(output);
+    std::string line(printed.begin(), printed.end());
+    EXPECT_EQ(status, c.said ? 0 : 1) << line;
+    if (c.said) {
+      EXPECT_NE(line.find(c.said), std::string::npos) << line;
+    }
+  }
+}
+
+// A large PNG is reduced as it is decoded: each shown pixel is the mean of
+// the picture's pixels it covers, top row first, for every PNG layout; and a
+// picture above 16 megapixels reaches its box within an address limit below
+// its full decode.
+TEST_F(PanelTest, LargePngsAreReducedRowByRowToTheirBox) {
+  // 8 x 4 blocks of 8 x 8 pixels, block (bx, by) of colour (bx * 30, by * 60, 200).
+  FIBITMAP* blocks = FreeImage_Allocate(64, 32, 24);
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 64; x++) {
+      RGBQUAD c = {200, (BYTE)(y / 8 * 60), (BYTE)(x / 8 * 30), 0};  // blue, green, red
+      FreeImage_SetPixelColor(blocks, x, 31 - y, &c);
+    }
+  const struct {
+    const char* name;
+    FIBITMAP* (*convert)(FIBITMAP*);
+  } layouts[] = {{"rgb", nullptr}, {"rgba", FreeImage_ConvertTo32Bits}, {"grey", FreeImage_ConvertToGreyscale}};
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    FIBITMAP* picture = layout.convert ? layout.convert(blocks) : FreeImage_Clone(blocks);
+    FIBITMAP* expected = FreeImage_ConvertTo24Bits(picture);  // what each block holds in this layout
+    ASSERT_TRUE(testing_support::SaveAndUnload(picture, folder + "blocks.png", FIF_PNG));
+    std::vector<uint8_t> png = testing_support::ReadBytes(folder + "blocks.png");
+    std::vector<uint8_t> rows(8 * 4 * 4);
+    ASSERT_TRUE(platform::DecodePngReduced(png.data(), png.size(), 8, 4, false, rows.data()));
+    for (int by = 0; by < 4; by++)
+      for (int bx = 0; bx < 8; bx++) {
+        const uint8_t* p = &rows[(by * 8 + bx) * 4];
+        RGBQUAD want;
+        FreeImage_GetPixelColor(expected, bx * 8, 31 - by * 8, &want);
+        int r = want.rgbRed, g = want.rgbGreen, b = want.rgbBlue;
+        EXPECT_NEAR(p[0], r, 2) << bx << "," << by;
+        EXPECT_NEAR(p[1], g, 2) << bx << "," << by;
+        EXPECT_NEAR(p[2], b, 2) << bx << "," << by;
+        EXPECT_EQ(p[3], 255);
+      }
+    EXPECT_FALSE(platform::DecodePngReduced(png.data(), png.size() / 2, 8, 4, false, rows.data()));
+    EXPECT_FALSE(platform::DecodePngReduced(png.data(), png.size(), 65, 4, false, rows.data()));
+    FreeImage_Unload(expected);
+  }
+  FreeImage_Unload(blocks);
+
+  const std::string large = folder + "large.png", output = folder + "output.txt";
+  ASSERT_TRUE(testing_support::SaveAndUnload(FreeImage_Allocate(4100, 4100, 24), large, FIF_PNG));
+  int status = testing_support::RunWithAddressLimit(40u << 20, output, [&] {
+    platform::PanelPixels pixels;
+    return platform::DecodePanelPicture(large.c_str(), 160, 120, platform::kImageFit, &pixels) &&
+                   pixels.width == 120 && pixels.height == 120
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(PanelTest, OnlyShownPanelsAreRedrawnAndTheContextBeforeStaysCurrent) {

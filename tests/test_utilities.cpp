@@ -1,6 +1,9 @@
 // The shared helpers: clock, paths, log line, byte swaps, texture sizes and
 // the in-place row operations.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <time.h>
 
@@ -14,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/PixelBytes.h"
 #include "engine/TextureSizes.h"
+#include "platform/FileRead.h"
 
 namespace {
 
@@ -77,6 +81,59 @@ TEST(Paths, FileExistsOpensForReading) {
   EXPECT_TRUE(FileExists("/proc/self/exe"));
   EXPECT_FALSE(FileExists("/nonexistent/lumivex/file"));
   EXPECT_FALSE(FileExists(nullptr));
+}
+
+// A named pipe under a picture's name: the look answers at once instead of
+// waiting for a writer (a child, ended if it waits).
+TEST(Paths, FileExistsNeverWaitsOnAPipe) {
+  char folder[] = "/tmp/lumivex-pipe-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string pipe = std::string(folder) + "/holiday.jpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(10);
+    _exit(FileExists(pipe.c_str()) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  unlink(pipe.c_str());
+  rmdir(folder);
+}
+
+// A user's file is read only when it is a regular one within the bound; a
+// pipe, a device that never ends, a folder and a file over the bound are
+// refused by what they are, without waiting or reading on.
+TEST(FileRead, OnlyRegularFilesWithinTheBoundAreRead) {
+  char folder[] = "/tmp/lumivex-read-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string base = folder, file = base + "/six", pipe = base + "/pipe";
+  FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("sixsix", f);
+  std::fclose(f);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    size_t bound;
+    platform::FileReadOutcome outcome;
+    size_t size;
+  } cases[] = {
+      {file, 6, platform::kFileRead, 6},          {file, 5, platform::kFileTooLarge, 0},
+      {pipe, 100, platform::kFileNotRegular, 0},  {"/dev/zero", 100, platform::kFileNotRegular, 0},
+      {base, 100, platform::kFileNotRegular, 0},  {base + "/none", 100, platform::kFileMissing, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<uint8_t> bytes(3, 1);
+    EXPECT_EQ(platform::ReadRegularFile(c.path.c_str(), c.bound, &bytes), c.outcome);
+    EXPECT_EQ(bytes.size(), c.size);
+  }
+  unlink(file.c_str());
+  unlink(pipe.c_str());
+  rmdir(folder);
 }
 
 TEST(Log, CutsLongLinesAt2046CharactersAndNeverReformats) {

@@ -102,7 +102,15 @@ int RunWithAddressLimit(size_t extraBytes, const std::string& outputPath, const 
     getrlimit(RLIMIT_AS, &limit);
     limit.rlim_cur = (rlim_t)pages * sysconf(_SC_PAGESIZE) + extraBytes;
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(92);
-    int result = body();
+    // What the code under test lets escape must end the child here: caught
+    // by the test framework instead, the child would go on running the rest
+    // of the suite as a second copy of it.
+    int result = 93;
+    try {
+      result = body();
+    } catch (...) {
+      std::printf("the body threw\n");
+    }
     fflush(stdout);
     _exit(result);
   }
@@ -117,6 +125,31 @@ std::string ClaimingPng(uint32_t width, uint32_t height) {
   std::string header = BigEndian32(width) + BigEndian32(height) + std::string("\x08\x02\x00\x00\x00", 5);
   return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
          PngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + PngChunk("IEND", "");
+}
+
+std::string CraftedDds(uint32_t width, uint32_t height) {
+  std::string dds(184, '\0');
+  auto put = [&](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; i++) dds[at + i] = (char)(value >> (8 * i));
+  };
+  dds.replace(0, 4, "DDS ");
+  put(4, 124);
+  put(8, 0x1007);  // caps, height, width, pixel format
+  put(12, height);
+  put(16, width);
+  put(76, 32);    // the pixel format's size
+  put(80, 0x4);   // compressed
+  dds.replace(84, 4, "DXT1");
+  put(108, 0x1000);  // a texture
+  return dds;
+}
+
+std::string CraftedGif(uint16_t width, uint16_t height) {
+  auto le16 = [](uint16_t v) { return std::string{(char)(v & 0xff), (char)(v >> 8)}; };
+  std::string gif = "GIF89a" + le16(width) + le16(height) + std::string("\x00\x00\x00", 3);
+  gif += "," + le16(0) + le16(0) + le16(width) + le16(height) + std::string(1, '\0');
+  gif += std::string("\x02\x08\x84\x8f\xa9\xcb\xed\x0f\xa3\x9c\x00;", 12);
+  return gif;
 }
 
 }  // namespace testing_support

@@ -26,6 +26,13 @@ std::vector<uint8_t> ReadBytes(const std::string& path);
 // A PNG of some 60 bytes whose header claims an 8-bit RGB picture of the
 // given size; its one data chunk holds an empty stream.
 std::string ClaimingPng(uint32_t width, uint32_t height);
+// A DDS file of 184 bytes: the 128-byte header claiming width x height
+// (taken as they stand, so 0xfffffff8 is a side of -8 to the image
+// library's reader) in DXT1 blocks, and 56 bytes of data.
+std::string CraftedDds(uint32_t width, uint32_t height);
+// A GIF file of 35 bytes whose logical screen and one image claim
+// width x height; its data is 8 bytes, a few pixels' worth.
+std::string CraftedGif(uint16_t width, uint16_t height);
 // Runs body in a forked child whose address space may grow by at most
 // extraBytes, its standard output and error written to outputPath; the
 // body's result is the child's exit status, -1 when it did not exit.
