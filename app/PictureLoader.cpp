@@ -8,7 +8,9 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/Log.h"
 #include "engine/Texture.h"
+#include "platform/ThreadStart.h"
 
 namespace {
 
@@ -72,8 +74,11 @@ bool StartPictureTask() {
     std::lock_guard<std::mutex> lock(taskMutex);
     taskStopping = false;
   }
-  pictureTask = std::thread(PictureLoaderTask);
-  return pictureTask.joinable();
+  if (!platform::StartThread(&pictureTask, PictureLoaderTask)) {
+    LogMessage("Pictures: no thread could be started to load them");
+    return false;
+  }
+  return true;
 }
 
 void StopPictureTask() {

@@ -5,7 +5,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/Log.h"
 #include "platform/AppLoop.h"
+#include "platform/ThreadStart.h"
 
 namespace {
 
@@ -108,7 +110,14 @@ void RequestRemotePicture(int slot, platform::Panel* panel, const char* path, in
     r.done = false;
     stopping = false;
   }
-  if (!decoding.thread.joinable()) decoding.thread = std::thread(DecodeRequests);
+  if (!decoding.thread.joinable() && !platform::StartThread(&decoding.thread, DecodeRequests)) {
+    // Without a decoder the picture is refused, so the panel does not wait
+    // on it for ever.
+    LogMessage("Remote panel: no thread could be started to decode %s", path);
+    std::lock_guard<std::mutex> lock(mutex);
+    requests[slot].waiting = requests[slot].decoding = false;
+    return;
+  }
   wake.notify_all();
 }
 

@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "platform/AppLoop.h"
 #include "platform/Sound.h"
 #include "platform/UserFolders.h"
+#include "platform/ThreadStart.h"
 
 platform::Sound* screenshotSound = nullptr;
 uint8_t screenshotRequested = 0;
@@ -244,12 +244,7 @@ bool StartWorker() {
     std::lock_guard<std::mutex> hold(queue.lock);
     generation = ++queue.generation;
   }
-  try {
-    worker.thread = std::thread(RunWorker, generation);
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
+  return platform::StartThread(&worker.thread, RunWorker, generation);
 }
 
 // Hands the frame over to the worker (which frees it); refused when every

@@ -12,6 +12,7 @@
 #include "platform/AppLoop.h"
 #include "platform/HttpGet.h"
 #include "platform/Launch.h"
+#include "platform/ThreadStart.h"
 
 namespace {
 
@@ -103,8 +104,12 @@ int32_t CheckLatestVersion() {
 void CheckForUpdate() {
   if (worker.running) return;
   worker.cancel.store(false);
+  if (!platform::StartThread(&worker.thread, RunUpdateCheck)) {
+    LogMessage("Update check: no thread could be started to ask the server");
+    ShowUpdateResult(-1);
+    return;
+  }
   worker.running = true;
-  worker.thread = std::thread(RunUpdateCheck);
 }
 
 void OpenSupport() { OpenPage(GetUpdateServer() + kSupportPath); }

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Log.h"
 #include "input/VideoCapture.h"
 #include "platform/Alert.h"
+#include "platform/ThreadStart.h"
 
 namespace {
 
@@ -63,7 +65,13 @@ bool ImageSnap::StartSession() {
   input = source->openDevice(source->user, &device, kCaptureWidth, kCaptureHeight);
   if (!input) return true;
   stopRequested.store(false, std::memory_order_release);
-  worker = std::thread(RunCaptureWorker, this);
+  if (!platform::StartThread(&worker, RunCaptureWorker, this)) {
+    LogMessage("Camera: no thread could be started to capture its frames");
+    source->closeDevice(input);
+    input = nullptr;
+    running = false;
+    return false;
+  }
   return true;
 }
 
