@@ -33,10 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
-#include "Auralith/Auralith/AuralithEnvironmentManager.h"
 #include "app/ThemeRegistry.h"
 #include "bench/BenchEngine.h"
+#include "bench/LookMusic.h"
 #include "bench/MusicSignal.h"
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
@@ -46,8 +45,7 @@ namespace {
 
 using namespace bench;
 
-constexpr int kFramesPerSecond = 60;
-constexpr uint32_t kBufferFrames = 512;  // what the capture device is asked for
+constexpr int kFramesPerSecond = kLookFramesPerSecond;
 
 struct Options : RunOptions {
   double seconds = 3;
@@ -110,49 +108,6 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     for (int i = 0; i < kThemeCount; ++i) o->themes.push_back(i);
   }
   return true;
-}
-
-// The themes' clock: milliseconds of theme time, stepped once a frame. It
-// starts far past the longest media period, as the program's clock (the
-// machine's up time) does. A switch leaves the last media tick at 0, so the
-// first Update's change tick is the only one in a theme's first seconds; on a
-// clock that began below the period, the first theme of a run got a second
-// one when the clock passed it, with new colours, drift and tints, and its
-// figures were not those it gave after another theme.
-int64_t lookNowMs = 1000000;
-int64_t ReadLookClock() { return lookNowMs; }
-
-// The capture side as a device would drive it: the wrapper set up for a
-// stereo float device, handed to the feed the themes' controller updates.
-struct AudioPath {
-  AuralithEnvironmentManager* manager = nullptr;
-  AuralithAUHALFromInputWrapper* wrapper = nullptr;
-  std::vector<float> buffer = std::vector<float>(2 * kBufferFrames);
-};
-
-bool StartAudioPath(AudioPath* path) {
-  path->wrapper = new AuralithAUHALFromInputWrapper();
-  if (path->wrapper->setupWithDeviceFormat(MakeInterleavedFloatFormat(kMusicRate, 2), kBufferFrames) != 0) {
-    return false;
-  }
-  path->manager = new AuralithEnvironmentManager();
-  path->manager->_auIn = path->wrapper;
-  delete audioFeed;
-  audioFeed = new AudioFeed(kBufferFrames, path->manager);
-  audioSensitivity = 512;  // the settings' default
-  return true;
-}
-
-// The device buffer that ends at the given theme time, as the capture
-// callback would have delivered it last. The music is a bar in when the
-// theme starts, as when the themes are switched while it plays.
-void DeliverBuffer(AudioPath* path, const MusicSignal& music, int64_t ms) {
-  const int64_t last = (ms + 2000) * kMusicRate / 1000;
-  for (uint32_t f = 0; f < kBufferFrames; ++f) {
-    const int64_t n = last - kBufferFrames + 1 + f;
-    for (int c = 0; c < 2; ++c) path->buffer[2 * f + c] = (float)music.Sample(n, c);
-  }
-  path->wrapper->renderWithSamples(path->buffer.data(), kBufferFrames);
 }
 
 // The measured RMS of the limited signal over its first eight bars, in dB.
@@ -260,21 +215,8 @@ int main(int argc, char** argv) {
     printf("# level %s: measured %.1f dB RMS\n", LevelName(level).c_str(), MeasuredLevel(music));
     printf("%-6s %-4s %-26s %7s %7s %7s\n", "level", "idx", "theme", "mean", "white", "black");
     for (int index : options.themes) {
-      // Every theme from the same start: its clock, the sound and rand().
-      int64_t start = lookNowMs;
-      DeliverBuffer(&audio, music, 0);
-      audioFeed->Update();
-      srand(options.seed);
-      loadedTheme = -2;  // built again even when it is the one loaded
-      SelectTheme(index);
-      for (int f = 1; f <= frames; ++f) {
-        platform::PumpApplication();
-        // 16 or 17 ms a frame, 60 frames to the second.
-        lookNowMs = start + (int64_t)f * 1000 / kFramesPerSecond;
-        DeliverBuffer(&audio, music, lookNowMs - start);
-        UpdateController();
-        e->RenderFrame();
-      }
+      const int64_t start = StartLookTheme(index, options.seed, &audio, music);
+      for (int f = 1; f <= frames; ++f) RunLookFrame(e, &audio, music, start, f);
       std::string path = folder.empty() ? "" : folder + "/theme" + std::to_string(index) + ".png";
       std::string preview = options.previews.empty() || level != options.levels.front()
                                 ? ""

@@ -291,17 +291,37 @@ TEST_F(SpaceTripThemes, RocknRollRenewsOneCourseInItsSlotOnEachChangeTick) {
   EXPECT_EQ(e->RenewMotionPath(-1), -1);
 }
 
-TEST_F(SpaceTripThemes, RocknRollAsteroidsKeepASizeOfTheirModelHoweverManyTicks) {
+TEST_F(SpaceTripThemes, RocknRollShrinksOneAsteroidFurtherOnEachChangeTick) {
   StartTheme(e, kRocknRoll);
-  for (int n = 0; n < 400; ++n) Tick(kRocknRoll, true);
   Model* plain = e->GetModel(e->AddModel("ast1", false));
   const float full = MaxVertexDistance(plain);
   ASSERT_GT(full, 0);
+  float sizes[33];
   for (int j = 1; j <= 32; ++j) {
-    const float share = MaxVertexDistance(e->GetModel(j)) / full;
-    EXPECT_GE(share, 0.0999f) << j;
-    EXPECT_LE(share, 0.5401f) << j;
+    sizes[j] = MaxVertexDistance(e->GetModel(j));
+    EXPECT_GE(sizes[j] / full, 0.0999f) << j;
+    EXPECT_LE(sizes[j] / full, 0.5401f) << j;
   }
+  // The factor applies to the size the asteroid has: each tick one asteroid
+  // comes out between a tenth and 0.54 of what it was, the others as they were.
+  float smallest = 1;
+  for (int n = 0; n < 60; ++n) {
+    Tick(kRocknRoll, true);
+    int changed = 0;
+    for (int j = 1; j <= 32; ++j) {
+      const float now = MaxVertexDistance(e->GetModel(j));
+      if (std::fabs(now - sizes[j]) <= 1e-4f * sizes[j]) continue;
+      ++changed;
+      EXPECT_GE(now / sizes[j], 0.0999f) << n << " " << j;
+      EXPECT_LE(now / sizes[j], 0.5401f) << n << " " << j;
+      sizes[j] = now;
+      smallest = std::min(smallest, now / full);
+    }
+    ASSERT_EQ(changed, 1) << n;
+  }
+  // Sixty ticks over 32 asteroids pick some twice: their sizes compound
+  // below the smallest a single draw gives.
+  EXPECT_LT(smallest, 0.054f);
   // The roll about z stays within one revolution.
   themeDrift[2] = 0.75f;
   e->cameraRotation[2] = 359.5f;

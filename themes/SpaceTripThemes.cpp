@@ -438,10 +438,6 @@ namespace {
 
 enum { kFlyingAsteroids = 32, kAsteroidKeys = 3 };
 
-// Each asteroid's size as a share of its model, so that a change tick gives
-// it a new size instead of shrinking it further every time.
-float asteroidSizes[kFlyingAsteroids];
-
 // Three keys from z 300 through 0 to -300 at one place, looped, tumbling.
 // The draws are made whether or not the path exists.
 void PlanAsteroidPath(MotionPath* path, int model) {
@@ -513,10 +509,10 @@ float InitRocknRoll(int) {
   const int16_t terrain = engine->LoadTexture("terrain1", GL_REPEAT, false);
   for (int k = 0; k < kFlyingAsteroids; ++k) {
     const int index = engine->AddModel("ast1", false);
-    asteroidSizes[k] = RandomBelow(0.44f) + 0.1f;
+    const float size = RandomBelow(0.44f) + 0.1f;
     if (Model* asteroid = engine->GetModel(index)) {
       asteroid->SetTexture(terrain);
-      asteroid->ScaleVerticesUniform(asteroidSizes[k]);
+      asteroid->ScaleVerticesUniform(size);
       asteroid->SetFaceCulling(0);
       asteroid->SetFrustumCulling(1);
       asteroid->SetColor(1, 1, 1);
@@ -537,13 +533,11 @@ float InitRocknRoll(int) {
 float UpdateRocknRoll(int) {
   if (mediaRefresh) {
     themeDrift[2] = RandomBelow(2.2f) - 1;
+    // The factor scales the asteroid as it now is: one picked again and
+    // again keeps shrinking, and the swarm thins into grit over a long run.
     const int resized = rand() % kFlyingAsteroids;
-    const float size = RandomBelow(0.44f) + 0.1f;
-    Model* asteroid = engine->GetModel(1 + resized);
-    if (asteroid && asteroidSizes[resized] > 0) {
-      asteroid->ScaleVerticesUniform(size / asteroidSizes[resized]);
-      asteroidSizes[resized] = size;
-    }
+    const float factor = RandomBelow(0.44f) + 0.1f;
+    if (Model* asteroid = engine->GetModel(1 + resized)) asteroid->ScaleVerticesUniform(factor);
     RefreshMediaTexture(1, 1 + kFlyingAsteroids, 0, "terrain1");
 
     // One asteroid leaves its course for a fresh one and jumps to its start.
