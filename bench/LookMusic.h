@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
@@ -21,6 +23,37 @@ namespace bench {
 
 constexpr int kLookFramesPerSecond = 60;
 constexpr uint32_t kLookBufferFrames = 512;  // what the capture device is asked for
+
+// A comma-separated list of numbers; false when it holds anything else or
+// nothing.
+inline bool ParseList(const char* value, std::vector<double>* list) {
+  list->clear();
+  for (const char* p = value; *p;) {
+    char* end = nullptr;
+    double v = strtod(p, &end);
+    if (end == p || (*end && *end != ',')) return false;
+    list->push_back(v);
+    p = *end == ',' ? end + 1 : end;
+  }
+  return !list->empty();
+}
+
+// The look benchmarks' --levels and --themes ("all", or indices): 1 taken,
+// -1 taken but wrong, 0 another option. No theme listed means every theme.
+inline int ParseLookListOption(const std::string& arg, const char* value, std::vector<double>* levels,
+                               std::vector<int>* themes) {
+  if (arg == "--levels") return ParseList(value, levels) ? 1 : -1;
+  if (arg != "--themes") return 0;
+  themes->clear();
+  if (std::strcmp(value, "all") == 0) return 1;
+  std::vector<double> list;
+  if (!ParseList(value, &list)) return -1;
+  for (double v : list) {
+    if (v != (int)v || !IsThemeIndex((int)v)) return -1;
+    themes->push_back((int)v);
+  }
+  return 1;
+}
 
 // The themes' clock: milliseconds of theme time, stepped once a frame. It
 // starts far past the longest media period, as the program's clock (the

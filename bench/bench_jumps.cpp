@@ -54,23 +54,10 @@ struct Options : RunOptions {
   std::string save;
 };
 
-bool ParseList(const char* value, std::vector<double>* list) {
-  list->clear();
-  for (const char* p = value; *p;) {
-    char* end = nullptr;
-    double v = strtod(p, &end);
-    if (end == p || (*end && *end != ',')) return false;
-    list->push_back(v);
-    p = *end == ',' ? end + 1 : end;
-  }
-  return !list->empty();
-}
-
 bool ParseOptions(int argc, char** argv, Options* o) {
   o->width = 640;
   o->height = 480;
   o->frames = 120;
-  bool all = true;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -89,22 +76,13 @@ bool ParseOptions(int argc, char** argv, Options* o) {
       o->series = value;
     } else if (arg == "--save") {
       o->save = value;
-    } else if (arg == "--levels") {
-      if (!ParseList(value, &o->levels)) return false;
-    } else if (arg == "--themes") {
-      if (strcmp(value, "all") == 0) continue;
-      std::vector<double> list;
-      if (!ParseList(value, &list)) return false;
-      all = false;
-      for (double v : list) {
-        if (v != (int)v || !IsThemeIndex((int)v)) return false;
-        o->themes.push_back((int)v);
-      }
+    } else if (int taken = ParseLookListOption(arg, value, &o->levels, &o->themes); taken != 0) {
+      if (taken < 0) return false;
     } else {
       return false;
     }
   }
-  if (all) {
+  if (o->themes.empty()) {
     for (int i = 0; i < kThemeCount; ++i) o->themes.push_back(i);
   }
   return true;
