@@ -42,40 +42,16 @@ out=$(cd "$out" && pwd)
 IFS=, read -r -a theme_list <<<"$themes"
 IFS=, read -r -a level_list <<<"$levels"
 
-runs=$(mktemp -d)
-worker_pids=()
-cleanup() {
-  for pid in "${worker_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$runs"
-}
-trap cleanup EXIT
+source bench/look_workers.sh
 
-# One worker: an X server of its own and every jobs-th run from the list.
-run_worker() {
-  local worker=$1 xvfb_pid display_number n=0 level theme
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1920x1200x24 -nolisten tcp +extension GLX 2>/dev/null & echo "pid $!"; wait)
-  read -r _ xvfb_pid <&3
-  read -r display_number <&3
-  trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-  trap 'exit 1' TERM INT
-  for level in "${level_list[@]}"; do
-    for theme in "${theme_list[@]}"; do
-      if ((n++ % jobs == worker)); then
-        DISPLAY=":$display_number" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy LUMIVEX_HEADLESS_ALERTS=1 \
-          "$bin/bench_jumps" "${options[@]}" --themes "$theme" --levels "$level" --series "$out" \
-          >"$runs/$level.$theme.tsv" 2>"$runs/$level.$theme.log" ||
-          { echo "theme $theme at $level dB failed:" >&2; cat "$runs/$level.$theme.log" >&2; }
-      fi
-    done
-  done
+# One theme at one level: its table line and each frame's mean.
+count_jumps() {
+  local level=$1 theme=$2
+  "$bin/bench_jumps" "${options[@]}" --themes "$theme" --levels "$level" --series "$out" \
+    >"$runs/$level.$theme.tsv" 2>"$runs/$level.$theme.log" ||
+    { echo "theme $theme at $level dB failed:" >&2; cat "$runs/$level.$theme.log" >&2; }
 }
-
-for ((w = 0; w < jobs; w++)); do
-  run_worker "$w" &
-  worker_pids+=("$!")
-done
-for pid in "${worker_pids[@]}"; do wait "$pid"; done
-worker_pids=()
+run_look_workers count_jumps
 
 first=1
 for level in "${level_list[@]}"; do
