@@ -6,6 +6,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
 #include "Auralith/Auralith/AuralithEnvironmentManager.h"
 #include "app/ThemeRegistry.h"
+#include "bench/BenchEngine.h"
 #include "bench/MusicSignal.h"
 #include "engine/Engine.h"
 #include "input/AudioFeed.h"
@@ -83,6 +85,28 @@ inline bool StartAudioPath(AudioPath* path) {
   delete audioFeed;
   audioFeed = new AudioFeed(kLookBufferFrames, path->manager);
   audioSensitivity = 512;  // the settings' default
+  return true;
+}
+
+// A level as the tables and folders name it ("-14dB").
+inline std::string LevelName(double dbfs) {
+  char name[32];
+  snprintf(name, sizeof name, "%+.0fdB", dbfs);
+  return name;
+}
+
+// The window, the engine on the themes' clock and the audio path of a look
+// run; false, said on standard error, when one cannot be had.
+inline bool StartLookRun(const char* title, int width, int height, BenchEngine* bench, AudioPath* audio) {
+  if (!StartBenchEngine(title, width, height, bench)) return false;
+  // The engine read its own clock when it started; objects timed from that
+  // reading would wait for the themes' clock to catch up with it.
+  bench->engine->readClock = ReadLookClock;
+  bench->engine->nowMs = ReadLookClock();
+  if (!StartAudioPath(audio)) {
+    fprintf(stderr, "the audio path could not be set up\n");
+    return false;
+  }
   return true;
 }
 

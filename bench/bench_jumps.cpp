@@ -139,12 +139,6 @@ void MeasurePresentedFrame(Engine*) {
   }
 }
 
-std::string LevelName(double dbfs) {
-  char name[32];
-  snprintf(name, sizeof name, "%+.0fdB", dbfs);
-  return name;
-}
-
 std::string MakeLevelFolder(const std::string& root, double level) {
   if (root.empty()) return "";
   mkdir(root.c_str(), 0755);
@@ -165,20 +159,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   BenchEngine bench;
-  if (!StartBenchEngine("Lumivex flash benchmark", options.width, options.height, &bench)) return 1;
+  AudioPath audio;
+  if (!StartLookRun("Lumivex flash benchmark", options.width, options.height, &bench, &audio)) return 1;
   Engine* e = bench.engine;
-  // The engine read its own clock when it started; objects timed from that
-  // reading would wait for the themes' clock to catch up with it.
-  e->readClock = ReadLookClock;
-  e->nowMs = ReadLookClock();
   e->presentHook = MeasurePresentedFrame;
   probe.width = bench.width;
   probe.height = bench.height;
-  AudioPath audio;
-  if (!StartAudioPath(&audio)) {
-    fprintf(stderr, "the audio path could not be set up\n");
-    return 1;
-  }
   const int lead = (int)(options.start * kLookFramesPerSecond + 0.5);
   printf("# %dx%d, %d frames from %.1f s at %d fps, jumps of more than %.2f\n", bench.width, bench.height,
          options.frames, options.start, kLookFramesPerSecond, options.jump);

@@ -144,12 +144,6 @@ Look MeasureFrame(int width, int height, const std::vector<std::string>& paths) 
   return {sum / (3 * 255.0 * count), white / count, black / count};
 }
 
-std::string LevelName(double dbfs) {
-  char name[32];
-  snprintf(name, sizeof name, "%+.0fdB", dbfs);
-  return name;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,17 +156,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   BenchEngine bench;
-  if (!StartBenchEngine("Lumivex look benchmark", options.width, options.height, &bench)) return 1;
-  Engine* e = bench.engine;
-  // The engine read its own clock when it started; objects timed from that
-  // reading would wait for the themes' clock to catch up with it.
-  e->readClock = ReadLookClock;
-  e->nowMs = ReadLookClock();
   AudioPath audio;
-  if (!StartAudioPath(&audio)) {
-    fprintf(stderr, "the audio path could not be set up\n");
-    return 1;
-  }
+  if (!StartLookRun("Lumivex look benchmark", options.width, options.height, &bench, &audio)) return 1;
+  Engine* e = bench.engine;
   FILE* table = nullptr;
   if (!options.out.empty()) {
     mkdir(options.out.c_str(), 0755);
