@@ -36,7 +36,7 @@ start_display "${screen_w}x$screen_h"
 
 for value in 0 -5 8192 32767 100000 2000000000; do
   echo "== a saved frame of $value"
-  write_settings "\"mainOriginX\": $value, \"mainOriginY\": $value, \"mainSizeX\": $value, \"mainSizeY\": $value"
+  write_partial_settings "\"mainOriginX\": $value, \"mainOriginY\": $value, \"mainSizeX\": $value, \"mainSizeY\": $value"
   start_program
   wait_drawing 20
   stop_program "$app_pid" "$work/out.txt" || fail "frame $value: the program did not end cleanly"
@@ -52,7 +52,7 @@ keys="changeSceneMode changeSceneDelay wantedFPS charset useAlternateTexture tra
   midiSensitivity"
 pairs=""
 for key in $keys; do pairs+="\"$key\": 2147483647, "; done
-write_settings "${pairs%, }"
+write_partial_settings "${pairs%, }"
 start_program
 wait_drawing 20
 stop_program "$app_pid" "$work/out.txt" || fail "extremes: the program did not end cleanly"
@@ -93,7 +93,7 @@ signal_twice() {
 
 for gap in 0 0.05; do
   echo "== two termination signals $gap s apart"
-  write_settings "\"transition\": 1"
+  write_partial_settings "\"transition\": 1"
   start_program
   wait_drawing 20
   signal_twice "two signals $gap s apart" "$gap"
@@ -107,7 +107,7 @@ desktop="$work/home/Desktop"
 for run in 1 2; do
   echo "== a screenshot, then two termination signals (run $run)"
   rm -rf "$desktop"
-  write_settings "\"transition\": 1, \"mainOriginX\": 0, \"mainOriginY\": 0, \"mainSizeX\": $screen_w, \"mainSizeY\": $screen_h"
+  write_partial_settings "\"transition\": 1, \"mainOriginX\": 0, \"mainOriginY\": 0, \"mainSizeX\": $screen_w, \"mainSizeY\": $screen_h"
   start_program
   wait_drawing 20
   xdotool key --window "$window" s

@@ -68,7 +68,7 @@ wait_until "the window manager did not start" has_wm
 echo "== a saved frame over both screens, and one on the second only, come back as saved"
 for frame in "0 0 3200 1024" "1400 100 1600 900"; do
   read -r x y w h <<<"$frame"
-  write_settings "\"mainOriginX\": $x, \"mainOriginY\": $y, \"mainSizeX\": $w, \"mainSizeY\": $h"
+  write_partial_settings "\"mainOriginX\": $x, \"mainOriginY\": $y, \"mainSizeX\": $w, \"mainSizeY\": $h"
   start_program
   wait_until "the window came back at $(frame_of "$window"), not the saved $frame" frame_is "$window" "$frame"
   quit "closed at $frame"
@@ -78,7 +78,7 @@ done
 
 echo "== the remote panel grown near the second screen's corner stays whole on it"
 # The smallest panel (280x225) at 1274, 690 of the second screen.
-write_settings "\"mainOriginX\": 1400, \"mainOriginY\": 100, \"mainSizeX\": 640, \"mainSizeY\": 480, \
+write_partial_settings "\"mainOriginX\": 1400, \"mainOriginY\": 100, \"mainSizeX\": 640, \"mainSizeY\": 480, \
 \"miniRemote\": 2, \"remotePosX\": 2554, \"remotePosY\": 690"
 e2e_keep_remote=1 start_program
 panel=""

@@ -103,10 +103,10 @@ wait_drawing() {
   fail "the program drew no frames"
 }
 
-# write_settings <key: value pairs>: a store written by an earlier run that
-# holds only these (a missing key reads as 0), 60 frames per second unless
-# they say otherwise, and no MIDI port.
-write_settings() {
+# write_partial_settings <key: value pairs>: a store written by an earlier
+# run that holds only these (a missing key reads as 0), 60 frames per second
+# unless they say otherwise, and no MIDI port.
+write_partial_settings() {
   mkdir -p "$(dirname "$config")"
   echo "{\"first_time\": true, \"wantedFPS\": 60, \"midiPortNumber\": -1, $1}" >"$config"
 }
