@@ -102,7 +102,7 @@ bool OpenPictureFile(const char* path, PictureFile* file) {
     case kSidesNone: why = std::string("is a ") + format + " file, whose size is known only once decoded"; break;
     case kSidesDamaged: why = std::string("is a ") + format + " file whose header is damaged"; break;
     case kSidesUnsafe:
-      why = std::string("is a ") + format + " file, a format whose reader may never end on a damaged file";
+      why = std::string("is a ") + format + " file, a format whose reader is not safe on a damaged file";
       break;
     case kSidesUnfilled: {
       char text[160];

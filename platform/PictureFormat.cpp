@@ -263,6 +263,9 @@ PictureSides ReadPictureSides(FREE_IMAGE_FORMAT format, const uint8_t* bytes, si
     // and, on some damaged headers, reads on forever: a thread that decodes
     // one never comes back.
     case FIF_EXR: return kSidesUnsafe;
+    // The JPEG XR library asserts on damaged containers, which ends the
+    // whole program from inside its header read.
+    case FIF_JXR: return kSidesUnsafe;
     case FIF_KOALA: return Claim(320, 200, width, height);  // the one size a Koala picture has
     default: break;
   }

@@ -36,7 +36,8 @@ enum PictureSides {
 // reading of the header for the formats whose readers in the library take
 // no header alone (GIF, DDS, SGI, WBMP, JPEG 2000, IFF, Koala), by the
 // library's header-only read for the rest; none for MNG, XBM and PICT, which
-// are then refused, as is OpenEXR, whose reader can read on forever.
+// are then refused, as are OpenEXR, whose reader can read on forever, and
+// JPEG XR, whose reader ends the program on a damaged file.
 PictureSides ReadPictureSides(FREE_IMAGE_FORMAT format, const uint8_t* bytes, size_t size, unsigned* width,
                               unsigned* height);
 

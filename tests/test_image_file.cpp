@@ -308,6 +308,12 @@ TEST_F(ImageFileTest, PicturesTooLargeAreRefusedFromTheirHeader) {
 // refused with a line, in a child whose address space is held far below the
 // claims and which is ended if it waits; small sound files of the same
 // formats still decode.
+// A picture kept with the image fuzzer's seeds.
+std::string ReadSeed(const char* name) {
+  std::vector<uint8_t> bytes = testing_support::ReadBytes(std::string(LUMIVEX_SOURCE_DIR "/fuzz/seeds/images/") + name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 TEST_F(ImageFileTest, DamagedClaimingAndNonRegularFilesAreRefusedWithALine) {
   ASSERT_TRUE(SaveAndUnload(FreeImage_Allocate(64, 32, 8), folder + "small.gif", FIF_GIF));
   ASSERT_EQ(mkfifo((folder + "pipe.jpg").c_str(), 0600), 0);
@@ -323,6 +329,8 @@ TEST_F(ImageFileTest, DamagedClaimingAndNonRegularFilesAreRefusedWithALine) {
       {"claims.gif", testing_support::CraftedGif(32768, 8192), "claiming 32768 x 8192 pixels"},
       {"small.gif", "", nullptr},
       {"pipe.jpg", "", "not a regular file"},
+      // The JPEG XR reader asserts on this container, ending the process.
+      {"damaged.jxr", ReadSeed("damaged.jxr"), "a format whose reader is not safe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
