@@ -157,8 +157,14 @@ listen_once() {
   coarse_drift=$(coarsely_changed "$work/silence0.png" "$work/silence.png")
   white=$(awk -v m0="$mean0" -v m1="$quiet" 'BEGIN { print (m0 > 0.95 && m1 > 0.95) ? 1 : 0 }')
   # Sound shots from 500 ms after its arrival, up to 2 s after it: the
-  # sound has then played about as long as the silent shots were apart.
+  # sound has then played about as long as the silent shots were apart. A
+  # theme that acts on the sound every 31 frames (Sandbox's kicks) must be
+  # given two such rounds however slowly a busy machine draws them, so the
+  # last shot waits for 70 frames at the rate the program last told.
   ok=0
+  local fps window_ms=2000
+  fps=$(grep -E '^FPS: [0-9]+ ' "$work/out.txt" | tail -n 1 | cut -d' ' -f2)
+  ((${fps:-0} > 0 && 70000 / fps > window_ms)) && window_ms=$((70000 / fps))
   wait_until_ms $((arrived + 500))
   while :; do
     shoot sound
@@ -190,7 +196,7 @@ listen_once() {
       ok=1
       break
     fi
-    (($(now_ms) - arrived < 2000)) || break
+    (($(now_ms) - arrived < window_ms)) || break
     nap 0.2
   done
   sound_off
@@ -224,7 +230,8 @@ visit_themes() {
 
   sound_off
   start_sound_writer
-  start_program LUMIVEX_LOG_THEMES=1 LUMIVEX_LOG_AUDIO=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN="$work/signal.raw"
+  start_program LUMIVEX_LOG_THEMES=1 LUMIVEX_LOG_AUDIO=1 LUMIVEX_LOG_FPS=1 SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILEIN="$work/signal.raw"
   wait_lines '^Audio: silence$' 1 60 || fail "the program never reported its audio state"
 
   status=0
