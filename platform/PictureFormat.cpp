@@ -148,6 +148,30 @@ PictureSides ReadDdsSides(const uint8_t* bytes, size_t size, unsigned* width, un
   return needed > size - 128 ? kSidesUnfilled : kSidesRead;
 }
 
+// TGA: an 18-byte header with no signature (the library guesses the format
+// from its numbers), so every field is checked before its reader sees it:
+// one whose numbers are impossible, or whose pixels cannot fit the bytes
+// after its colour map (at least a packet byte and a pixel for each 128
+// pixels when run-length coded), is never decoded.
+PictureSides ReadTgaSides(const uint8_t* bytes, size_t size, unsigned* width, unsigned* height) {
+  if (size < 18) return kSidesDamaged;
+  const unsigned idLength = bytes[0], mapType = bytes[1], type = bytes[2];
+  const unsigned mapLength = ReadLe16(bytes + 5), mapBits = bytes[7];
+  const unsigned w = ReadLe16(bytes + 12), h = ReadLe16(bytes + 14), depth = bytes[16];
+  const bool mapped = type == 1 || type == 9, coded = type >= 9;
+  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return kSidesDamaged;
+  if (mapType > 1 || (mapped && (mapType != 1 || mapLength == 0))) return kSidesDamaged;
+  if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return kSidesDamaged;
+  if (mapType == 1 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) return kSidesDamaged;
+  if (w == 0 || h == 0) return kSidesDamaged;
+  const unsigned long long map = mapType == 1 ? (unsigned long long)mapLength * ((mapBits + 7) / 8) : 0;
+  const unsigned long long pixels = (unsigned long long)w * h, pixelBytes = (depth + 7) / 8;
+  const unsigned long long needed =
+      18 + idLength + map + (coded ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes);
+  Claim(w, h, width, height);
+  return needed > size ? kSidesUnfilled : kSidesRead;
+}
+
 // SGI: a big-endian header, x and y sizes at 6 and 8.
 PictureSides ReadSgiSides(const uint8_t* bytes, size_t size, unsigned* width, unsigned* height) {
   if (size < 512 || ReadBe16(bytes) != 474) return kSidesDamaged;
@@ -255,6 +279,7 @@ PictureSides ReadPictureSides(FREE_IMAGE_FORMAT format, const uint8_t* bytes, si
     case FIF_GIF: return ReadGifSides(bytes, size, width, height);
     case FIF_DDS: return ReadDdsSides(bytes, size, width, height);
     case FIF_SGI: return ReadSgiSides(bytes, size, width, height);
+    case FIF_TARGA: return ReadTgaSides(bytes, size, width, height);
     case FIF_WBMP: return ReadWbmpSides(bytes, size, width, height);
     case FIF_J2K: return ReadCodestreamSides(bytes, size, width, height);
     case FIF_JP2: return ReadJp2Sides(bytes, size, width, height);

@@ -34,7 +34,8 @@ enum PictureSides {
 };
 // The size the header claims, read without decoding a pixel: by our own
 // reading of the header for the formats whose readers in the library take
-// no header alone (GIF, DDS, SGI, WBMP, JPEG 2000, IFF, Koala), by the
+// no header alone (GIF, DDS, SGI, WBMP, JPEG 2000, IFF, Koala) or cannot be
+// trusted with a damaged one (TGA, whose format it only guesses), by the
 // library's header-only read for the rest; none for MNG, XBM and PICT, which
 // are then refused, as are OpenEXR, whose reader can read on forever, and
 // JPEG XR, whose reader ends the program on a damaged file.

@@ -316,6 +316,7 @@ std::string ReadSeed(const char* name) {
 
 TEST_F(ImageFileTest, DamagedClaimingAndNonRegularFilesAreRefusedWithALine) {
   ASSERT_TRUE(SaveAndUnload(FreeImage_Allocate(64, 32, 8), folder + "small.gif", FIF_GIF));
+  ASSERT_TRUE(SaveAndUnload(FreeImage_Allocate(64, 32, 24), folder + "small.tga", FIF_TARGA));
   ASSERT_EQ(mkfifo((folder + "pipe.jpg").c_str(), 0600), 0);
   struct Case {
     const char* name;
@@ -331,6 +332,10 @@ TEST_F(ImageFileTest, DamagedClaimingAndNonRegularFilesAreRefusedWithALine) {
       {"pipe.jpg", "", "not a regular file"},
       // The JPEG XR reader asserts on this container, ending the process.
       {"damaged.jxr", ReadSeed("damaged.jxr"), "a format whose reader is not safe"},
+      // A TGA has no signature: these 55 bytes read as one, and its reader
+      // asks for memory without end, then draws into none.
+      {"damaged.tga", ReadSeed("damaged.tga"), "far more than its 55 bytes hold"},
+      {"small.tga", "", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
