@@ -107,8 +107,6 @@ void DestroyRemotePanel() {
   remotePanel = nullptr;
 }
 
-RemoteSize GetStoredRemoteSize() { return remoteSizes[ClampSize(miniRemote)]; }
-
 void PrepareRemoteMidiControls(MidiControls* controls) {
   bool portChosen = midiPortNumber >= 0;
   for (int k = 0; k < 3; k++) {

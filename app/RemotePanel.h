@@ -62,8 +62,6 @@ constexpr int kPictureWidth = 160, kPictureHeight = 120;
 bool CreateRemotePanel();
 // The panel's ImGui and GL contexts, then its window; remotePanel is null after.
 void DestroyRemotePanel();
-// The frame of the size miniRemote.
-RemoteSize GetStoredRemoteSize();
 
 // Brings every control up to date, locks the on-screen menu and shows the panel.
 void PrepareRemote();
