@@ -147,17 +147,6 @@ TEST_P(EffectsAfterAResize, LeaveNothingOfThePictureAtTheOldSize) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFeedbackTheme, EffectsAfterAResize, testing::ValuesIn(kFeedbackThemes));
 
-// Every theme whose Init makes the feedback effect is in the table above.
-TEST_F(ThemeTest, EveryThemeWithAFeedbackEffectIsResizedAbove) {
-  for (int theme = 0; theme < kThemeCount; ++theme) {
-    StartTheme(e, theme);
-    bool listed = false;
-    for (const char* name : kFeedbackThemes) listed = listed || std::string(name) == themeTable[theme].name;
-    EXPECT_EQ(e->GetFeedbackEffect() != nullptr, listed) << themeTable[theme].name;
-  }
-  e->ClearScene();
-}
-
 // The themes whose Init makes a dynamic texture that renders the scene
 // into a texture (each of them into a cube map).
 const char* const kRenderTargetThemes[] = {"RayTrance", "HAL", "SoundGear", "SoundGear:PaintedCombo", "PowerSurge"};
@@ -216,13 +205,21 @@ TEST_P(RenderTargetsAfterAResize, TakeTheFullWindowsSizeBack) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRenderTargetTheme, RenderTargetsAfterAResize, testing::ValuesIn(kRenderTargetThemes));
 
-// Every theme whose Init makes a dynamic texture that renders is above.
-TEST_F(ThemeTest, EveryThemeThatRendersIntoATextureIsResizedAbove) {
+template <size_t N>
+bool IsListed(const char* const (&names)[N], const char* name) {
+  for (const char* listed : names)
+    if (std::string(listed) == name) return true;
+  return false;
+}
+
+// Every theme whose Init makes the feedback effect, and every one whose Init
+// makes a dynamic texture that renders, is in its table above.
+TEST_F(ThemeTest, EveryThemeWithAnEffectOfTheWindowsSizeIsResizedAbove) {
   for (int theme = 0; theme < kThemeCount; ++theme) {
     StartTheme(e, theme);
-    bool listed = false;
-    for (const char* name : kRenderTargetThemes) listed = listed || std::string(name) == themeTable[theme].name;
-    EXPECT_EQ(!RenderTargetSides(e).empty(), listed) << themeTable[theme].name;
+    const char* name = themeTable[theme].name;
+    EXPECT_EQ(e->GetFeedbackEffect() != nullptr, IsListed(kFeedbackThemes, name)) << name << ": feedback";
+    EXPECT_EQ(!RenderTargetSides(e).empty(), IsListed(kRenderTargetThemes, name)) << name << ": render target";
   }
   e->ClearScene();
 }
