@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ class CameraStreaming : public testing_support::EngineTest {
 // This program again, with the stand-in preloaded (after the sanitizer's
 // runtime, which must come first) as the device `kind`, running only
 // `test`; its exit status.
-int RunPreloaded(const std::string& test, const char* kind = "") {
+int RunPreloaded(const std::string& test, const char* kind) {
   std::string library = std::string(LUMIVEX_BIN_DIR) + "/libstand_in_camera.so";
   std::string preload = library;
   std::ifstream maps("/proc/self/maps");
@@ -92,11 +93,22 @@ int RunPreloaded(const std::string& test, const char* kind = "") {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST_F(CameraStreaming, AStreamingOnlyYuyvCameraReachesTheVideoTexture) {
-  if (!std::getenv(kPreloaded)) {
-    EXPECT_EQ(RunPreloaded("CameraStreaming.AStreamingOnlyYuyvCameraReachesTheVideoTexture"), 0);
-    return;
+// In the test's own run: runs the current test again once for each device
+// kind, with the stand-in preloaded, and answers false. In such a run: true,
+// and the test does its work.
+bool IsStandInRun(std::initializer_list<const char*> kinds = {""}) {
+  if (std::getenv(kPreloaded)) return true;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(RunPreloaded(name, kind), 0) << "the exit status of the run with the stand-in";
   }
+  return false;
+}
+
+TEST_F(CameraStreaming, AStreamingOnlyYuyvCameraReachesTheVideoTexture) {
+  if (!IsStandInRun()) return;
   DynamicTexture video{};
   video.Init(e);
   video.engine = e;
@@ -130,13 +142,7 @@ TEST_F(CameraStreaming, AStreamingOnlyYuyvCameraReachesTheVideoTexture) {
 // 640x480 YUYV claimed with 66,816 bytes a row, in buffers (or reads) of
 // 614,400: reading the claimed rows would run 31 MB past each frame.
 TEST_F(CameraStreaming, FramesShorterThanTheirClaimedRowsAreDroppedAndSaidOnce) {
-  if (!std::getenv(kPreloaded)) {
-    for (const char* kind : {"padded-rows", "padded-rows-read"}) {
-      SCOPED_TRACE(kind);
-      EXPECT_EQ(RunPreloaded("CameraStreaming.FramesShorterThanTheirClaimedRowsAreDroppedAndSaidOnce", kind), 0);
-    }
-    return;
-  }
+  if (!IsStandInRun({"padded-rows", "padded-rows-read"})) return;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(StartVideoCapture(1, 1));
   bool converted = false;
@@ -160,13 +166,7 @@ TEST_F(CameraStreaming, FramesShorterThanTheirClaimedRowsAreDroppedAndSaidOnce) 
 // The capture thread's own processor clock, over a second of a device that
 // polls ready and gives nothing: waiting costs a little, spinning a core.
 TEST_F(CameraStreaming, ADeviceReadyWithoutFramesIsWaitedOnAndStops) {
-  if (!std::getenv(kPreloaded)) {
-    for (const char* kind : {"no-frames", "no-frames-read"}) {
-      SCOPED_TRACE(kind);
-      EXPECT_EQ(RunPreloaded("CameraStreaming.ADeviceReadyWithoutFramesIsWaitedOnAndStops", kind), 0);
-    }
-    return;
-  }
+  if (!IsStandInRun({"no-frames", "no-frames-read"})) return;
   ASSERT_TRUE(StartVideoCapture(1, 1));
   clockid_t worker;
   bool asked = false;
