@@ -51,6 +51,7 @@ const Kind kKinds[] = {
 constexpr uint32_t kLargestBuffer = 640 * 480 * 2;
 constexpr int kMaxBuffers = 8;
 constexpr uint32_t kBufferStride = 1 << 20;  // the offsets mmap is given
+constexpr size_t kGuardBytes = 64 << 20;     // more than any claimed frame reaches past its buffer
 
 struct Buffer {
   bool queued;
@@ -285,8 +286,13 @@ void* mmap(void* address, size_t length, int protection, int flags, int fd, off_
     errno = EINVAL;
     return MAP_FAILED;
   }
-  void* start = realMmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (start != MAP_FAILED) buffers[index].start = start;
+  // Each buffer is followed by memory that cannot be touched, so a reader
+  // that runs past it faults at once, wherever the process's other mappings
+  // lie. The guard stays reserved after the program unmaps the buffer.
+  void* start = realMmap(nullptr, length + kGuardBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (start == MAP_FAILED) return start;
+  if (mprotect(start, length, PROT_READ | PROT_WRITE) != 0) return MAP_FAILED;
+  buffers[index].start = start;
   return start;
 }
 
