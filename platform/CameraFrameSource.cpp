@@ -6,6 +6,11 @@
 // cannot stream. A frame is converted to RGB24 by libv4lconvert only when the
 // capture layer keeps it, so the frames the grab interval drops cost a
 // dequeue and nothing more.
+//
+// libv4lconvert walks a frame's rows as far apart as the format says, and
+// checks the frame's length (where it does) against the width alone, so a
+// frame is given to it only when it holds every row its format claims: a
+// device that breaks that rule would have it read past the buffer.
 #include <fcntl.h>
 #include <libv4l-plugin.h>
 #include <libv4lconvert.h>
@@ -15,7 +20,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +37,14 @@ namespace {
 constexpr int kMaxVideoNodes = 64;
 // Enough for the driver to fill one while we convert another.
 constexpr int kStreamBuffers = 4;
+// How long a device that said it was ready and then gave no frame is left
+// alone before it is asked again: waited on, not spun on, while the
+// worker's stop flag is still looked at between reads.
+constexpr int kNothingReadyBackOffMs = 10;
+
+// A camera sending frames shorter than its format is said once a run, not
+// at each of its 30 frames a second.
+std::atomic<bool> shortFramesSaid{false};
 
 struct MappedBuffer {
   void* start;
@@ -37,10 +52,12 @@ struct MappedBuffer {
 };
 
 struct CameraDevice {
+  char name[sizeof VideoDeviceInfo::name];
   int fd;
   v4lconvert_data* converter;
   v4l2_format source;       // what the camera sends
   v4l2_format destination;  // RGB24 of the same size
+  uint64_t claimedBytes;    // what a frame must hold before it is converted
   bool streaming;
   MappedBuffer buffers[kStreamBuffers];
   int bufferCount;
@@ -103,6 +120,81 @@ int ListCameras(void*, VideoDeviceInfo* out, int max) {
   return found;
 }
 
+// How libv4lconvert reads each format it converts from: the bits a pixel
+// takes in the first plane, whose rows lie bytesperline apart, and in all
+// planes (the others follow the first in the same buffer). Compressed
+// formats have no rows: their decoders are given the frame's own length.
+// A format not listed is taken as one plane of rows.
+struct PixelLayout {
+  uint32_t pixelformat;
+  uint32_t firstPlaneBits;  // 0: compressed
+  uint32_t allPlanesBits;
+};
+
+const PixelLayout kPixelLayouts[] = {
+    // packed RGB and YUV
+    {V4L2_PIX_FMT_RGB24, 24, 24}, {V4L2_PIX_FMT_BGR24, 24, 24}, {V4L2_PIX_FMT_RGB565, 16, 16},
+    {V4L2_PIX_FMT_RGB32, 32, 32}, {V4L2_PIX_FMT_BGR32, 32, 32}, {V4L2_PIX_FMT_XRGB32, 32, 32},
+    {V4L2_PIX_FMT_XBGR32, 32, 32}, {V4L2_PIX_FMT_ARGB32, 32, 32}, {V4L2_PIX_FMT_ABGR32, 32, 32},
+    {V4L2_PIX_FMT_YUYV, 16, 16}, {V4L2_PIX_FMT_YVYU, 16, 16}, {V4L2_PIX_FMT_UYVY, 16, 16},
+    // planar YUV, and the webcam chips' YUV 4:2:0 variants
+    {V4L2_PIX_FMT_NV16, 8, 16}, {V4L2_PIX_FMT_NV61, 8, 16}, {V4L2_PIX_FMT_YUV422P, 8, 16},
+    {V4L2_PIX_FMT_YUV420, 8, 12}, {V4L2_PIX_FMT_YVU420, 8, 12}, {V4L2_PIX_FMT_NV12, 8, 12},
+    {V4L2_PIX_FMT_NV21, 8, 12}, {V4L2_PIX_FMT_M420, 8, 12}, {V4L2_PIX_FMT_HM12, 8, 12},
+    {V4L2_PIX_FMT_SPCA501, 8, 12}, {V4L2_PIX_FMT_SPCA505, 8, 12}, {V4L2_PIX_FMT_SPCA508, 8, 12},
+    {V4L2_PIX_FMT_CIT_YYVYUY, 8, 12}, {V4L2_PIX_FMT_KONICA420, 8, 12}, {V4L2_PIX_FMT_SN9C20X_I420, 8, 12},
+    // Bayer and grey
+    {V4L2_PIX_FMT_SBGGR8, 8, 8}, {V4L2_PIX_FMT_SGBRG8, 8, 8}, {V4L2_PIX_FMT_SGRBG8, 8, 8},
+    {V4L2_PIX_FMT_SRGGB8, 8, 8}, {V4L2_PIX_FMT_STV0680, 8, 8}, {V4L2_PIX_FMT_GREY, 8, 8},
+    {V4L2_PIX_FMT_Y10BPACK, 10, 10}, {V4L2_PIX_FMT_Y16, 16, 16}, {V4L2_PIX_FMT_Y16_BE, 16, 16},
+    // compressed (some drivers still give them a bytesperline)
+    {V4L2_PIX_FMT_MJPEG, 0, 0}, {V4L2_PIX_FMT_JPEG, 0, 0}, {V4L2_PIX_FMT_PJPG, 0, 0},
+    {v4l2_fourcc('J', 'P', 'G', 'L'), 0, 0}, {V4L2_PIX_FMT_OV511, 0, 0}, {V4L2_PIX_FMT_OV518, 0, 0},
+    {V4L2_PIX_FMT_CPIA1, 0, 0}, {V4L2_PIX_FMT_SPCA561, 0, 0}, {V4L2_PIX_FMT_SN9C10X, 0, 0},
+    {V4L2_PIX_FMT_SN9C2028, 0, 0}, {V4L2_PIX_FMT_PAC207, 0, 0}, {V4L2_PIX_FMT_MR97310A, 0, 0},
+    {V4L2_PIX_FMT_JL2005BCD, 0, 0}, {V4L2_PIX_FMT_SQ905C, 0, 0},
+};
+
+PixelLayout FindPixelLayout(uint32_t pixelformat) {
+  for (const PixelLayout& layout : kPixelLayouts)
+    if (layout.pixelformat == pixelformat) return layout;
+  return {pixelformat, 1, 1};
+}
+
+// The bytes a frame of the format must hold: every row it claims (and the
+// planes after them), the rows its width needs when bytesperline claims
+// less, and the image size it claims. 0 for compressed formats.
+uint64_t ClaimedFrameBytes(const v4l2_pix_format& format) {
+  const PixelLayout layout = FindPixelLayout(format.pixelformat);
+  if (layout.firstPlaneBits == 0 || format.bytesperline == 0) return 0;
+  // Two 32-bit numbers: their product does not wrap, the planes' might.
+  uint64_t rows = (uint64_t)format.bytesperline * format.height;
+  uint64_t pixels = (uint64_t)format.width * format.height;
+  uint64_t planes, packed;
+  if (__builtin_mul_overflow(rows, layout.allPlanesBits, &planes) ||
+      __builtin_mul_overflow(pixels, layout.allPlanesBits, &packed))
+    return UINT64_MAX;
+  uint64_t needed = planes / layout.firstPlaneBits;
+  if (packed / 8 > needed) needed = packed / 8;
+  return needed > format.sizeimage ? needed : format.sizeimage;
+}
+
+// True when the frame holds what its format claims; else it is not
+// converted, and the first such frame of a run is said.
+bool HoldsClaimedRows(const CameraDevice* camera, size_t frameBytes) {
+  if (frameBytes >= camera->claimedBytes) return true;
+  if (!shortFramesSaid.exchange(true)) {
+    const v4l2_pix_format& format = camera->source.fmt.pix;
+    std::printf(
+        "Lumivex: the camera %s sent a frame of %zu bytes where its format (%ux%u, %u bytes a row) needs %llu; such "
+        "frames are dropped\n",
+        camera->name, frameBytes, format.width, format.height, format.bytesperline,
+        (unsigned long long)camera->claimedBytes);
+    std::fflush(stdout);
+  }
+  return false;
+}
+
 void CloseCamera(void* device) {
   CameraDevice* camera = (CameraDevice*)device;
   if (!camera) return;
@@ -156,6 +248,7 @@ void* OpenCamera(void*, const VideoDeviceInfo* device, int width, int height) {
   }
   camera->fd = fd;
   camera->held = -1;
+  std::snprintf(camera->name, sizeof camera->name, "%s", device->name);
   v4l2_capability cap;
   std::memset(&cap, 0, sizeof cap);
   camera->converter = v4lconvert_create_with_dev_ops(fd, nullptr, &kConverterOps);
@@ -181,6 +274,7 @@ void* OpenCamera(void*, const VideoDeviceInfo* device, int width, int height) {
     return nullptr;
   }
   camera->source = source;
+  camera->claimedBytes = ClaimedFrameBytes(source.fmt.pix);
   camera->destination = source;
   v4l2_pix_format& rgb = camera->destination.fmt.pix;
   rgb.pixelformat = V4L2_PIX_FMT_RGB24;
@@ -192,7 +286,11 @@ void* OpenCamera(void*, const VideoDeviceInfo* device, int width, int height) {
   if (ready && (caps & V4L2_CAP_STREAMING)) {
     ready = StartStreaming(camera);
   } else if (ready && (caps & V4L2_CAP_READWRITE)) {
-    camera->rawSize = source.fmt.pix.sizeimage ? source.fmt.pix.sizeimage : (size_t)rgb.sizeimage;
+    // Room for what the format claims, so a frame that holds it is read
+    // whole; a claim too large to allocate fails the open.
+    uint64_t room = camera->claimedBytes ? camera->claimedBytes : (uint64_t)rgb.sizeimage;
+    if (source.fmt.pix.sizeimage > room) room = source.fmt.pix.sizeimage;
+    camera->rawSize = (size_t)room;
     camera->raw = (uint8_t*)std::malloc(camera->rawSize);
     ready = camera->raw != nullptr;
   } else {
@@ -236,9 +334,10 @@ int TakeRawFrame(CameraDevice* camera) {
   if (!camera->streaming) {
     ssize_t got = read(camera->fd, camera->raw, camera->rawSize);
     if (got < 0) return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+    if (got == 0 || !HoldsClaimedRows(camera, (size_t)got)) return 0;
     camera->frame = camera->raw;
     camera->frameBytes = (size_t)got;
-    return got > 0 ? 1 : 0;
+    return 1;
   }
   RequeueHeldBuffer(camera);
   v4l2_buffer buffer;
@@ -250,8 +349,10 @@ int TakeRawFrame(CameraDevice* camera) {
   camera->held = (int)buffer.index;
   if (buffer.flags & V4L2_BUF_FLAG_ERROR) return 0;
   const MappedBuffer& mapped = camera->buffers[buffer.index];
+  size_t bytes = buffer.bytesused < mapped.length ? buffer.bytesused : mapped.length;
+  if (!HoldsClaimedRows(camera, bytes)) return 0;
   camera->frame = (const uint8_t*)mapped.start;
-  camera->frameBytes = buffer.bytesused < mapped.length ? buffer.bytesused : mapped.length;
+  camera->frameBytes = bytes;
   return 1;
 }
 
@@ -264,6 +365,10 @@ int ReadCameraFrame(void* device, int timeoutMs, VideoFrame* frame) {
   if (ready == 0) return 0;
   if (waiting.revents & (POLLERR | POLLHUP | POLLNVAL)) return -1;
   int got = TakeRawFrame(camera);
+  if (got == 0) {
+    int backOff = timeoutMs < kNothingReadyBackOffMs ? timeoutMs : kNothingReadyBackOffMs;
+    if (backOff > 0) usleep((useconds_t)backOff * 1000);
+  }
   if (got != 1) return got;
   frame->pixels = nullptr;
   frame->width = (int)camera->destination.fmt.pix.width;

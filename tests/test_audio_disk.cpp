@@ -18,6 +18,7 @@
 #include "input/AudioFeed.h"
 #include "platform/Notifications.h"
 #include "support/AudioSignals.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -92,12 +93,13 @@ TEST(DiskCapture, DcLeftAndNyquistRightReachTheirSpectrumEntries) {
 }
 
 TEST(DiskCapture, WithoutAUsableDeviceTheErrorLineIsPrintedAndTheArraysStaySilent) {
+  const std::string missing = testing_support::PathThatCannotExist("lumivex-in.raw");
   struct Case {
     const char* driver;
     const char* file;
     const char* line;
   } cases[] = {
-      {"disk", "/nonexistent/lumivex-in.raw", "Auralith error: No audio input device could be opened (-20002), at line "},
+      {"disk", missing.c_str(), "Auralith error: No audio input device could be opened (-20002), at line "},
       {"no-such-driver", "", "Auralith error: No audio back end could be started (-20001), at line "},
   };
   for (const Case& c : cases) {
@@ -134,13 +136,14 @@ void CountAnnouncement(void* user, const char*, void* object) {
 }
 
 TEST(ReadyAnnouncement, ReachesAnObserverOnceForAManagerThatStandsAndNeverForOneThatFailed) {
+  const std::string missing = testing_support::PathThatCannotExist("lumivex-in.raw");
   struct Case {
     const char* what;
     const char* inputFile;  // null: a wrapper made without a device, whose start fails
     bool stands;
   } cases[] = {
       {"a started wrapper", "", true},
-      {"no input device: a manager with no wrapper", "/nonexistent/lumivex-in.raw", true},
+      {"no input device: a manager with no wrapper", missing.c_str(), true},
       {"a wrapper that would not start", nullptr, false},
   };
   std::string silence = TemporaryPath("ready.raw");
@@ -175,7 +178,7 @@ TEST(ReadyAnnouncement, ReachesAnObserverOnceForAManagerThatStandsAndNeverForOne
 }
 
 TEST(AudioSource, EveryNonQueryClearsBothArraysAndTheFeedIsMadeOnce) {
-  UseDiskInput("disk", "/nonexistent/lumivex-in.raw");
+  UseDiskInput("disk", testing_support::PathThatCannotExist("lumivex-in.raw"));
   FillArrays(5);
   audioSource = 2;
   EXPECT_EQ(SetAudioSource(-1), 2);

@@ -25,6 +25,7 @@
 #include "support/AudioSignals.h"
 #include "support/ImageFixtures.h"
 #include "support/PumpLoop.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -174,7 +175,8 @@ TEST(OutputWrapper, WithoutAUsableDeviceTheErrorLineIsPrintedAndNothingRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.driver);
-    UseDiskDriver("/nonexistent/lumivex-in.raw", "/nonexistent/lumivex-out.raw");
+    UseDiskDriver(testing_support::PathThatCannotExist("lumivex-in.raw"),
+                  testing_support::PathThatCannotExist("lumivex-out.raw"));
     setenv("SDL_AUDIODRIVER", c.driver, 1);
     AuralithAUHALToOutputWrapper* w = AuralithAUHALToOutputWrapper::init();
     ASSERT_NE(w, nullptr);
@@ -204,7 +206,7 @@ TEST(OutputWrapper, WithoutAUsableDeviceTheErrorLineIsPrintedAndNothingRuns) {
 // program's end.
 TEST(ShortSound, ItsOutputIsOpenWhileItPlaysAndClosesOnceItHasPlayedOut) {
   std::string out = TemporaryPath("sound-out.raw");
-  UseDiskDriver("/nonexistent/lumivex-in.raw", out);
+  UseDiskDriver(testing_support::PathThatCannotExist("lumivex-in.raw"), out);
   ASSERT_TRUE(platform::InitApplication("Lumivex"));
   auto openDevices = [] {
     int n = 0;

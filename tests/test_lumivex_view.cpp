@@ -34,6 +34,7 @@
 #include "platform/WindowModes.h"
 #include "support/GLTestContext.h"
 #include "support/PumpLoop.h"
+#include "support/TestEnvironment.h"
 #include "support/TestPattern.h"
 
 namespace {
@@ -174,7 +175,7 @@ TEST_F(ViewTest, TheViewGivesTheEngineTheCameraAndEndsThePictureTaskBeforeTheEng
   SetSettingInteger(&store, "midiPortNumber", -1);
   SetSettingInteger(&store, "useAlternateTexture", 2);
   SetSettingInteger(&store, "totPictures", 1);
-  SetSettingString(&store, "userPicture0", "/nonexistent/picture.png");
+  SetSettingString(&store, "userPicture0", testing_support::PathThatCannotExist("picture.png").c_str());
   Launch();
   EXPECT_EQ(engine->videoCapture, CameraVideoHooks());
   EXPECT_EQ(useAlternateTexture, 2);

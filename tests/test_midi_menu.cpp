@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/MidiMenu.h"
 #include "app/ThemeRegistry.h"
@@ -15,6 +16,7 @@
 #include "input/MidiMapping.h"
 #include "input/MidiState.h"
 #include "platform/Alert.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -61,10 +63,11 @@ class MidiMenuTest : public ::testing::Test {
 // where the machine has no real one), the same menu comes with the
 // enumeration warning.
 TEST_F(MidiMenuTest, NoPortsLeaveOnlyNone) {
+  const std::string missing = testing_support::PathThatCannotExist("snd/seq");
   const struct {
     const char* sequencer;
     int alerts;
-  } machines[] = {{"/nonexistent/snd/seq", 0}, {"/dev/null", 1}};
+  } machines[] = {{missing.c_str(), 0}, {"/dev/null", 1}};
   for (const auto& m : machines) {
     SCOPED_TRACE(m.sequencer);
     if (m.alerts && access("/dev/snd/seq", F_OK) == 0) continue;  // RtMidi would work there

@@ -19,6 +19,7 @@
 #include "support/EngineTestContext.h"
 #include "support/ImageFixtures.h"
 #include "support/ModelFixtures.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -450,7 +451,7 @@ TEST_F(ImportObjTest, APartBeyondSixteenBitIndicesIsRefused) {
   text += "f 1 2 3\n";
   EXPECT_FALSE(Read(text));
   EXPECT_EQ(model->parts, nullptr);
-  EXPECT_FALSE(model->LoadObj("/nonexistent/file.obj"));
+  EXPECT_FALSE(model->LoadObj(testing_support::PathThatCannotExist("file.obj").c_str()));
 }
 
 // --- Files from another writer ---------------------------------------------------

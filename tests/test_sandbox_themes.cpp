@@ -18,6 +18,7 @@
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "support/EngineTestContext.h"
+#include "support/TestEnvironment.h"
 #include "support/ThemeRuns.h"
 #include "themes/ThemeFramework.h"
 
@@ -473,7 +474,7 @@ TEST_F(SandboxThemes, UpdatesSkipObjectsTheSceneLacks) {
 }
 
 TEST_F(SandboxThemes, WithoutTheirModelsTheThemesStillRun) {
-  ASSERT_EQ(e->SetResourcePaths("/nonexistent-lumivex-bundle"), 1);
+  ASSERT_EQ(e->SetResourcePaths(testing_support::PathThatCannotExist("lumivex-bundle").c_str()), 1);
   // Models that did not load get no body and no kick; the wave surface finds
   // no grid and Protoform's Update leaves it alone.
   StartTheme(e, kSandbox);

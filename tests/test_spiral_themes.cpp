@@ -13,6 +13,7 @@
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "support/EngineTestContext.h"
+#include "support/TestEnvironment.h"
 #include "support/ThemeRuns.h"
 #include "themes/ThemeFramework.h"
 
@@ -287,7 +288,7 @@ TEST_F(SpiralThemes, UpdatesSkipObjectsTheSceneLacks) {
 }
 
 TEST_F(SpiralThemes, WithoutItsModelsTheTunnelStillRuns) {
-  ASSERT_EQ(e->SetResourcePaths("/nonexistent-lumivex-bundle"), 1);
+  ASSERT_EQ(e->SetResourcePaths(testing_support::PathThatCannotExist("lumivex-bundle").c_str()), 1);
   // Without its models the tubes are empty: nothing scrolls, the rest runs.
   for (int theme : kSpiralThemes) {
     SCOPED_TRACE(theme);

@@ -14,6 +14,7 @@
 #include "input/AudioFeed.h"
 #include "input/MidiState.h"
 #include "support/EngineTestContext.h"
+#include "support/TestEnvironment.h"
 #include "support/ThemeRuns.h"
 #include "themes/ThemeFramework.h"
 
@@ -421,7 +422,7 @@ TEST_F(StarThemes, CameraTurnsStayWithinOneRevolution) {
 LUMIVEX_THEME_SMOKE_SUITES(StarThemesSmoke, StarThemes, StarThemesEmptyFolder, ThemeScratchTest, kStarThemes);
 
 TEST_F(StarThemes, XGalaxyWithoutItsModelsStillRuns) {
-  ASSERT_EQ(e->SetResourcePaths("/nonexistent-lumivex-bundle"), 1);
+  ASSERT_EQ(e->SetResourcePaths(testing_support::PathThatCannotExist("lumivex-bundle").c_str()), 1);
   // Without its models XGalaxy has empty tubes: nothing scrolls, the rest runs.
   StartTheme(e, 79);
   EXPECT_EQ(e->objectCounts[kModelCount], 8);

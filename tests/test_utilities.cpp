@@ -18,6 +18,7 @@
 #include "engine/PixelBytes.h"
 #include "engine/TextureSizes.h"
 #include "platform/FileRead.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(Paths, GetDirectoryCutsAfterTheLastSlashPastIndexZero) {
 
 TEST(Paths, FileExistsOpensForReading) {
   EXPECT_TRUE(FileExists("/proc/self/exe"));
-  EXPECT_FALSE(FileExists("/nonexistent/lumivex/file"));
+  EXPECT_FALSE(FileExists(testing_support::PathThatCannotExist("lumivex/file").c_str()));
   EXPECT_FALSE(FileExists(nullptr));
 }
 

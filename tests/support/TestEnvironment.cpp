@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace testing_support {
 
@@ -37,6 +38,13 @@ bool FindPrograms(const char* const* programs, int count, std::string* missing) 
     }
   }
   return true;
+}
+
+std::string PathThatCannotExist(const char* name) {
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string file = length > 0 ? std::string(self, (size_t)length) : std::string("/proc/self/exe");
+  return file + "/" + name;
 }
 
 }  // namespace testing_support

@@ -10,6 +10,11 @@ namespace testing_support {
 bool AreToolsRequired();
 // True when every program is on PATH; else `missing` names the first absent one.
 bool FindPrograms(const char* const* programs, int count, std::string* missing);
+// A path that cannot exist on any machine, for a file or folder that must be
+// missing: `name` under the test program's own file (a regular file, so
+// nothing can be found or made there; a top-level folder such as
+// /nonexistent may well exist and be writable).
+std::string PathThatCannotExist(const char* name);
 
 }  // namespace testing_support
 
