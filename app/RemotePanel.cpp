@@ -107,7 +107,13 @@ void DestroyRemotePanel() {
   remotePanel = nullptr;
 }
 
-RemoteSize GetStoredRemoteSize() { return remoteSizes[ClampSize(miniRemote)]; }
+RemoteSize GetRemotePixelSize(int size) {
+  const RemoteSize& points = remoteSizes[ClampSize(size)];
+  platform::Panel* panel = remoteOutlets.panel;
+  return {platform::GetPanelPixels(panel, points.width), platform::GetPanelPixels(panel, points.height)};
+}
+
+RemoteSize GetStoredRemoteSize() { return GetRemotePixelSize(miniRemote); }
 
 void PrepareRemoteMidiControls(MidiControls* controls) {
   bool portChosen = midiPortNumber >= 0;
@@ -188,7 +194,7 @@ void ResizeRemote() {
   // far as the screen the panel is on holds it whole.
   int x = 0, y = 0;
   platform::GetWindowFrame(remotePanel, &x, &y, nullptr, nullptr);
-  const RemoteSize& size = remoteSizes[miniRemote];
+  const RemoteSize size = GetRemotePixelSize(miniRemote);
   platform::WindowFrame frame = {x, y, size.width, size.height}, usable;
   int screen = platform::GetWindowScreen(remotePanel);
   if (platform::GetScreenUsableFrame(screen < 0 ? 0 : screen, &usable)) frame = KeepPanelOnScreen(usable, frame);
@@ -211,8 +217,8 @@ void GetSkinPath(char* out, int size) {
 void UpdateSkin() {
   char path[kPathFieldSize + 32];
   GetSkinPath(path, (int)sizeof path);
-  LoadOutletImage(kRemoteSkinSlot, path, remoteSizes[0].width, remoteSizes[0].height, platform::kImageFill,
-                  &remoteOutlets.SkinImage);
+  const RemoteSize full = GetRemotePixelSize(0);
+  LoadOutletImage(kRemoteSkinSlot, path, full.width, full.height, platform::kImageFill, &remoteOutlets.SkinImage);
 }
 
 void SkinSelector() {
@@ -228,8 +234,10 @@ void UpdateRemotePicture() {
   if (index >= 0 && index != currPicture && remoteOutlets.panel) {
     // A picture that cannot be shown keeps the one before. It may be of any
     // size: it is decoded off the main thread, reduced to the button's box.
-    RequestRemotePicture(kRemoteButtonSlot, remoteOutlets.panel, path, kPictureWidth, kPictureHeight,
-                         platform::kImageFit, &remoteOutlets.PictureImage);
+    RequestRemotePicture(kRemoteButtonSlot, remoteOutlets.panel, path,
+                         platform::GetPanelPixels(remoteOutlets.panel, kPictureWidth),
+                         platform::GetPanelPixels(remoteOutlets.panel, kPictureHeight), platform::kImageFit,
+                         &remoteOutlets.PictureImage);
   }
   currPicture = index;
 }
@@ -249,7 +257,9 @@ void UpdateRemotePreview() {
   if (index >= 0 && index != currTheme) {
     char path[kPathFieldSize + 32];
     std::snprintf(path, sizeof path, "%spreview%d.jpg", GetResourceFolder(), index + 1);
-    LoadOutletImage(-1, path, kPreviewWidth, kPreviewHeight, platform::kImageFit, &remoteOutlets.PreviewArea);
+    LoadOutletImage(-1, path, platform::GetPanelPixels(remoteOutlets.panel, kPreviewWidth),
+                    platform::GetPanelPixels(remoteOutlets.panel, kPreviewHeight), platform::kImageFit,
+                    &remoteOutlets.PreviewArea);
     std::snprintf(remoteOutlets.PreviewName, sizeof remoteOutlets.PreviewName, "%s", name);
     currTheme = index;
   }
