@@ -49,6 +49,13 @@ void OnPanelKeyDown(void*, int keyCode, int modifiers, bool repeat) {
 
 int ClampSize(int size) { return size >= 0 && size < kRemoteSizeCount ? size : 0; }
 
+// The frame of a size in pixels.
+RemoteSize GetRemotePixelSize(int size) {
+  const RemoteSize& points = remoteSizes[ClampSize(size)];
+  platform::Panel* panel = remoteOutlets.panel;
+  return {platform::GetPanelPixels(panel, points.width), platform::GetPanelPixels(panel, points.height)};
+}
+
 // A missing file leaves the image empty; one that cannot be shown keeps
 // what was there. The skin may be any picture of the user's: it is decoded
 // off the main thread (slot kRemoteSkinSlot); the previews are the bundle's
@@ -105,12 +112,6 @@ void DestroyRemotePanel() {
   platform::DestroyPanel(panel);
   remoteOutlets.panel = nullptr;
   remotePanel = nullptr;
-}
-
-RemoteSize GetRemotePixelSize(int size) {
-  const RemoteSize& points = remoteSizes[ClampSize(size)];
-  platform::Panel* panel = remoteOutlets.panel;
-  return {platform::GetPanelPixels(panel, points.width), platform::GetPanelPixels(panel, points.height)};
 }
 
 RemoteSize GetStoredRemoteSize() { return GetRemotePixelSize(miniRemote); }

@@ -62,9 +62,9 @@ struct PanelSpec {
 };
 
 // Creates a hidden panel (window, GL and ImGui contexts, the DejaVu Sans
-// font, all at the desktop's scale) and starts the redraw tick with the first panel. The context current
-// before stays current. Null, with a line on standard error, when the window
-// cannot be made.
+// font, all at the desktop's scale) and starts the redraw tick with the
+// first panel. The context current before stays current. Null, with a line
+// on standard error, when the window cannot be made.
 Panel* CreatePanel(const PanelSpec& spec);
 // The panel's ImGui and GL contexts go first, then its window; the tick
 // stops with the last panel.
