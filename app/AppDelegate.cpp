@@ -40,7 +40,7 @@ WindowFrame GetFirstScreenFrame() {
   return screen;
 }
 
-int ReadScreenFrames(WindowFrame* screens);
+int ReadScreenFrames(WindowFrame* screens, bool (*read)(int, WindowFrame*) = platform::GetScreenFrame);
 
 // The screens as the last look found them, to tell when they change.
 struct SeenScreens {
@@ -98,11 +98,18 @@ WindowFrame ReadWindowFrame(platform::Window* window) {
   return f;
 }
 
-int ReadScreenFrames(WindowFrame* screens) {
+// The screens whole, or their usable parts; one that cannot be read has no area.
+int ReadScreenFrames(WindowFrame* screens, bool (*read)(int, WindowFrame*)) {
   int count = platform::CountScreens();
   if (count > kMaxScreens) count = kMaxScreens;
-  for (int i = 0; i < count; i++) platform::GetScreenFrame(i, &screens[i]);
+  for (int i = 0; i < count; i++)
+    if (!read(i, &screens[i])) screens[i] = {0, 0, 0, 0};
   return count;
+}
+
+int GetMainWindowScreen(int screenCount) {
+  int screen = platform::GetWindowScreen(mainWindow);
+  return screen < 0 || screen >= screenCount ? 0 : screen;
 }
 
 // The frames of the shown panels besides this one, which a panel placed
@@ -115,18 +122,21 @@ int ReadOtherPanelFrames(platform::Window* panel, WindowFrame* frames) {
 }
 
 // A first launch gives the animation and the remote panel beside it room on
-// the first screen, when they fit there side by side.
+// the animation's screen, when they fit there side by side; where they do
+// not, the panel may find its room on another screen (PlacePanelWindow).
 void MakeRoomForRemote() {
   if (!remotePanel || remotePosX != -1) return;
   WindowFrame usable;
-  if (!platform::GetScreenUsableFrame(0, &usable)) return;
+  if (!platform::GetScreenUsableFrame(GetMainWindowScreen(platform::CountScreens()), &usable)) return;
   WindowFrame main = ReadWindowFrame(mainWindow);
-  WindowFrame placed = PlaceFirstMainFrame(usable, main, GetStoredRemoteSize().width);
+  WindowFrame placed = PlaceFirstMainFrame(usable, main, ReadWindowFrame(remotePanel).width);
   platform::SetWindowFrame(mainWindow, placed.x, placed.y, placed.width, placed.height);
 }
 
+// A panel never shown stands where its hidden window was made, a place of
+// no one's choosing, and keeps the origin an earlier run saved.
 void SavePanelOrigin(platform::Window* panel, int32_t* x, int32_t* y) {
-  if (!panel) return;
+  if (!panel || !platform::WasWindowShown(panel)) return;
   int px = 0, py = 0;
   platform::GetWindowFrame(panel, &px, &py, nullptr, nullptr);
   *x = px;
@@ -249,14 +259,18 @@ void PlacePanelWindow(platform::Window* panel, int32_t* savedX, int32_t* savedY)
     platform::SetWindowFrame(panel, *savedX, *savedY, frame.width, frame.height);
     return;
   }
-  // Placed for the first time: on the animation's screen. Saved on a screen
-  // that is gone: back on the first.
-  int screen = saved ? 0 : platform::GetWindowScreen(mainWindow);
-  WindowFrame usable;
-  if (!mainWindow || !platform::GetScreenUsableFrame(screen < 0 ? 0 : screen, &usable)) return;
+  // Placed for the first time: beside the animation, on its screen or
+  // another. Saved on a screen that is gone: back on the first.
+  WindowFrame usable[kMaxScreens];
+  int usableCount = ReadScreenFrames(usable, platform::GetScreenUsableFrame);
+  int screen = saved ? 0 : GetMainWindowScreen(usableCount);
+  if (!mainWindow || usableCount == 0 || usable[screen].width <= 0) return;
   WindowFrame others[2];
   int otherCount = ReadOtherPanelFrames(panel, others);
-  WindowFrame placed = PlacePanel(usable, ReadWindowFrame(mainWindow), frame.width, frame.height, others, otherCount);
+  WindowFrame main = ReadWindowFrame(mainWindow);
+  WindowFrame placed =
+      saved ? PlacePanel(usable[0], main, frame.width, frame.height, others, otherCount)
+            : PlacePanelOnScreens(usable, usableCount, screen, main, frame.width, frame.height, others, otherCount);
   platform::SetWindowFrame(panel, placed.x, placed.y, placed.width, placed.height);
   if (saved) {
     *savedX = placed.x;
@@ -271,6 +285,9 @@ void ApplicationDidFinishLaunching() {
   // Before the panels are first shown, so the window manager stacks them
   // above the animation from the start.
   TiePanelsToMainWindow();
+  // The remote at its stored size first, so a first launch makes room for
+  // the panel as it will show.
+  if (miniRemote != 0) ResizeRemote();
   // A hand-edited frame with no area would leave no window to see.
   if (HasSavedMainFrame()) {
     WindowFrame screens[kMaxScreens];
@@ -285,7 +302,6 @@ void ApplicationDidFinishLaunching() {
   fullscreen = 0;
   platform::ShowWindow(mainWindow);
   platform::RaiseWindow(mainWindow);
-  if (miniRemote != 0) ResizeRemote();
   PrepareRemote();
   ShowRemoteControlsForSize();
   // The remote panel's preview, which also takes Escape out of the modes.

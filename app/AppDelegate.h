@@ -44,8 +44,9 @@ void ResetWindows();
 // shown under another window, else stores its origin and hides it.
 void ViewRemote();
 // Before a panel shows: at its saved origin while that lies on a screen;
-// with none saved, beside the animation on its screen; saved on a screen
-// that is gone, beside it on the first screen, the new origin then saved.
+// with none saved, beside the animation (PlacePanelOnScreens, the animation's
+// screen first); saved on a screen that is gone, beside it on the first
+// screen, the new origin then saved.
 void PlacePanelWindow(platform::Window* panel, int32_t* savedX, int32_t* savedY);
 // Stores the remote panel's origin, hides it and unlocks the on-screen menu.
 void HideRemotePanel();
@@ -54,7 +55,8 @@ void ViewThemes();
 // False for a panel, which is hidden instead (its origin stored, the
 // on-screen menu unlocked); true for the main window.
 bool WindowShouldClose(platform::Window* window);
-// Records the panels' origins, the main window's frame unless a mode is on,
+// Records the origins of the panels shown in this run (one never shown
+// keeps its saved origin), the main window's frame unless a mode is on,
 // then saves the settings. closingMainWindow also stops frame sharing and
 // a running update check, finishes the screenshots being saved and frees
 // the screenshot sound.

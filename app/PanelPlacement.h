@@ -1,6 +1,6 @@
 // Where the panels go when the user has not put them anywhere yet, or put
 // them on a screen that is gone: beside the animation, never over it where
-// the screen has room.
+// its screen, or another one, has room.
 //
 // Frames are X11 root coordinates of the content, top-left origin, as the
 // delegate keeps them. Room is kept above every window's content for the
@@ -28,6 +28,17 @@ platform::WindowFrame PlaceFirstMainFrame(const platform::WindowFrame& screen, c
 // least of the others (the panels shown) wins, then the first in that order.
 platform::WindowFrame PlacePanel(const platform::WindowFrame& screen, const platform::WindowFrame& main, int width,
                                  int height, const platform::WindowFrame* others, int otherCount);
+
+// A panel of width x height over the screens, the main window on
+// screens[mainScreen]: as PlacePanel places it there where that covers
+// neither the main window nor the others; else on another screen that holds
+// it whole without covering them, as near the main window as it can be (on
+// the side toward that screen), its shared edge in line with the main
+// window's as far as that screen allows; where none does, as PlacePanel
+// places it on the main window's screen.
+platform::WindowFrame PlacePanelOnScreens(const platform::WindowFrame* screens, int screenCount, int mainScreen,
+                                          const platform::WindowFrame& main, int width, int height,
+                                          const platform::WindowFrame* others, int otherCount);
 
 // A panel's frame moved as little as it must to lie whole on the screen,
 // with room for its title bar, after it grew or the screen shrank; one

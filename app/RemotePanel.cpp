@@ -114,8 +114,6 @@ void DestroyRemotePanel() {
   remotePanel = nullptr;
 }
 
-RemoteSize GetStoredRemoteSize() { return GetRemotePixelSize(miniRemote); }
-
 void PrepareRemoteMidiControls(MidiControls* controls) {
   bool portChosen = midiPortNumber >= 0;
   for (int k = 0; k < 3; k++) {

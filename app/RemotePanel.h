@@ -64,9 +64,6 @@ constexpr int kPictureWidth = 160, kPictureHeight = 120;
 bool CreateRemotePanel();
 // The panel's ImGui and GL contexts, then its window; remotePanel is null after.
 void DestroyRemotePanel();
-// The frame of the size miniRemote in pixels: its points at the panel's
-// scale (1 while there is no panel).
-RemoteSize GetStoredRemoteSize();
 
 // Brings every control up to date, locks the on-screen menu and shows the panel.
 void PrepareRemote();

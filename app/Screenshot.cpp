@@ -7,7 +7,6 @@
 #include <cstring>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -225,10 +224,8 @@ int PrepareScreenshotPath(char* path) {
     RefuseScreenshot(why);
     return 0;
   }
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    RefuseScreenshot("the desktop folder cannot be created (" + error.message() + ")");
+  if (!platform::MakeFolders(folder, 0777, &why)) {
+    RefuseScreenshot(why);
     return 0;
   }
   return 1;

@@ -19,6 +19,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ScreenPasses.h"
+#include "engine/TextureSizes.h"
 
 namespace {
 
@@ -82,6 +83,28 @@ bool RenderIsDue(const DynamicTexture* t) {
   return t->engine->nowMs >= t->nextRenderTime;
 }
 
+// The render target at the size a theme started in this viewport would
+// render into: the size the theme made it while the viewport holds that,
+// else square at the largest power of two that fits the viewport. Only a
+// change of that size rebuilds it, so a resize within the same power of two
+// costs no new texture; the render that follows fills the new one whole.
+void FitRenderTarget(DynamicTexture* t, int* slot, bool cube) {
+  Engine* e = t->engine;
+  const TextureSlot& target = e->textures[*slot];
+  if (t->sizedSlot != *slot) {
+    t->sizedSlot = *slot;
+    t->madeWidth = target.width;
+    t->madeHeight = target.height;
+  }
+  int width = t->madeWidth, height = t->madeHeight;
+  if (width > e->viewportWidth || height > e->viewportHeight) {
+    width = height = FloorTextureSize(e->viewportWidth < e->viewportHeight ? e->viewportWidth : e->viewportHeight);
+  }
+  if (target.width == width && target.height == height) return;
+  e->ResizeBufferTexture(slot, cube, width, height);
+  t->sizedSlot = *slot;
+}
+
 void DrawSceneIntoTexture(Engine* e) {
   e->renderingToTexture = 1;
   e->DrawOpaquePass();
@@ -114,6 +137,8 @@ void DynamicTexture::Init(Engine* owner) {
   renderInterval = 10;
   nextRenderTime = now + 10;
   scrolled[0] = scrolled[1] = 0;
+  sizedSlot = -1;
+  madeWidth = madeHeight = 0;
 }
 
 void DynamicTexture::SetEnabled(int on) { enabled = (uint8_t)on; }
@@ -244,8 +269,7 @@ void DynamicTexture::RenderView() {
   // Slot 0 holds no render target: the scene is drawn but copied nowhere.
   int width = saved.width, height = saved.height;
   if (slot != 0) {
-    TextureSlot& t = e->textures[slot];
-    if (t.width > saved.width || t.height > saved.height) e->ResizeBufferTexture(&slot, false);
+    FitRenderTarget(this, &slot, false);
     width = e->textures[slot].width;
     height = e->textures[slot].height;
   }
@@ -288,8 +312,7 @@ void DynamicTexture::RenderCubeMap() {
 
   const int savedFilter = e->textureFilter;
   e->SetTextureFilter(kFilterLinear);
-  TextureSlot& cube = e->textures[slot];
-  if (cube.width > e->viewportWidth || cube.height > e->viewportHeight) e->ResizeBufferTexture(&slot, true);
+  FitRenderTarget(this, &slot, true);
   const int face = e->textures[slot].width;
 
   if (e->multisample) glDisable(GL_MULTISAMPLE);

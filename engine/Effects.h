@@ -354,6 +354,12 @@ struct DynamicTexture {
   int64_t nextRenderTime;
   // Whole units of scroll not yet taken back out of the coordinates.
   float scrolled[2];
+  // The render target's size as the theme made it, in slot sizedSlot (-1
+  // before the first render): a window too small for it shrinks the
+  // target, and a larger one gives that size back.
+  int32_t sizedSlot;
+  int16_t madeWidth;
+  int16_t madeHeight;
 
   void Init(Engine* engine);
   void SetEnabled(int on);

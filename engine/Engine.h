@@ -396,7 +396,12 @@ struct Engine {
   // slot outside the table or a bad layout.
   int UpdateBufferTexture(int slot, const uint8_t* pixels, int width, int height, int wrap, int channels);
   int LoadCubeMap(const char* name, bool makeEnvironment);
+  // Rebuilds the slot's texture (a free slot when it holds the font's or
+  // none) as zeroed RGB render target, square at the largest power of two
+  // from 64 to 4096 not above the viewport's smaller side, or at the size
+  // given. 1 when it was made.
   int ResizeBufferTexture(int* slot, bool cube);
+  int ResizeBufferTexture(int* slot, bool cube, int width, int height);
   int LoadBumpTextures(const char* name);
   void DeleteTexture(int slot);
   void DeleteAllTextures();

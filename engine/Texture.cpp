@@ -365,8 +365,13 @@ int Engine::LoadCubeMap(const char* name, bool makeEnvironment) {
 }
 
 int Engine::ResizeBufferTexture(int* slot, bool cube) {
+  int side = FloorTextureSize(viewportWidth < viewportHeight ? viewportWidth : viewportHeight);
+  return ResizeBufferTexture(slot, cube, side, side);
+}
+
+int Engine::ResizeBufferTexture(int* slot, bool cube, int width, int height) {
   if (glContext) platform::MakeContextCurrent(glContext);
-  if (!slot) return 0;
+  if (!slot || width <= 0 || height <= 0 || (cube && width != height)) return 0;
   // The caller's slot: when it holds none (a buffer texture that could not be
   // made reads as 0), a free one is taken, so the font's slot is never
   // recreated as a render target.
@@ -377,12 +382,11 @@ int Engine::ResizeBufferTexture(int* slot, bool cube) {
   }
   TextureSlot* t = &textures[*slot];
   if (t->glName != 0 || t->inUse) t->Release();
-  int side = FloorTextureSize(viewportWidth < viewportHeight ? viewportWidth : viewportHeight);
   glEnable(GL_TEXTURE_2D);
   // Black, not whatever the heap held: an effect may show the target before
   // its first capture has written all of it, and then every run of the same
   // frames would draw a different veil.
-  uint8_t* pixels = (uint8_t*)calloc((size_t)side * side, 3);
+  uint8_t* pixels = (uint8_t*)calloc((size_t)width * height, 3);
   if (!pixels) return 0;
   glGenTextures(1, &t->glName);
   {
@@ -393,21 +397,21 @@ int Engine::ResizeBufferTexture(int* slot, bool cube) {
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-        int w = side, h = side;
+        int w = width, h = height;
         UploadTextureImage(pixels, 3, GL_RGB, &w, &h, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
       }
     } else {
       glBindTexture(GL_TEXTURE_2D, t->glName);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-      int w = side, h = side;
+      int w = width, h = height;
       UploadTextureImage(pixels, 3, GL_RGB, &w, &h, GL_TEXTURE_2D);
     }
   }
   free(pixels);
   char name[16];
   snprintf(name, sizeof name, "BUF%d", *slot);
-  RecordSlot(t, 3, side, side, name);
+  RecordSlot(t, 3, width, height, name);
   return 1;
 }
 

@@ -150,19 +150,6 @@ std::string UnescapeBytes(const std::string& text) {
   return bytes;
 }
 
-bool MakeFolders(const std::string& folder) {
-  if (folder.empty()) return true;
-  std::string partial;
-  size_t pos = 0;
-  while (pos != std::string::npos) {
-    pos = folder.find('/', pos + 1);
-    partial = folder.substr(0, pos);
-    if (partial.empty()) continue;
-    if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -400,10 +387,16 @@ bool SynchronizeSettings(SettingsStore* store, std::string* why) {
   std::string target = ResolveSaveTarget(store->path);
   std::string folder = FolderOf(target);
   std::string temp = target + ".tmp." + std::to_string((long)getpid());
-  bool ok = MakeFolders(folder);
+  std::string folderWhy;
+  if (!MakeFolders(folder, 0700, &folderWhy)) {
+    std::printf("Lumivex: cannot write the settings file %s: %s\n", store->path.c_str(), folderWhy.c_str());
+    std::fflush(stdout);
+    if (why) *why = "cannot write " + store->path + ": " + folderWhy;
+    return false;
+  }
   unlink(temp.c_str());
-  int fd = ok ? open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1;
-  ok = fd >= 0;
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  bool ok = fd >= 0;
   size_t written = 0;
   while (ok && written < text.size()) {
     ssize_t n = write(fd, text.data() + written, text.size() - written);

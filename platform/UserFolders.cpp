@@ -6,9 +6,12 @@
 #include "platform/UserFolders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "platform/FileRead.h"
@@ -19,6 +22,51 @@ namespace {
 
 // The list names a dozen folders in under a kilobyte.
 constexpr int64_t kMaxUserDirsSize = 1 << 20;
+
+std::string DescribeError(const std::string& part, const char* what, int error) {
+  return part + " " + what + " (" + std::strerror(error) + ")";
+}
+
+// What is wrong with part, which is there but no folder; st is its lstat.
+std::string DescribeNotAFolder(const std::string& part, const struct stat& st) {
+  if (!S_ISLNK(st.st_mode)) return part + (S_ISREG(st.st_mode) ? " is a file, not a folder" : " is not a folder");
+  struct stat target;
+  if (stat(part.c_str(), &target) == 0) return part + " is a link to something that is not a folder";
+  if (errno != ENOENT) return DescribeError(part, "cannot be reached", errno);
+  char link[4096];
+  ssize_t n = readlink(part.c_str(), link, sizeof link - 1);
+  if (n <= 0) return part + " is a link to nothing";
+  return part + " is a link to " + std::string(link, (size_t)n) + ", which does not exist";
+}
+
+// One part of the path, made when it is missing. mkdir makes nothing
+// through a link, even one that points nowhere: it finds the name taken.
+bool MakeFolder(const std::string& part, int mode, std::string* why) {
+  struct stat st;
+  if (lstat(part.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      *why = DescribeError(part, "cannot be reached", errno);
+      return false;
+    }
+    if (mkdir(part.c_str(), (mode_t)mode) == 0) return true;
+    if (errno != EEXIST) {
+      *why = DescribeError(part, "cannot be created", errno);
+      return false;
+    }
+    // Something took the name meanwhile: judged as if it had been there.
+    if (lstat(part.c_str(), &st) != 0) {
+      *why = DescribeError(part, "cannot be reached", errno);
+      return false;
+    }
+  }
+  if (S_ISDIR(st.st_mode)) return true;
+  if (S_ISLNK(st.st_mode)) {
+    struct stat target;
+    if (stat(part.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return true;
+  }
+  *why = DescribeNotAFolder(part, st);
+  return false;
+}
 
 }  // namespace
 
@@ -56,6 +104,18 @@ std::string GetUserFolder(const char* name, const char* fallback) {
     return value;
   }
   return home + "/" + fallback;
+}
+
+bool MakeFolders(const std::string& folder, int mode, std::string* why) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::string ignored;
+  if (!why) why = &ignored;
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    std::string part = path.substr(0, end);
+    if (!part.empty() && part.back() != '/' && !MakeFolder(part, mode, why)) return false;
+    if (end == std::string::npos) return true;
+  }
 }
 
 }  // namespace platform

@@ -29,6 +29,7 @@ struct Window {
   GLContext context;
   WindowCallbacks callbacks;
   bool contentInPlace = false;  // static gravity: positions are the content's
+  bool everShown = false;
   WindowEventHook eventHook = nullptr;
   void* eventHookUser = nullptr;
 };
@@ -178,6 +179,7 @@ Window* CreateGLWindow(const WindowSpec& spec) {
   window->sdlWindow = sdlWindow;
   window->context.sdlContext = sdlContext;
   window->context.window = window;
+  window->everShown = !(spec.flags & kWindowHidden);
   windows[slot] = window;
   SDL_GL_MakeCurrent(sdlWindow, sdlContext);
   return window;
@@ -208,7 +210,12 @@ SDL_Window* GetSdlWindow(Window* window) { return window ? window->sdlWindow : n
 GLContext* GetGLContext(Window* window) { return window ? &window->context : nullptr; }
 Window* GetContextWindow(GLContext* context) { return context ? context->window : nullptr; }
 
-void ShowWindow(Window* window) { if (window) SDL_ShowWindow(window->sdlWindow); }
+void ShowWindow(Window* window) {
+  if (!window) return;
+  window->everShown = true;
+  SDL_ShowWindow(window->sdlWindow);
+}
+bool WasWindowShown(Window* window) { return window && window->everShown; }
 void HideWindow(Window* window) { if (window) SDL_HideWindow(window->sdlWindow); }
 void RaiseWindow(Window* window) { if (window) SDL_RaiseWindow(window->sdlWindow); }
 void SetWindowTitle(Window* window, const char* title) { if (window) SDL_SetWindowTitle(window->sdlWindow, title); }

@@ -57,6 +57,9 @@ Window* GetContextWindow(GLContext* context);
 
 void ShowWindow(Window* window);
 void HideWindow(Window* window);
+// Whether the window has been shown since it was made: one never shown
+// still stands where it was made.
+bool WasWindowShown(Window* window);
 void RaiseWindow(Window* window);
 void SetWindowTitle(Window* window, const char* title);
 void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height);

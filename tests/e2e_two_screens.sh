@@ -3,13 +3,18 @@
 # 1920x1080 at 1280,0, joined by Xinerama: a Xephyr with both screens inside
 # an Xvfb of their joint size (Xvfb's own screens all stand at 0,0), openbox
 # on it, HOME and XDG_CONFIG_HOME in a temporary folder.
-#   1. a saved frame stretched over both screens, and one wider than the
+#   1. a first launch from an empty home: the animation centred on the first
+#      screen, where it and the remote panel do not fit side by side, the
+#      panel beside it on the second screen, and the theme browser (Ctrl+T)
+#      covering neither;
+#   2. a saved frame stretched over both screens, and one wider than the
 #      first screen lying wholly on the second, come back as saved, and are
-#      saved so again at the end;
-#   2. the remote panel at its smallest size near the second screen's
+#      saved so again at the end, with the theme browser's saved place kept
+#      by runs that never open it;
+#   3. the remote panel at its smallest size near the second screen's
 #      bottom-right corner, grown by its size button, lies whole on that
 #      screen, moved no further than it must;
-#   3. Escape typed as a user types it (held 100 ms) closes the panel's open
+#   4. Escape typed as a user types it (held 100 ms) closes the panel's open
 #      File menu.
 #
 #   e2e_two_screens.sh <bin folder>
@@ -45,6 +50,27 @@ wait_until() {
   done
   fail "$what"
 }
+# frames_meet <x y w h> <x y w h>: whether the two share any area.
+frames_meet() {
+  local ax ay aw ah bx by bw bh
+  read -r ax ay aw ah <<<"$1"
+  read -r bx by bw bh <<<"$2"
+  ((ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah))
+}
+# on_screen <x y w h> <x y w h>: whether the first lies whole in the second.
+on_screen() {
+  local ax ay aw ah sx sy sw sh
+  read -r ax ay aw ah <<<"$1"
+  read -r sx sy sw sh <<<"$2"
+  ((ax >= sx && ay >= sy && ax + aw <= sx + sw && ay + ah <= sy + sh))
+}
+# tell_seen <text>: says what a wait saw, each time it changes, so a wait
+# that fails shows where the windows stood.
+seen=""
+tell_seen() {
+  [[ "$1" == "$seen" ]] || echo "seen: $1"
+  seen="$1"
+}
 saved_frame() { echo "$(saved mainOriginX) $(saved mainOriginY) $(saved mainSizeX) $(saved mainSizeY)"; }
 quit() {
   "$bin/close_window" "$window" || fail "could not send the close message"
@@ -65,14 +91,52 @@ wm_pid=$!
 has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 wait_until "the window manager did not start" has_wm
 
+first_screen="0 0 1280 1024" second_screen="1280 0 1920 1080"
+echo "== a first launch from an empty home leaves the animation uncovered"
+# Under openbox the animation (800x600) is centred on the first screen,
+# which has no room for the remote panel (780x600) beside it.
+mkdir -p "$work/home"
+e2e_keep_remote=1 start_program
+panel=""
+remote_beside() {
+  panel="$(remote_panel "$app_pid")"
+  [[ -n "$panel" ]] && is_mapped "$panel" || return 1
+  local animation remote
+  animation="$(frame_of "$window")" remote="$(frame_of "$panel")"
+  tell_seen "animation $animation, remote $remote"
+  on_screen "$animation" "$first_screen" && on_screen "$remote" "$second_screen" && ! frames_meet "$animation" "$remote"
+}
+wait_until "the remote panel is not beside the animation on the second screen" remote_beside
+echo "animation $(frame_of "$window"), remote $(frame_of "$panel")"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+t
+browser=""
+browser_clear() {
+  browser="$(xdotool search --all --pid "$app_pid" --name '^Themes$' 2>/dev/null | head -1 || true)"
+  [[ -n "$browser" ]] && is_mapped "$browser" || return 1
+  local frame
+  frame="$(frame_of "$browser")"
+  tell_seen "browser $frame"
+  { on_screen "$frame" "$first_screen" || on_screen "$frame" "$second_screen"; } &&
+    ! frames_meet "$frame" "$(frame_of "$window")" && ! frames_meet "$frame" "$(frame_of "$panel")"
+}
+wait_until "the theme browser covers the animation or the remote panel, or lies on no screen whole" browser_clear
+echo "browser $(frame_of "$browser")"
+quit "closed after the first launch"
+
 echo "== a saved frame over both screens, and one on the second only, come back as saved"
+# The theme browser is never opened: its saved place stays as it was, not
+# where its hidden window was made.
 for frame in "0 0 3200 1024" "1400 100 1600 900"; do
   read -r x y w h <<<"$frame"
-  write_partial_settings "\"mainOriginX\": $x, \"mainOriginY\": $y, \"mainSizeX\": $w, \"mainSizeY\": $h"
+  write_partial_settings "\"mainOriginX\": $x, \"mainOriginY\": $y, \"mainSizeX\": $w, \"mainSizeY\": $h, \
+\"themesPosX\": 162, \"themesPosY\": 292"
   start_program
   wait_until "the window came back at $(frame_of "$window"), not the saved $frame" frame_is "$window" "$frame"
   quit "closed at $frame"
   [[ "$(saved_frame)" == "$frame" ]] || fail "saved $(saved_frame) after launching at $frame"
+  [[ "$(saved themesPosX) $(saved themesPosY)" == "162 292" ]] ||
+    fail "the unopened theme browser's place was saved as $(saved themesPosX) $(saved themesPosY), not 162 292"
   echo "restored and saved again: $frame"
 done
 
@@ -107,9 +171,8 @@ stands_still() { snap closed && nap 1.2 && snap still && ! differs closed still;
 wait_until "the panel's picture never stood still" stands_still
 # "File", the first of the menu bar, a few pixels in.
 xdotool mousemove 2436 489 click 1
-nap 0.5
-snap open
-differs closed open || fail "the click on File opened no menu"
+opened() { snap open && differs closed open; }
+wait_until "the click on File opened no menu" opened
 xdotool windowfocus --sync "$panel" 2>/dev/null || true
 xdotool keydown Escape
 nap 0.1

@@ -2,8 +2,9 @@
 // manager there): desktop mode and back with its frame rates, the modes
 // excluding each other so only the normal frame is ever saved, Reset Windows
 // from full screen, the close path in a mode, hiding and showing a panel,
-// panels that do not exist, a saved frame on no screen or larger than its
-// screen, and the rule for floating panels.
+// a panel never shown keeping its saved origin, panels that do not exist, a
+// saved frame on no screen or larger than its screen, the first places of
+// the panels on one screen or several, and the rule for floating panels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,14 +70,14 @@ class DelegateTest : public testing_support::EngineTest {
     ASSERT_TRUE(platform::OpenSettingsStore(&store, storeFolder + "/settings.json"));
     userDefaults = &store;
   }
-  platform::Window* OpenPanel(int x, int y) {
+  platform::Window* OpenPanel(int x, int y, int flags = 0) {
     platform::WindowSpec spec;
     spec.title = "Lumivex panel";
     spec.x = x;
     spec.y = y;
     spec.width = 120;
     spec.height = 90;
-    spec.flags = 0;
+    spec.flags = flags;
     panel = platform::CreateGLWindow(spec);
     platform::MakeContextCurrent(platform::GetGLContext(window));
     return panel;
@@ -172,6 +173,46 @@ TEST_F(DelegateTest, APanelIsOnlyHiddenAndComesBackWhereItWas) {
   platform::SetWindowFrame(themesPanel, 0, 0, 120, 90);
   ViewThemes();
   EXPECT_EQ(WindowFrameText(themesPanel), "70 60 120 90");
+}
+
+// A panel's hidden window is made at a place of no one's choosing: a run
+// that never shows the panel keeps the origin saved before. One shown in the
+// run is saved where it is, even when something other than the program hid
+// it (a window manager's minimising along with the animation).
+TEST_F(DelegateTest, APanelNeverShownKeepsItsSavedOriginAtTheClose) {
+  UseTemporaryStore();
+  const struct {
+    const char* what;
+    bool remote, shown;
+    const char* keptX;
+    int savedX, savedY;
+  } cases[] = {
+      {"the browser, never shown", false, false, "themesPosX", 162, 292},
+      {"the remote, never shown", true, false, "remotePosX", 162, 292},
+      {"the browser, shown and moved", false, true, "themesPosX", 300, 310},
+      {"the remote, shown and moved", true, true, "remotePosX", 300, 310},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (panel) platform::DestroyWindow(panel);
+    OpenPanel(630, 280, platform::kWindowHidden);
+    remotePanel = c.remote ? panel : nullptr;
+    themesPanel = c.remote ? nullptr : panel;
+    int32_t* x = c.remote ? &remotePosX : &themesPosX;
+    int32_t* y = c.remote ? &remotePosY : &themesPosY;
+    *x = 162;
+    *y = 292;
+    if (c.shown) {
+      PlacePanelWindow(panel, x, y);  // as a panel is shown
+      platform::ShowWindow(panel);
+      platform::SetWindowFrame(panel, 300, 310, 120, 90);
+      platform::HideWindow(panel);
+    }
+    WindowWillClose(false);
+    EXPECT_EQ(platform::GetSettingInteger(&store, c.keptX), c.savedX);
+    EXPECT_EQ(*x, c.savedX);
+    EXPECT_EQ(*y, c.savedY);
+  }
 }
 
 // Shown with no origin saved, or one saved on a screen that is gone, a panel
@@ -371,6 +412,48 @@ TEST(WindowPlacementTest, APanelGoesBesideTheAnimationElseWhereItCoversLeast) {
   };
   for (const auto& c : cases) {
     WindowFrame placed = PlacePanel(c.screen, c.main, c.width, c.height, c.other, c.other ? 1 : 0);
+    EXPECT_EQ(Text(placed), Text(c.placed)) << c.what;
+  }
+}
+
+// Where the animation's screen has no room beside it, a panel goes beside it
+// on another screen that holds it, on the side toward that screen, in line
+// with it; where none does, it stays on the animation's screen covering the
+// least.
+TEST(WindowPlacementTest, APanelGoesToAnotherScreenWhereTheAnimationsHasNoRoom) {
+  const WindowFrame first = {0, 0, 1280, 1024}, wide = {0, 0, 1920, 1080}, second = {1280, 0, 1920, 1080};
+  const WindowFrame centred = {240, 212, 800, 600}, remoteOnSecond = {1280, 212, 780, 600};
+  const struct {
+    const char* what;
+    WindowFrame screens[2];
+    int screenCount, mainScreen;
+    WindowFrame main;
+    int width, height;
+    const WindowFrame* other;
+    WindowFrame placed;
+  } cases[] = {
+      {"one screen that holds both", {wide}, 1, 0, {166, 240, 800, 600}, 780, 600, nullptr, {974, 240, 780, 600}},
+      {"one screen too small: the least cover", {first}, 1, 0, centred, 780, 600, nullptr, {500, 424, 780, 600}},
+      {"two side by side: the second's near edge", {first, second}, 2, 0, centred, 780, 600, nullptr,
+       {1280, 212, 780, 600}},
+      {"the second left of the first", {{1920, 0, 1280, 1024}, wide}, 2, 0, {2160, 212, 800, 600}, 780, 600,
+       nullptr, {1140, 212, 780, 600}},
+      {"the second below the first", {first, {0, 1024, 1920, 1080}}, 2, 0, centred, 780, 600, nullptr,
+       {240, 1056, 780, 600}},
+      {"the animation on the second, the first holding the panel", {first, second}, 2, 1, {1400, 100, 1700, 900},
+       780, 600, nullptr, {500, 100, 780, 600}},
+      {"the other screen too small for the panel", {first, {1280, 0, 640, 480}}, 2, 0, centred, 780, 600, nullptr,
+       {500, 424, 780, 600}},
+      // The theme browser once the remote is on the second screen: beside
+      // the remote there, covering neither.
+      {"the browser beside the remote", {first, second}, 2, 0, centred, 660, 520, &remoteOnSecond,
+       {2068, 212, 660, 520}},
+      {"the browser with no room left on the second", {first, {1280, 0, 1280, 1024}}, 2, 0, centred, 660, 520,
+       &remoteOnSecond, {620, 504, 660, 520}},
+  };
+  for (const auto& c : cases) {
+    WindowFrame placed = PlacePanelOnScreens(c.screens, c.screenCount, c.mainScreen, c.main, c.width, c.height,
+                                             c.other, c.other ? 1 : 0);
     EXPECT_EQ(Text(placed), Text(c.placed)) << c.what;
   }
 }

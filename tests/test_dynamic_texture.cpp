@@ -206,6 +206,111 @@ TEST_F(DynamicTextureWindowTest, ATextureLargerThanTheWindowIsRebuiltAtItsPowerO
   EXPECT_EQ(Centre(big), (std::vector<int>{0, 0, 255}));
 }
 
+// A full-screen window whose viewport starts small: a theme started in a
+// small window, then shown full screen.
+class DynamicTextureFullScreenTest : public DynamicTextureTest {
+ protected:
+  DynamicTextureFullScreenTest() {
+    width = 1920;
+    height = 1080;
+  }
+  // The texture's size as GL holds it, and every texel (each face's, in
+  // order, for a cube map).
+  struct Readback {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+  };
+  Readback Read(int slot, bool cube) {
+    Readback r;
+    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    const GLenum first = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D;
+    glBindTexture(target, e->textures[slot].glName);
+    glGetTexLevelParameteriv(first, 0, GL_TEXTURE_WIDTH, &r.width);
+    glGetTexLevelParameteriv(first, 0, GL_TEXTURE_HEIGHT, &r.height);
+    for (int face = 0; face < (cube ? 6 : 1); ++face) {
+      std::vector<uint8_t> one((size_t)r.width * r.height * 3);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glGetTexImage(first + face, 0, GL_RGB, GL_UNSIGNED_BYTE, one.data());
+      r.rgb.insert(r.rgb.end(), one.begin(), one.end());
+    }
+    return r;
+  }
+  // One render of t, due now, at the viewport size w x h.
+  void RenderAt(DynamicTexture* t, int w, int h) {
+    e->ResizeViewport(w, h, 0);
+    e->nowMs += 1000;
+    if (t->channel == kCubeMapChannel) {
+      t->RenderCubeMap();
+    } else {
+      t->RenderView();
+    }
+  }
+};
+
+TEST_F(DynamicTextureFullScreenTest, ATargetShrunkForASmallWindowTakesItsSizeBackInALargerOne) {
+  // Blue ahead and behind, a thin white bar ahead that a texture of the
+  // small window's size draws a texel or two wide, a full-size one many.
+  const float blue[3] = {0, 0, 1}, white[3] = {1, 1, 1};
+  AddModel({Quad({-50, -50, -10, 50, -50, -10, 50, 50, -10, -50, 50, -10}, blue),
+            Quad({-50, -50, 30, -50, 50, 30, 50, 50, 30, 50, -50, 30}, blue)});
+  AddModel({Quad({-0.05f, -5, -9, 0.05f, -5, -9, 0.05f, 5, -9, -0.05f, 5, -9}, white)});
+  const struct Case {
+    const char* what;
+    bool cube;
+    int madeWidth, madeHeight;
+    int smallWidth, smallHeight;
+    int smallSide;
+  } cases[] = {
+      {"a 1024 x 1024 render view", false, 1024, 1024, 200, 150, 128},
+      {"a 1024 x 512 render view", false, 1024, 512, 400, 300, 256},
+      {"a 256 cube map", true, 256, 256, 160, 120, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Readback fresh, grown;
+    for (bool resized : {false, true}) {
+      // The target sits behind the camera, out of every view but the cube's
+      // own, in which it is left out.
+      int m = AddModel({Quad({-1, -1, 10, 1, -1, 10, 1, 1, 10, -1, 1, 10}, blue)});
+      int slot = 0;
+      if (c.cube) {
+        ASSERT_EQ(e->ResizeBufferTexture(&slot, true, c.madeWidth, c.madeHeight), 1);
+        e->GetModel(m)->cubeMap = (int16_t)slot;
+      } else {
+        std::vector<uint8_t> black((size_t)c.madeWidth * c.madeHeight * 3, 0);
+        slot = e->CreateBufferTexture(black.data(), c.madeWidth, c.madeHeight, GL_CLAMP, 3);
+        ASSERT_GT(slot, 0);
+        e->GetModel(m)->parts[0].groups[0].diffuseTexture = (int16_t)slot;
+      }
+      DynamicTexture* t = AddFor(m, c.cube ? (int)kCubeMapChannel : 0);
+      if (resized) {
+        RenderAt(t, c.smallWidth, c.smallHeight);
+        Readback small = Read(slot, c.cube);
+        EXPECT_EQ(small.width, c.smallSide);
+        EXPECT_EQ(small.height, c.smallSide);
+      }
+      RenderAt(t, width, height);
+      Readback r = Read(slot, c.cube);
+      EXPECT_EQ(r.width, c.madeWidth) << (resized ? "after the small window" : "fresh");
+      EXPECT_EQ(r.height, c.madeHeight) << (resized ? "after the small window" : "fresh");
+      EXPECT_EQ(e->textures[slot].width, r.width);
+      (resized ? grown : fresh) = r;
+      if (resized) {
+        // A change of size that the texture still fits makes no new one.
+        const GLuint name = e->textures[slot].glName;
+        RenderAt(t, width - 20, height - 20);
+        EXPECT_EQ(e->textures[slot].glName, name) << "rebuilt for a size it already fits";
+      }
+      e->GetModel(m)->enabled = 0;
+    }
+    // The render after the window grew is the one a fresh start draws,
+    // texel for texel: nothing of the small picture is left in it.
+    ASSERT_EQ(grown.rgb.size(), fresh.rgb.size());
+    EXPECT_TRUE(grown.rgb == fresh.rgb) << "the texture drawn after the window grew is not a fresh one's";
+  }
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 // The room: x in [-20, 20], y in [-10, 10], z in [-30, 10], one colour a
 // wall, seen from the origin; so each face shows its own wall in the middle
 // and, from the face's edges, the neighbours at their sides.

@@ -1,6 +1,8 @@
 // The screen effects after a change of the viewport's size, with every theme
 // that draws the last frame back behind the next one: a copy taken at
 // another size must leave nothing of its picture in the frames that follow.
+// And the themes that render the scene into a texture: after a small window,
+// a larger one gets the texture size a fresh start there has.
 // Each theme runs twice from the same random sequence and clock at the same
 // size: once fresh, once after its copy was made of an all-white frame at a
 // smaller or a larger size. The frames after the resize must be the fresh
@@ -145,13 +147,79 @@ TEST_P(EffectsAfterAResize, LeaveNothingOfThePictureAtTheOldSize) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFeedbackTheme, EffectsAfterAResize, testing::ValuesIn(kFeedbackThemes));
 
-// Every theme whose Init makes the feedback effect is in the table above.
-TEST_F(ThemeTest, EveryThemeWithAFeedbackEffectIsResizedAbove) {
+// The themes whose Init makes a dynamic texture that renders the scene
+// into a texture (each of them into a cube map).
+const char* const kRenderTargetThemes[] = {"RayTrance", "HAL", "SoundGear", "SoundGear:PaintedCombo", "PowerSurge"};
+
+// The sides of the textures the theme's dynamic textures render into.
+std::vector<int> RenderTargetSides(Engine* e) {
+  std::vector<int> sides;
+  for (int i = 0; i < e->objectCounts[kDynamicTextureCount]; ++i) {
+    DynamicTexture* t = e->GetDynamicTexture(i);
+    if (!t || !t->renderViewOn) continue;
+    int slot = t->DestinationSlot();
+    sides.push_back(slot > 0 ? e->textures[slot].width : -1);
+  }
+  return sides;
+}
+
+// A full-screen window: a theme starts in a small viewport or in the full
+// one, and after a few frames of the small one the full one's textures are
+// the size of a fresh start's there.
+class RenderTargetsAfterAResize : public ThemeTest, public testing::WithParamInterface<const char*> {
+ protected:
+  RenderTargetsAfterAResize() {
+    width = 1920;
+    height = 1080;
+  }
+  void Frames(int theme, int count) {
+    for (int n = 0; n < count; ++n) {
+      Tick(theme, n == 0);
+      // Past every theme's render interval, so each frame renders them.
+      FakeClock::now += 200;
+      e->RenderFrame();
+    }
+  }
+};
+
+TEST_P(RenderTargetsAfterAResize, TakeTheFullWindowsSizeBack) {
+  const int theme = ThemeNamed(GetParam());
+  ASSERT_GE(theme, 0) << GetParam();
+  e->ResizeViewport(width, height, 0);
+  StartTheme(e, theme);
+  Frames(theme, 2);
+  const std::vector<int> fresh = RenderTargetSides(e);
+  ASSERT_FALSE(fresh.empty()) << GetParam() << " renders into no texture";
+  for (int side : fresh) ASSERT_GT(side, 64) << GetParam() << " has no texture to render into";
+
+  e->ResizeViewport(160, 120, 0);
+  StartTheme(e, theme);
+  Frames(theme, 2);
+  for (int side : RenderTargetSides(e)) EXPECT_EQ(side, 64) << GetParam() << " in a 160 x 120 window";
+  e->ResizeViewport(width, height, 0);
+  Frames(theme, 2);
+  EXPECT_EQ(RenderTargetSides(e), fresh) << GetParam() << " after growing from 160 x 120";
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << GetParam();
+  e->ClearScene();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRenderTargetTheme, RenderTargetsAfterAResize, testing::ValuesIn(kRenderTargetThemes));
+
+template <size_t N>
+bool IsListed(const char* const (&names)[N], const char* name) {
+  for (const char* listed : names)
+    if (std::string(listed) == name) return true;
+  return false;
+}
+
+// Every theme whose Init makes the feedback effect, and every one whose Init
+// makes a dynamic texture that renders, is in its table above.
+TEST_F(ThemeTest, EveryThemeWithAnEffectOfTheWindowsSizeIsResizedAbove) {
   for (int theme = 0; theme < kThemeCount; ++theme) {
     StartTheme(e, theme);
-    bool listed = false;
-    for (const char* name : kFeedbackThemes) listed = listed || std::string(name) == themeTable[theme].name;
-    EXPECT_EQ(e->GetFeedbackEffect() != nullptr, listed) << themeTable[theme].name;
+    const char* name = themeTable[theme].name;
+    EXPECT_EQ(e->GetFeedbackEffect() != nullptr, IsListed(kFeedbackThemes, name)) << name << ": feedback";
+    EXPECT_EQ(!RenderTargetSides(e).empty(), IsListed(kRenderTargetThemes, name)) << name << ": render target";
   }
   e->ClearScene();
 }

@@ -420,6 +420,7 @@ TEST_F(GrabSceneTest, TheUserDirsListNamesTheDesktop) {
 }
 
 TEST_F(GrabSceneTest, AShotThatCannotBeSavedHasNoSoundNoFlashAndSaysWhy) {
+  const std::string home = folder + "home";
   struct Case {
     const char* what;
     std::string desktopLine;
@@ -429,22 +430,37 @@ TEST_F(GrabSceneTest, AShotThatCannotBeSavedHasNoSoundNoFlashAndSaysWhy) {
       {"unwritable", "XDG_DESKTOP_DIR=\"/proc\"\n", "cannot write /proc/Lumivex1.png"},
       {"too long", "XDG_DESKTOP_DIR=\"" + folder + std::string(300, 'x') + "\"\n",
        "the desktop folder's path is too long"},
-      {"a file", "XDG_DESKTOP_DIR=\"$HOME/plain\"\n", "the desktop folder cannot be created"},
+      {"a file", "XDG_DESKTOP_DIR=\"$HOME/plain\"\n", home + "/plain is a file, not a folder"},
+      {"a link to nothing", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n",
+       home + "/Desktop is a link to " + folder + "gone/Desktop, which does not exist"},
+      {"under a file", "XDG_DESKTOP_DIR=\"$HOME/plain/Desktop\"\n", home + "/plain is a file, not a folder"},
   };
-  std::filesystem::create_directories(folder + "home");
-  ASSERT_TRUE(testing_support::WriteBytes(folder + "home/plain", "x", 1));
+  std::filesystem::create_directories(home);
+  ASSERT_TRUE(testing_support::WriteBytes(home + "/plain", "x", 1));
+  ASSERT_EQ(symlink((folder + "gone/Desktop").c_str(), (home + "/Desktop").c_str()), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     NameDesktop(c.desktopLine);
     messageTitle[0] = 0;
+    messageText[0] = 0;
     testing::internal::CaptureStdout();
     Shoot();
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("Screenshot not saved: " + c.reason), std::string::npos) << printed;
     EXPECT_EQ(std::string(messageTitle), "Screenshot not saved");
+    EXPECT_EQ(std::string(messageText).substr(0, c.reason.size()), c.reason);
     EXPECT_EQ(e->fadeActive, 0);
     EXPECT_EQ(screenshotSound, nullptr);
   }
+  EXPECT_FALSE(Exists(folder + "gone")) << "a folder was made where the link points";
+  // With the link pointing at a folder, the shot is saved there.
+  ASSERT_TRUE(std::filesystem::create_directories(folder + "gone/Desktop"));
+  NameDesktop("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");
+  testing::internal::CaptureStdout();
+  Shoot();
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Screenshot saved: " + home + "/Desktop/Lumivex1.png"), std::string::npos) << printed;
+  EXPECT_TRUE(Exists(folder + "gone/Desktop/Lumivex1.png"));
 }
 
 TEST_F(GrabSceneTest, ANumberPastTheFieldRefusesInsteadOfLooping) {

@@ -620,12 +620,11 @@ TEST_F(SettingsTest, AFailedSaveIsToldOnceARunAndAtTheCloseInAnAlert) {
   testing::internal::CaptureStdout();
   LoadSettings();  // a first launch saves at once
   EXPECT_FALSE(SaveSettings());
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("Settings not saved: cannot write " + blocked +
-                                                        "/settings.json (Not a directory)\n"),
-            std::string::npos);
+  const std::string reason = "cannot write " + blocked + "/settings.json: " + blocked + " is a file, not a folder";
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Settings not saved: " + reason + "\n"), std::string::npos);
   std::string why;
   EXPECT_TRUE(TakePendingNotice("Settings not saved", &why));
-  EXPECT_EQ(why, "cannot write " + blocked + "/settings.json (Not a directory)");
+  EXPECT_EQ(why, reason);
   EXPECT_EQ(CountPendingNotices(), 0);  // the second failure is not told again
   TellUnsavedSettingsInAlert();
   EXPECT_TRUE(alerts.empty());

@@ -2,7 +2,9 @@
 // round trip, damaged files, files that are no settings file (a device, a
 // pipe, a folder, an oversized file) and failed writes.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -324,6 +326,98 @@ TEST_F(SettingsStoreTest, AFailedWriteLeavesThePreviousFileIntact) {
     chmod((folder + "/lumivex").c_str(), 0700);
   }
   EXPECT_EQ(ReadFile(path), before);
+}
+
+// A save into store path, as a user for whom permissions count: root ignores
+// them, so as root the save runs in a child with the unprivileged "nobody"
+// ids. Its result, its reason and what it printed.
+struct SaveOutcome {
+  bool saved = false;
+  std::string why;
+  std::string printed;
+};
+
+SaveOutcome SaveAsAUser(const std::string& path) {
+  SaveOutcome outcome;
+  auto save = [&path](SaveOutcome* out) {
+    platform::SettingsStore store;
+    platform::OpenSettingsStore(&store, path);
+    platform::SetSettingInteger(&store, "wantedFPS", 45);
+    ::testing::internal::CaptureStdout();
+    out->saved = platform::SynchronizeSettings(&store, &out->why);
+    out->printed = ::testing::internal::GetCapturedStdout();
+    platform::CloseSettingsStore(&store);
+  };
+  if (geteuid() != 0) {
+    save(&outcome);
+    return outcome;
+  }
+  int channel[2];
+  if (pipe(channel) != 0) return outcome;
+  std::fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    SaveOutcome out;
+    if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) save(&out);
+    else out.why = "the ids of nobody could not be taken";
+    std::string text = std::string(out.saved ? "1" : "0") + out.why + '\n' + out.printed;
+    ssize_t n = write(channel[1], text.data(), text.size());
+    _exit(n == (ssize_t)text.size() ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, (size_t)n);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  size_t line = text.find('\n');
+  if (text.empty() || line == std::string::npos) return outcome;
+  outcome.saved = text[0] == '1';
+  outcome.why = text.substr(1, line - 1);
+  outcome.printed = text.substr(line + 1);
+  return outcome;
+}
+
+// What stands where the settings folder should be is named with its path,
+// on screen (the reason) and on stdout alike; nothing is made through a
+// link that points nowhere.
+TEST_F(SettingsStoreTest, AFolderThatCannotBeMadeSaysWhatStandsInTheWay) {
+  // Every user may reach the cases' folders; only "locked" takes no entry.
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  for (const char* name : {"link", "file", "locked", "ok"}) ASSERT_EQ(mkdir((folder + "/" + name).c_str(), 0777), 0);
+  ASSERT_EQ(chmod((folder + "/ok").c_str(), 0777), 0);
+  ASSERT_EQ(symlink((folder + "/gone/lumivex").c_str(), (folder + "/link/lumivex").c_str()), 0);
+  WriteFile(folder + "/file/lumivex", "x");
+  ASSERT_EQ(chmod((folder + "/locked").c_str(), 0555), 0);
+  const struct {
+    const char* what;
+    std::string config;  // the configuration folder the settings go under
+    std::string reason;  // "" when the save succeeds
+  } cases[] = {
+      {"a link to nothing", folder + "/link",
+       folder + "/link/lumivex is a link to " + folder + "/gone/lumivex, which does not exist"},
+      {"a plain file", folder + "/file", folder + "/file/lumivex is a file, not a folder"},
+      {"a folder without permission", folder + "/locked",
+       folder + "/locked/lumivex cannot be created (Permission denied)"},
+      {"a folder it may write", folder + "/ok", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string settings = c.config + "/lumivex/settings.json";
+    SaveOutcome saved = SaveAsAUser(settings);
+    if (c.reason.empty()) {
+      EXPECT_TRUE(saved.saved) << saved.why;
+      EXPECT_NE(ReadFile(settings).find("\"wantedFPS\": 45"), std::string::npos);
+      continue;
+    }
+    EXPECT_FALSE(saved.saved);
+    EXPECT_EQ(saved.why, "cannot write " + settings + ": " + c.reason);
+    EXPECT_EQ(saved.printed, "Lumivex: cannot write the settings file " + settings + ": " + c.reason + "\n");
+  }
+  struct stat st;
+  EXPECT_NE(lstat((folder + "/gone").c_str(), &st), 0) << "a folder was made where the link points";
 }
 
 // File names are bytes: every string reads back as it was set, and one that
