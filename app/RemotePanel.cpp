@@ -49,6 +49,13 @@ void OnPanelKeyDown(void*, int keyCode, int modifiers, bool repeat) {
 
 int ClampSize(int size) { return size >= 0 && size < kRemoteSizeCount ? size : 0; }
 
+// The frame of a size in pixels.
+RemoteSize GetRemotePixelSize(int size) {
+  const RemoteSize& points = remoteSizes[ClampSize(size)];
+  platform::Panel* panel = remoteOutlets.panel;
+  return {platform::GetPanelPixels(panel, points.width), platform::GetPanelPixels(panel, points.height)};
+}
+
 // A missing file leaves the image empty; one that cannot be shown keeps
 // what was there. The skin may be any picture of the user's: it is decoded
 // off the main thread (slot kRemoteSkinSlot); the previews are the bundle's
@@ -186,7 +193,7 @@ void ResizeRemote() {
   // far as the screen the panel is on holds it whole.
   int x = 0, y = 0;
   platform::GetWindowFrame(remotePanel, &x, &y, nullptr, nullptr);
-  const RemoteSize& size = remoteSizes[miniRemote];
+  const RemoteSize size = GetRemotePixelSize(miniRemote);
   platform::WindowFrame frame = {x, y, size.width, size.height}, usable;
   int screen = platform::GetWindowScreen(remotePanel);
   if (platform::GetScreenUsableFrame(screen < 0 ? 0 : screen, &usable)) frame = KeepPanelOnScreen(usable, frame);
@@ -209,8 +216,8 @@ void GetSkinPath(char* out, int size) {
 void UpdateSkin() {
   char path[kPathFieldSize + 32];
   GetSkinPath(path, (int)sizeof path);
-  LoadOutletImage(kRemoteSkinSlot, path, remoteSizes[0].width, remoteSizes[0].height, platform::kImageFill,
-                  &remoteOutlets.SkinImage);
+  const RemoteSize full = GetRemotePixelSize(0);
+  LoadOutletImage(kRemoteSkinSlot, path, full.width, full.height, platform::kImageFill, &remoteOutlets.SkinImage);
 }
 
 void SkinSelector() {
@@ -226,8 +233,10 @@ void UpdateRemotePicture() {
   if (index >= 0 && index != currPicture && remoteOutlets.panel) {
     // A picture that cannot be shown keeps the one before. It may be of any
     // size: it is decoded off the main thread, reduced to the button's box.
-    RequestRemotePicture(kRemoteButtonSlot, remoteOutlets.panel, path, kPictureWidth, kPictureHeight,
-                         platform::kImageFit, &remoteOutlets.PictureImage);
+    RequestRemotePicture(kRemoteButtonSlot, remoteOutlets.panel, path,
+                         platform::GetPanelPixels(remoteOutlets.panel, kPictureWidth),
+                         platform::GetPanelPixels(remoteOutlets.panel, kPictureHeight), platform::kImageFit,
+                         &remoteOutlets.PictureImage);
   }
   currPicture = index;
 }
@@ -247,7 +256,9 @@ void UpdateRemotePreview() {
   if (index >= 0 && index != currTheme) {
     char path[kPathFieldSize + 32];
     std::snprintf(path, sizeof path, "%spreview%d.jpg", GetResourceFolder(), index + 1);
-    LoadOutletImage(-1, path, kPreviewWidth, kPreviewHeight, platform::kImageFit, &remoteOutlets.PreviewArea);
+    LoadOutletImage(-1, path, platform::GetPanelPixels(remoteOutlets.panel, kPreviewWidth),
+                    platform::GetPanelPixels(remoteOutlets.panel, kPreviewHeight), platform::kImageFit,
+                    &remoteOutlets.PreviewArea);
     std::snprintf(remoteOutlets.PreviewName, sizeof remoteOutlets.PreviewName, "%s", name);
     currTheme = index;
   }

@@ -37,6 +37,7 @@ struct RemoteSize {
   int width, height;
 };
 constexpr int kRemoteSizeCount = 3;
+// In points; the window is that many pixels times the panel's scale.
 extern const RemoteSize remoteSizes[kRemoteSizeCount];  // full, mini, smallest
 constexpr int kUserSkin = 11;  // the skin that is the user's picture; 0..10 are built in
 
@@ -53,7 +54,8 @@ extern RemoteOutlets remoteOutlets;
 extern int32_t currTheme;    // the theme the panel shows; -1 forces an update
 extern int32_t currPicture;  // the user picture the panel shows; -1 forces one
 
-// The boxes the pictures are scaled to.
+// The boxes the pictures are shown in, in points; they are decoded at the
+// boxes' pixel sizes.
 constexpr int kPreviewWidth = 320, kPreviewHeight = 240;
 constexpr int kPictureWidth = 160, kPictureHeight = 120;
 

@@ -1,9 +1,11 @@
-// The layouts are fixed, one per size, in window pixels: the full panel has
+// The layouts are fixed, one per size, in points: the full panel has
 // the preview, the buttons and the picture on the left and every setting on
 // the right, the MIDI mapping below them; the mini panel keeps a smaller
 // preview and the settings without labels; the smallest keeps the preview
 // and its own few buttons. The bottom-right corner of each size is left to
-// the skin.
+// the skin. Points become the panel's pixels only where they reach the
+// widgets, so the layouts read as designed at any scale; what the widgets
+// give back (item rectangles, the recorded ones) is in pixels.
 #include "app/RemotePanelDrawing.h"
 
 #include <imgui.h>
@@ -47,6 +49,9 @@ struct RemoteFrame {
 };
 
 RemoteFrame frame;
+float scale = 1;  // the panel's pixels per point, for the frame being drawn
+
+float Px(float points) { return points * scale; }
 
 const char* const kFrameRates[] = {"Low", "Screen", "Overload"};
 const char* const kInputs[] = {"Default", "Alternate"};
@@ -74,7 +79,7 @@ void RecordRect(const char* name, int item) {
   RecordRectAt(name, item, min, ImVec2(max.x - min.x, max.y - min.y));
 }
 
-void Place(float x, float y) { ImGui::SetCursorPos(ImVec2(x, y)); }
+void Place(float x, float y) { ImGui::SetCursorPos(ImVec2(Px(x), Px(y))); }
 
 void Label(float x, float y, const char* text) {
   Place(x, y + 3);
@@ -95,7 +100,7 @@ void DrawSegments(const char* name, SegmentedControl* control, const char* const
     bool selected = control->selected == i;
     if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
     ImGui::PushID(i);
-    if (ImGui::Button(titles[i], ImVec2(segment, 0))) {
+    if (ImGui::Button(titles[i], ImVec2(Px(segment), 0))) {
       control->selected = i;
       Queue(action);
     }
@@ -115,7 +120,7 @@ void DrawButton(const char* name, const char* title, const Button* button, float
   bool lit = button && button->state;
   if (lit) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
   ImGui::PushID(name);
-  if (ImGui::Button(title, ImVec2(width, 0))) Queue(action);
+  if (ImGui::Button(title, ImVec2(Px(width), 0))) Queue(action);
   ImGui::PopID();
   if (lit) ImGui::PopStyleColor();
   ImGui::EndDisabled();
@@ -126,7 +131,7 @@ void DrawSlider(const char* name, Slider* slider, bool enabled, int low, int hig
                 float y, float width, Action action) {
   Place(x, y);
   ImGui::BeginDisabled(!enabled);
-  ImGui::SetNextItemWidth(width);
+  ImGui::SetNextItemWidth(Px(width));
   ImGui::PushID(name);
   // A value typed in (Ctrl+click) is held to the range too.
   if (ImGui::SliderInt("##slider", &slider->value, low, high, format, ImGuiSliderFlags_AlwaysClamp)) Queue(action);
@@ -140,14 +145,14 @@ void DrawPopup(const char* name, const char (*titles)[kPopupTitleSize], int titl
                bool enabled, float x, float y, float width, Action action) {
   Place(x, y);
   ImGui::BeginDisabled(!enabled);
-  ImGui::SetNextItemWidth(width);
+  ImGui::SetNextItemWidth(Px(width));
   ImGui::PushID(name);
   const char* preview = *selected >= 0 && *selected < count ? (const char*)titles + (size_t)*selected * titleSize : "";
   // An open combo's last item is its pop-up, not the button: the button's
   // rectangle is taken from where it is drawn.
   ImVec2 at = ImGui::GetCursorScreenPos();
   bool open = ImGui::BeginCombo("##popup", preview);
-  RecordRectAt(name, -1, at, ImVec2(width, ImGui::GetFrameHeight()));
+  RecordRectAt(name, -1, at, ImVec2(Px(width), ImGui::GetFrameHeight()));
   if (open) {
     for (int i = 0; i < count; i++) {
       ImGui::PushID(i);
@@ -173,9 +178,10 @@ void DrawMidiPopup(const char* name, MidiPopupMenu* menu, float x, float y, floa
 
 // The image centred in its box, over a dark frame that shows where the box
 // is while it has no image. True when the box was clicked.
-bool DrawImageBox(const char* name, const platform::PanelImage& image, bool enabled, float x, float y, float width,
-                  float height) {
+bool DrawImageBox(const char* name, const platform::PanelImage& image, bool enabled, float x, float y,
+                  float widthPoints, float heightPoints) {
   Place(x, y);
+  float width = Px(widthPoints), height = Px(heightPoints);
   ImGui::BeginDisabled(!enabled);
   bool clicked = ImGui::InvisibleButton(name, ImVec2(width, height));
   ImGui::EndDisabled();
@@ -186,8 +192,8 @@ bool DrawImageBox(const char* name, const platform::PanelImage& image, bool enab
   if (image.texture) {
     // Pictures are scaled to the full size's boxes; the smaller sizes'
     // boxes show them smaller still.
-    float scale = std::fmin(1.0f, std::fmin(width / image.width, height / image.height));
-    float iw = image.width * scale, ih = image.height * scale;
+    float shrink = std::fmin(1.0f, std::fmin(width / image.width, height / image.height));
+    float iw = image.width * shrink, ih = image.height * shrink;
     float ix = min.x + (width - iw) / 2, iy = min.y + (height - ih) / 2;
     list->AddImage(GetTextureId(image), ImVec2(ix, iy), ImVec2(ix + iw, iy + ih));
   }
@@ -341,7 +347,7 @@ void DrawMidiControls(float labelX, float controlX, float width, float y, float 
     DrawMidiPopup(kindName, &m.controlCodeMenu[k], controlX, y, width - 90, kindActions[k]);
     Place(controlX + width - 84, y);
     ImGui::BeginDisabled(!m.keyValueField[k].enabled);
-    ImGui::SetNextItemWidth(84);
+    ImGui::SetNextItemWidth(Px(84));
     ImGui::PushID(keyName);
     if (ImGui::InputInt("##key", &m.keyValueField[k].value, 0, 0)) Queue(keyActions[k]);
     ImGui::PopID();
@@ -379,7 +385,7 @@ void DrawFullSize() {
   Label(12, 300 + 3 * row + 4, "Picture");
   Place(12 + kPictureWidth + 8, 300 + 3 * row + 4);
   ImGui::BeginDisabled(!remoteControls.OpenPictureButton.enabled);
-  if (ImGui::Button("Pictures...", ImVec2(w, 0))) Queue([] { OpenPictures(&remoteControls); });
+  if (ImGui::Button("Pictures...", ImVec2(Px(w), 0))) Queue([] { OpenPictures(&remoteControls); });
   ImGui::EndDisabled();
   RecordRect("OpenPictures", -1);
   if (DrawImageBox("OpenPictureButton", remoteOutlets.PictureImage, remoteControls.OpenPictureButton.enabled, 12,
@@ -439,8 +445,9 @@ void DrawSmallestSize() {
 
 }  // namespace
 
-void DrawRemotePanel(platform::Panel*, void*) {
+void DrawRemotePanel(platform::Panel* panel, void*) {
   frame.rectCount = 0;
+  scale = platform::GetPanelScale(panel);
   ImGuiIO& io = ImGui::GetIO();
   const platform::PanelImage& skinImage = remoteOutlets.SkinImage;
   if (skinImage.texture)

@@ -3,6 +3,7 @@
 // of a cell the pointer is over, so each cell's rectangle is computed here.
 // A plain press on a cell that is already selected waits for the release,
 // so a multiple selection can be dragged without the press undoing it.
+// Sizes are in points, made the panel's pixels where they reach the widgets.
 #include "app/ThemesPanel.h"
 
 #include <GL/gl.h>
@@ -54,6 +55,9 @@ struct ThemesFrame {
 };
 
 ThemesFrame frame = {{}, 0, {}, {}, -1, false};
+float scale = 1;  // the panel's pixels per point, for the frame being drawn
+
+float Px(float points) { return points * scale; }
 
 void Queue(ActionKind kind, int position = -1, int modifiers = 0, int destination = -1) {
   if (frame.actionCount < kMaxActions) frame.actions[frame.actionCount++] = {kind, position, modifiers, destination};
@@ -78,8 +82,10 @@ void LoadPreviewImages() {
     for (int p = 0; p < themeBrowser.itemCount; p++)
       if (GetItemTheme(themeBrowser.items[p]) == t) path = themeBrowser.items[p].path;
     if (!path || !FileExists(path)) continue;
-    platform::LoadPanelImage(themesOutlets.panel, path, kBrowserPreviewWidth, kBrowserPreviewHeight,
-                             platform::kImageFit, &themesOutlets.previews[t]);
+    platform::Panel* panel = themesOutlets.panel;
+    platform::LoadPanelImage(panel, path, platform::GetPanelPixels(panel, kBrowserPreviewWidth),
+                             platform::GetPanelPixels(panel, kBrowserPreviewHeight), platform::kImageFit,
+                             &themesOutlets.previews[t]);
   }
   themesOutlets.previewsLoaded = true;
 }
@@ -90,8 +96,8 @@ void DrawButtons() {
   if (ImGui::Button("Invert")) Queue(kActInvert);
   ImGui::SameLine();
   if (ImGui::Button("None")) Queue(kActNone);
-  ImGui::SameLine(0, 24);
-  ImGui::SetNextItemWidth(200);
+  ImGui::SameLine(0, Px(24));
+  ImGui::SetNextItemWidth(Px(200));
   float zoom = themeBrowser.zoom;
   if (ImGui::SliderFloat("##zoom", &zoom, 0.0f, 1.0f, "Zoom %.2f")) SetBrowserZoom(&themeBrowser, zoom);
 }
@@ -109,8 +115,8 @@ void DrawCellTitle(ImDrawList* list, const char* title, ImVec2 min, float width)
   ImVec2 size = ImGui::CalcTextSize(title);
   float x = min.x + (width - size.x) / 2;
   if (x < min.x) x = min.x;
-  ImVec4 clip(min.x, min.y, min.x + width, min.y + kTitleHeight);
-  list->AddText(nullptr, 0, ImVec2(x, min.y + 1), IM_COL32(255, 255, 255, 255), title, nullptr, 0, &clip);
+  ImVec4 clip(min.x, min.y, min.x + width, min.y + Px(kTitleHeight));
+  list->AddText(nullptr, 0, ImVec2(x, min.y + Px(1)), IM_COL32(255, 255, 255, 255), title, nullptr, 0, &clip);
 }
 
 void HandleCellInput(int position, ImVec2 min, float width) {
@@ -148,18 +154,20 @@ void DrawGrid() {
   // Without keyboard navigation nothing scrolls the grid but the user.
   ImGui::BeginChild("grid", ImVec2(0, 0), false, ImGuiWindowFlags_NoNav);
   // Whole pixels, so outlines and pictures fall on the same edges.
-  float cellWidth = std::floor(kSmallestCell + themeBrowser.zoom * (kLargestCell - kSmallestCell));
+  float cellWidth = std::floor(Px(kSmallestCell + themeBrowser.zoom * (kLargestCell - kSmallestCell)));
   float pictureHeight = std::floor(cellWidth * 3 / 4);
-  float cellHeight = pictureHeight + kTitleHeight;
+  float cellHeight = pictureHeight + std::floor(Px(kTitleHeight));
+  float spacingX = Px(kSpacingX), spacingY = Px(kSpacingY), outline = std::floor(Px(kOutline));
   float available = ImGui::GetContentRegionAvail().x;
-  int columns = (int)((available + kSpacingX) / (cellWidth + kSpacingX));
+  int columns = (int)((available + spacingX) / (cellWidth + spacingX));
   if (columns < 1) columns = 1;
   ImDrawList* list = ImGui::GetWindowDrawList();
   ImVec2 origin = ImGui::GetCursorScreenPos();
   origin = ImVec2(std::floor(origin.x), std::floor(origin.y));
   for (int p = 0; p < themeBrowser.itemCount; p++) {
     int row = p / columns, column = p % columns;
-    ImVec2 min(origin.x + column * (cellWidth + kSpacingX), origin.y + row * (cellHeight + kSpacingY));
+    ImVec2 min(std::floor(origin.x + column * (cellWidth + spacingX)),
+               std::floor(origin.y + row * (cellHeight + spacingY)));
     ImGui::SetCursorScreenPos(min);
     ImGui::PushID(p);
     ImGui::InvisibleButton("cell", ImVec2(cellWidth, cellHeight),
@@ -172,12 +180,12 @@ void DrawGrid() {
     if (!visible) continue;
     int theme = GetItemTheme(themeBrowser.items[p]);
     if (IsThemeIndex(theme))
-      DrawCellPicture(list, theme, ImVec2(min.x + kOutline, min.y + kOutline), cellWidth - 2 * kOutline,
-                      pictureHeight - kOutline);
+      DrawCellPicture(list, theme, ImVec2(min.x + outline, min.y + outline), cellWidth - 2 * outline,
+                      pictureHeight - outline);
     DrawCellTitle(list, themeBrowser.items[p].uid, ImVec2(min.x, min.y + pictureHeight), cellWidth);
     ImVec2 max(min.x + cellWidth, min.y + cellHeight);
     if (themeBrowser.selected[p]) {
-      list->AddRect(min, max, IM_COL32(255, 255, 0, 255), 0, 0, 2);
+      list->AddRect(min, max, IM_COL32(255, 255, 0, 255), 0, 0, Px(2));
     } else {
       list->AddRect(min, max, IM_COL32(90, 90, 90, 255));
     }
@@ -185,7 +193,8 @@ void DrawGrid() {
   ImGui::EndChild();
 }
 
-void DrawThemesPanel(platform::Panel*, void*) {
+void DrawThemesPanel(platform::Panel* panel, void*) {
+  scale = platform::GetPanelScale(panel);
   // Errors of the frame before, rendered after this function last returned.
   GLenum error = glGetError();
   if (error != GL_NO_ERROR) themesOutlets.lastGlError = error;

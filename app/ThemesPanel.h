@@ -28,7 +28,7 @@ struct ThemesOutlets {
 };
 extern ThemesOutlets themesOutlets;
 
-// The box each preview is scaled into once; cells draw it smaller.
+// The box each preview is scaled into once, in points; cells draw it smaller.
 constexpr int kBrowserPreviewWidth = 320, kBrowserPreviewHeight = 240;
 
 // Makes the panel's window, hidden, fills the grid from the registry and

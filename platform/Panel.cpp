@@ -17,11 +17,13 @@
 #include <backends/imgui_impl_sdl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/AppLoop.h"
+#include "platform/DesktopScale.h"
 #include "platform/PanelInput.h"
 #include "platform/SdlEvents.h"
 #include "platform/Window.h"
@@ -36,6 +38,7 @@ struct Panel {
   PanelDrawFn draw = nullptr;
   PanelDrawFn afterFrame = nullptr;
   void* user = nullptr;
+  float scale = 1;  // pixels per point
   long frames = 0;
   long presents = 0;
   // What the last presented picture was drawn from (see HashDrawData), and
@@ -52,7 +55,9 @@ struct Panel {
 namespace {
 
 constexpr int kMaxPanels = 4;
-constexpr float kFontPixels = 15.0f;
+constexpr float kFontPoints = 15.0f;
+// ImGui's own font, where DejaVu Sans is missing, is drawn for 13 pixels.
+constexpr float kDefaultFontPoints = 13.0f;
 const char kFontPath[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 Panel* panels[kMaxPanels];
@@ -103,6 +108,8 @@ void OnRedrawTick(void*) {
   DrawPanels();
   SetTickIdle(redrawTick, GetRedrawPace() != kPanelsLively);
 }
+
+int ScaleToPixels(float points, float scale) { return (int)std::lround(points * scale); }
 
 // Whatever context was current when a panel took over, given back after.
 struct CurrentContext {
@@ -282,10 +289,17 @@ Panel* CreatePanel(const PanelSpec& spec) {
     before.Restore();
     return nullptr;
   }
+  // The scale is that of the server the window is on, so it is known only
+  // now; the window has never been shown, so no one sees it grow.
+  float scale = GetDesktopScale(window);
+  if (scale != 1)
+    SDL_SetWindowSize(GetSdlWindow(window), ScaleToPixels((float)spec.window.width, scale),
+                      ScaleToPixels((float)spec.window.height, scale));
   // Its origin is saved and restored; the window manager must not move it.
   KeepContentInPlace(window);
   Panel* panel = new Panel;
   panel->window = window;
+  panel->scale = scale;
   panel->glContext = SDL_GL_GetCurrentContext();
   panel->draw = spec.draw;
   panel->afterFrame = spec.afterFrame;
@@ -302,9 +316,14 @@ Panel* CreatePanel(const PanelSpec& spec) {
   io.LogFilename = nullptr;
   // The cursor is the whole program's, not the panel's.
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
-  if (access(kFontPath, R_OK) == 0) io.Fonts->AddFontFromFileTTF(kFontPath, kFontPixels);
-  if (io.Fonts->Fonts.Size == 0) io.Fonts->AddFontDefault();
+  if (access(kFontPath, R_OK) == 0) io.Fonts->AddFontFromFileTTF(kFontPath, kFontPoints * scale);
+  if (io.Fonts->Fonts.Size == 0) {
+    ImFontConfig config;
+    config.SizePixels = kDefaultFontPoints * scale;
+    io.Fonts->AddFontDefault(&config);
+  }
   ImGui::StyleColorsDark();
+  ImGui::GetStyle().ScaleAllSizes(scale);
   ImGui_ImplSDL2_InitForOpenGL(GetSdlWindow(window), panel->glContext);
   ImGui_ImplOpenGL2_Init();
   SetWindowEventHook(window, OnPanelEvent, panel);
@@ -343,6 +362,10 @@ void DestroyPanel(Panel* panel) {
 }
 
 Window* GetPanelWindow(Panel* panel) { return panel ? panel->window : nullptr; }
+
+float GetPanelScale(Panel* panel) { return panel ? panel->scale : 1; }
+
+int GetPanelPixels(Panel* panel, float points) { return ScaleToPixels(points, GetPanelScale(panel)); }
 
 void DrawPanels() {
   CurrentContext before;

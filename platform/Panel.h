@@ -22,6 +22,14 @@
 // they arrived, however many fall between two frames: each press and release
 // has a frame of its own.
 //
+// A panel is designed in points and drawn in pixels: at the desktop's scale
+// (platform/DesktopScale.h), read when the panel is made, its window, its
+// font and its widgets' spacing are that many times their size in points,
+// and its owner lays its widgets out in pixels, its points times
+// GetPanelScale. The font is rasterised at its pixel size, not magnified,
+// so the text stays sharp. The pointer's positions and the window's origin
+// are pixels as the X server has them, never scaled.
+//
 // Images are decoded (platform/PanelPicture.h), scaled to the box they are
 // shown in and uploaded in the panel's context. A picture that cannot be decoded or
 // uploaded leaves the image as it was.
@@ -41,8 +49,9 @@ constexpr double kPanelTickSeconds = 1.0 / 30.0;
 typedef void (*PanelDrawFn)(Panel* panel, void* user);
 
 struct PanelSpec {
-  // Title, origin and size; a panel is made hidden and its size is its
-  // owner's to set, never the user's (the flags are ignored).
+  // Title, origin (pixels) and size (points, made pixels at the desktop's
+  // scale); a panel is made hidden and its size is its owner's to set, never
+  // the user's (the flags are ignored).
   WindowSpec window;
   PanelDrawFn draw = nullptr;
   // Called after each frame of the widgets, presented or not, with the
@@ -53,15 +62,20 @@ struct PanelSpec {
 };
 
 // Creates a hidden panel (window, GL and ImGui contexts, the DejaVu Sans
-// font) and starts the redraw tick with the first panel. The context current
-// before stays current. Null, with a line on standard error, when the window
-// cannot be made.
+// font, all at the desktop's scale) and starts the redraw tick with the
+// first panel. The context current before stays current. Null, with a line
+// on standard error, when the window cannot be made.
 Panel* CreatePanel(const PanelSpec& spec);
 // The panel's ImGui and GL contexts go first, then its window; the tick
 // stops with the last panel.
 void DestroyPanel(Panel* panel);
 // The window behind the panel, for showing, hiding, moving and callbacks.
 Window* GetPanelWindow(Panel* panel);
+
+// Pixels per point of the panel, 1 for none; at least 1.
+float GetPanelScale(Panel* panel);
+// A length in points as the panel's whole pixels.
+int GetPanelPixels(Panel* panel, float points);
 
 // Whether one of the panel's text fields has the keyboard, as of the
 // panel's last frame: keys typed into the panel are then the field's.

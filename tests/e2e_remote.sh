@@ -8,14 +8,17 @@
 #      program runs on and Space opens the on-screen menu;
 #   3. Ctrl+R in the animation's window brings it back where it was;
 #   4. after quitting, its origin, size and skin are saved, and a second
-#      launch shows it there, at the stored size.
+#      launch shows it there, at the stored size;
+#   5. on a 3840x2160 desktop whose resource database says Xft.dpi: 192, the
+#      panel and the theme browser are twice their points, the panel beside
+#      the animation, and its origin is saved in pixels.
 #
 #   e2e_remote.sh <bin folder>
 set -euo pipefail
 bin="$(cd "${1:?usage: e2e_remote.sh <bin folder>}" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/support/e2e_program.sh"
-require_tools Xvfb xdotool xwininfo python3
+require_tools Xvfb xdotool xwininfo xprop python3
 e2e_begin remote
 # The panel is what this script is about: the shared start leaves it open.
 e2e_keep_remote=1
@@ -97,5 +100,30 @@ wait_until "the relaunched panel is at $(frame_of "$panel")" frame_is "$panel" "
 wait_exit "window closed"
 [[ "$(saved remotePosX) $(saved remotePosY) $(saved miniRemote) $(saved skin)" == "30 40 1 5" ]] ||
   fail "the second launch saved $(saved remotePosX) $(saved remotePosY) $(saved miniRemote) $(saved skin)"
+
+echo "== on a desktop at twice the size, the panels are twice their points"
+kill "$xvfb_pid" 2>/dev/null || true
+start_display 3840x2160
+# As xrdb leaves the database of a desktop at 192 dots an inch.
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t192\n')"
+rm -f "$config"
+start_program
+wait_panel
+wait_until "the remote panel was not shown" is_mapped "$panel"
+# (3840 - 800 - 8 - 1560) / 2 = 736 from the left; the animation, 800x600 as
+# its pixels always are, centred at (2160 - 600) / 2 = 780.
+wait_until "the panel is at $(frame_of "$panel") at twice the size" frame_is "$panel" "1544 780 1560 1200"
+[[ "$(frame_of "$window")" == "736 780 800 600" ]] || fail "the animation is at $(frame_of "$window") at twice the size"
+key ctrl+t
+themes=""
+wait_until "no theme browser appeared" bash -c "[[ -n \"\$(xdotool search --all --pid $app_pid --name '^Themes\$')\" ]]"
+themes="$(xdotool search --all --pid "$app_pid" --name '^Themes$' | head -1)"
+wait_until "the theme browser was not shown" is_mapped "$themes"
+read -r _ _ width height <<<"$(frame_of "$themes")"
+[[ "$width $height" == "1320 1040" ]] || fail "the theme browser is ${width}x$height at twice the size"
+key ctrl+q
+wait_exit "Ctrl+Q at twice the size"
+[[ "$(saved remotePosX) $(saved remotePosY)" == "1544 780" ]] ||
+  fail "at twice the size the saved origin is $(saved remotePosX) $(saved remotePosY)"
 
 echo "1 passed, 0 failed"
