@@ -102,6 +102,9 @@ fi
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export LIBGL_ALWAYS_SOFTWARE=1
 export LUMIVEX_HEADLESS_ALERTS=1
+# The panels size themselves by the desktop's scale; the tests' own X servers
+# hold no Xft.dpi, and a scale from the developer's shell would resize every panel.
+unset GDK_SCALE
 # A test whose tool is missing fails here instead of skipping.
 export LUMIVEX_REQUIRE_TOOLS=1
 # The leak check at exit stops every thread and scans its stack and its
