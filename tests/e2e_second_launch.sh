@@ -12,7 +12,7 @@
 #   3. the first copy stopped (SIGSTOP): a second launch ends by itself,
 #      status 1, saying that the running copy (its process id) does not
 #      answer and how to end it, without a window and without writing the
-#      settings; the first, woken, comes to the front as it was asked;
+#      settings; the first, woken, hears that launch;
 #   4. under a window manager (openbox), the covering window active: the
 #      same as 1, and the first's window becomes the active one;
 #   5. the first's settings are the ones saved when it ends, and a launch
