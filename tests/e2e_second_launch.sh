@@ -126,9 +126,18 @@ launch_again() {
 start_display
 root="$(xwininfo -root | awk '/Window id:/ { print $4; exit }')"
 
+# The launch steps show the window, then the remote panel; until they have,
+# the window is still to be raised over whatever came meanwhile.
+is_launched() {
+  local panel
+  panel="$(remote_panel "$app_pid")"
+  is_mapped "$window" && [[ -n "$panel" ]] && is_mapped "$panel"
+}
+
 echo "== no window manager: a second launch raises the first and ends"
 start_program
 window_hex="$(printf '0x%x' "$window")"
+wait_for "the launch did not show the window and the remote panel" is_launched
 wait_drawing 20
 rm -f "$config"
 cover
