@@ -374,6 +374,16 @@ void ViewRemote() {
   }
 }
 
+void ComeToFront() {
+  if (!desktopMode) {
+    if (mainWindow) platform::BringWindowToFront(mainWindow);
+    return;
+  }
+  if (!remotePanel) return;
+  if (!platform::IsWindowVisible(remotePanel)) PrepareRemote();
+  platform::BringWindowToFront(remotePanel);
+}
+
 void HideRemotePanel() {
   if (!remotePanel) return;
   SavePanelOrigin(remotePanel, &remotePosX, &remotePosY);

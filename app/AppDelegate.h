@@ -48,6 +48,12 @@ void ViewRemote();
 // screen first); saved on a screen that is gone, beside it on the first
 // screen, the new origin then saved.
 void PlacePanelWindow(platform::Window* panel, int32_t* savedX, int32_t* savedY);
+// A later launch asked this copy to come to the front: the main window
+// comes, shown and activated. In desktop mode the animation is the desktop's
+// background and stays below every other window, as the user put it there;
+// the remote panel, the program's face then, comes forward in its place
+// (shown when it was hidden).
+void ComeToFront();
 // Stores the remote panel's origin, hides it and unlocks the on-screen menu.
 void HideRemotePanel();
 // The same for the theme panel.

@@ -13,7 +13,9 @@
 // exit status is 0 when the settings were saved, 1 when they were not.
 //
 // One copy runs per user and display: a second launch brings the running
-// one to the front and ends (status 0) before it has read any settings.
+// one to the front and ends (status 0) before it has read any settings; a
+// running copy that does not answer is named in an alert, and the launch
+// ends with status 1, starting no second copy.
 // The running copy gives its claim up as soon as its settings are saved, so
 // a launch while it tears down starts anew from them.
 #include "app/AppDelegate.h"
@@ -67,9 +69,10 @@ void OnDisplayLost(void*) {
 int main(int, char**) {
   StartSoakMode();
   if (!platform::InitApplication("Lumivex")) return 1;
-  if (platform::HandOverToRunningCopy("Lumivex")) {
+  platform::RunningCopyLook look = platform::HandOverToRunningCopy("Lumivex");
+  if (look != platform::kNoRunningCopy) {
     platform::ShutdownApplication();
-    return 0;
+    return look == platform::kRunningCopyAsked ? 0 : 1;
   }
   view = CreateLumivexView(800, 600);
   if (!view) {
@@ -77,7 +80,7 @@ int main(int, char**) {
     return 1;
   }
   mainWindow = view->window;
-  platform::SetWindowForRelaunch(view->window);
+  platform::SetRelaunchHandler([](void*) { ComeToFront(); }, nullptr);
   // The program runs on without its panel when none can be made.
   CreateRemotePanel();
   CreateThemesPanel();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -154,7 +155,11 @@ void CloseAlertsForTermination() {
 int ShowAlert(const char* title, const char* text, const char* const* buttons, int buttonCount) {
   if (!title) title = "";
   if (!text) text = "";
-  std::fprintf(stderr, "%s: %s\n", title, text);
+  // The box breaks its text where it says; standard error keeps one line an alert.
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  std::fprintf(stderr, "%s: %s\n", title, line.c_str());
   std::fflush(stderr);
   if (observer) observer(title, text, observerUser);
   if (IsHeadless()) return 0;

@@ -1,23 +1,19 @@
 // The claim is taken under a server grab, so two launches at the same moment
 // cannot both find the selection free. A copy killed a moment ago may still
-// own it for the few milliseconds until the server has read its connection's
-// end: its owner window names its process and host, and a launch that finds
-// that process gone waits for the server to let the selection go.
+// own the selection for the few milliseconds until the server has read its
+// connection's end; the wait for its answer watches the owner, and a launch
+// that sees the selection go looks again and claims it.
 #include "platform/RunningCopy.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/AppLoop.h"
-#include "platform/SdlEvents.h"
-#include "platform/Window.h"
+#include "platform/Alert.h"
 
 namespace platform {
 namespace {
@@ -25,18 +21,29 @@ namespace {
 // Often enough that the window comes up as the user looks for it; the tick
 // is idle, so it never keeps the loop turning.
 constexpr double kRequestLookSeconds = 0.1;
-// How long a launch waits for the server to notice a copy that has ended.
-constexpr int kEndedOwnerWaitMs = 3000;
+// How long a launch waits for the running copy's answer. Its loop turns at
+// least ten times a second, and the tick answers on the next turn, so a
+// copy that runs answers well within it even on a loaded machine; a user
+// waits no longer for the word that it does not.
+constexpr int kAnswerWaitMs = 2000;
+constexpr int kAnswerLookMs = 20;
+// Looks at the selection before this launch gives up claiming it.
+constexpr int kLooks = 20;
 
 struct Claim {
   Display* display = nullptr;  // a connection of our own, open while claimed
   ::Window owner = 0;
   Atom selection = 0;
   Atom toFront = 0;
+  Atom answeredCount = 0;
+  long answered = 0;  // requests answered so far, in the owner's property
   int tick = -1;
-  bool wanted = false;  // a later launch asked, and the window was not there
-  Window* window = nullptr;
+  bool wanted = false;  // a later launch asked, and no handler was there
+  MainThreadFn relaunch = nullptr;
+  void* relaunchUser = nullptr;
 };
+
+void (*claimLookHook)() = nullptr;
 
 Claim claim;
 
@@ -80,25 +87,6 @@ std::string ReadString(Display* display, ::Window window, Atom property) {
   return text;
 }
 
-// A process of this host that is gone, or a zombie nobody reaped yet.
-bool HasProcessEnded(long pid) {
-  if (pid <= 0) return false;
-  if (kill((pid_t)pid, 0) != 0) return errno == ESRCH;
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-  FILE* f = std::fopen(path, "re");
-  if (!f) return false;
-  char line[512] = {0};
-  bool zombie = false;
-  if (std::fgets(line, sizeof line, f)) {
-    // The state follows the command's closing parenthesis.
-    const char* end = std::strrchr(line, ')');
-    zombie = end && end[1] == ' ' && end[2] == 'Z';
-  }
-  std::fclose(f);
-  return zombie;
-}
-
 ::Window MakeOwnerWindow(Display* display) {
   XSetWindowAttributes attributes;
   std::memset(&attributes, 0, sizeof attributes);
@@ -114,132 +102,174 @@ bool HasProcessEnded(long pid) {
   return w;
 }
 
-void BringToFront(Window* window) {
-  ShowWindow(window);
-  RaiseWindow(window);
-  Display* display = nullptr;
-  unsigned long xwindow = 0;
-  if (!GetX11Handles(window, &display, &xwindow)) return;
-  // Source 2, as pagers send it: the window manager takes it as the user's
-  // own wish, where an application's request may be refused as focus
-  // stealing.
-  XEvent e;
-  std::memset(&e, 0, sizeof e);
-  e.xclient.type = ClientMessage;
-  e.xclient.window = xwindow;
-  e.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = 2;
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XFlush(display);
-}
-
 void OnRequestTick(void*) {
   if (!claim.display) return;
+  bool asked = false;
   while (XPending(claim.display)) {
     XEvent e;
     XNextEvent(claim.display, &e);
-    if (e.type == ClientMessage && e.xclient.message_type == claim.toFront) claim.wanted = true;
+    if (e.type == ClientMessage && e.xclient.message_type == claim.toFront) asked = true;
   }
-  if (claim.wanted && claim.window) {
+  if (asked) {
+    // The answer first: it says this copy reads its requests, whether or
+    // not its window is there yet.
+    claim.answered++;
+    XChangeProperty(claim.display, claim.owner, claim.answeredCount, XA_CARDINAL, 32, PropModeReplace,
+                    (unsigned char*)&claim.answered, 1);
+    XFlush(claim.display);
+    claim.wanted = true;
+  }
+  if (claim.wanted && claim.relaunch) {
     claim.wanted = false;
     std::fprintf(stderr, "Lumivex: launched again; coming to the front\n");
-    BringToFront(claim.window);
+    claim.relaunch(claim.relaunchUser);
   }
 }
 
 // What one look at the selection found.
-enum Look { kClaimed, kAsked, kOwnerEnded, kFailed };
+enum Look { kClaimed, kOwned, kFailed };
 
-Look LookOnce(Display* display, Atom selection, Atom toFront, long* otherPid) {
+Look LookOnce(Display* display, Atom selection, ::Window* owner) {
   XGrabServer(display);
-  ::Window owner = XGetSelectionOwner(display, selection);
-  if (owner == None) {
-    ::Window w = MakeOwnerWindow(display);
-    XSetSelectionOwner(display, selection, w, CurrentTime);
-    bool owned = XGetSelectionOwner(display, selection) == w;
+  *owner = XGetSelectionOwner(display, selection);
+  if (*owner != None) {
     XUngrabServer(display);
-    XSync(display, False);
-    if (!owned) {
-      XDestroyWindow(display, w);
-      return kFailed;
-    }
-    claim.owner = w;
-    return kClaimed;
+    return kOwned;
   }
+  if (claimLookHook) claimLookHook();
+  ::Window w = MakeOwnerWindow(display);
+  XSetSelectionOwner(display, selection, w, CurrentTime);
+  bool owned = XGetSelectionOwner(display, selection) == w;
   XUngrabServer(display);
-  // A window of ours that is gone already refuses what follows: counted,
-  // not printed.
+  XSync(display, False);
+  if (!owned) {
+    XDestroyWindow(display, w);
+    return kFailed;
+  }
+  claim.owner = w;
+  return kClaimed;
+}
+
+// How the selection's owner took the request to come to the front.
+enum Asked { kAnswered, kOwnerGone, kNoAnswer };
+
+struct Owner {
+  long pid = 0;  // 0: not named
+  std::string host;
+};
+
+Asked AskOwner(Display* display, Atom selection, ::Window owner, Atom toFront, Atom answeredCount, Owner* named) {
+  // The owner's window may be gone already, and then refuses what follows:
+  // counted, not printed.
   int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(CountRefusedRequest);
   refusedRequests = 0;
-  long pid = 0;
-  bool named = ReadCardinal(display, owner, XInternAtom(display, "_LUMIVEX_PID", False), &pid);
-  std::string host = ReadString(display, owner, XInternAtom(display, "_LUMIVEX_HOST", False));
-  Look look = kAsked;
-  if (named && host == ReadHostName() && HasProcessEnded(pid)) {
-    look = kOwnerEnded;
-  } else {
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xclient.type = ClientMessage;
-    e.xclient.window = owner;
-    e.xclient.message_type = toFront;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = (long)getpid();
-    XSendEvent(display, owner, False, NoEventMask, &e);
-  }
+  if (!ReadCardinal(display, owner, XInternAtom(display, "_LUMIVEX_PID", False), &named->pid)) named->pid = 0;
+  named->host = ReadString(display, owner, XInternAtom(display, "_LUMIVEX_HOST", False));
+  // The owner counts the requests it answered. One answered for another
+  // launch meanwhile says as much: that copy reads its requests, this one's
+  // too.
+  long before = 0;
+  ReadCardinal(display, owner, answeredCount, &before);
+  XEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = owner;
+  e.xclient.message_type = toFront;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = (long)getpid();
+  XSendEvent(display, owner, False, NoEventMask, &e);
   XSync(display, False);
+  Asked asked = kNoAnswer;
+  for (int waited = 0; waited < kAnswerWaitMs && refusedRequests == 0; waited += kAnswerLookMs) {
+    usleep(kAnswerLookMs * 1000);
+    if (XGetSelectionOwner(display, selection) != owner) break;
+    long now = before;
+    ReadCardinal(display, owner, answeredCount, &now);
+    if (now != before) {
+      asked = kAnswered;
+      break;
+    }
+  }
+  if (asked == kNoAnswer && (refusedRequests > 0 || XGetSelectionOwner(display, selection) != owner))
+    asked = kOwnerGone;
   XSetErrorHandler(previous);
-  if (refusedRequests > 0) look = kOwnerEnded;
-  *otherPid = named ? pid : 0;
-  return look;
+  return asked;
+}
+
+void SayRunningCopyAsked(const char* appName, const Owner& owner) {
+  if (owner.pid > 0)
+    std::fprintf(stderr, "%s is already running (process %ld) on this display: it was asked to come to the front, "
+                 "and this launch ends\n", appName, owner.pid);
+  else
+    std::fprintf(stderr, "%s is already running on this display: it was asked to come to the front, and this "
+                 "launch ends\n", appName);
+}
+
+void SayRunningCopySilent(const char* appName, const Owner& owner) {
+  char text[512];
+  if (owner.pid > 0) {
+    std::string where = owner.host.empty() || owner.host == ReadHostName() ? "" : " on host " + owner.host;
+    std::snprintf(text, sizeof text, "%s is already running on this display (process %ld%s),\nbut it does not answer, "
+                  "so this launch ends.\nTo end that copy: kill %ld, then kill -KILL %ld if it is still there.",
+                  appName, owner.pid, where.c_str(), owner.pid, owner.pid);
+  } else {
+    std::snprintf(text, sizeof text, "%s is already running on this display,\nbut it does not answer, so this launch "
+                  "ends.\nClose that copy, or end its process, and launch again.", appName);
+  }
+  const char* buttons[] = {"OK"};
+  ShowAlert(appName, text, buttons, 1);
 }
 
 }  // namespace
 
-bool HandOverToRunningCopy(const char* appName) {
-  if (claim.display) return false;
+RunningCopyLook HandOverToRunningCopy(const char* appName) {
+  if (claim.display) return kNoRunningCopy;
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
+  if (!display) return kNoRunningCopy;
   std::string name = std::string("_") + appName + "_RUNNING_U" + std::to_string((long)getuid());
   for (char& c : name) c = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
   Atom selection = XInternAtom(display, name.c_str(), False);
   Atom toFront = XInternAtom(display, "_LUMIVEX_TO_FRONT", False);
-  long otherPid = 0;
-  Look look = kFailed;
-  for (int waited = 0; waited <= kEndedOwnerWaitMs; waited += 50) {
-    look = LookOnce(display, selection, toFront, &otherPid);
-    if (look == kClaimed || look == kAsked) break;
-    usleep(50 * 1000);
-  }
-  if (look == kAsked) {
+  Atom answeredCount = XInternAtom(display, "_LUMIVEX_ANSWERED", False);
+  // A copy ending as this launch looks lets the selection go, and launches
+  // racing for it may take it in turn: each such change is looked at again.
+  for (int look = 0; look < kLooks; look++) {
+    ::Window owner = 0;
+    Look found = LookOnce(display, selection, &owner);
+    if (found == kFailed) {
+      usleep(kAnswerLookMs * 1000);
+      continue;
+    }
+    if (found == kClaimed) {
+      claim.display = display;
+      claim.selection = selection;
+      claim.toFront = toFront;
+      claim.answeredCount = answeredCount;
+      claim.tick = AddRepeatingTick(kRequestLookSeconds, OnRequestTick, nullptr);
+      SetTickIdle(claim.tick, true);
+      return kNoRunningCopy;
+    }
+    Owner named;
+    Asked asked = AskOwner(display, selection, owner, toFront, answeredCount, &named);
+    if (asked == kOwnerGone) continue;
     XCloseDisplay(display);
-    if (otherPid > 0)
-      std::fprintf(stderr, "%s is already running (process %ld) on this display: it was asked to come to the front, "
-                   "and this launch ends\n", appName, otherPid);
-    else
-      std::fprintf(stderr, "%s is already running on this display: it was asked to come to the front, and this "
-                   "launch ends\n", appName);
-    return true;
+    if (asked == kAnswered) {
+      SayRunningCopyAsked(appName, named);
+      return kRunningCopyAsked;
+    }
+    SayRunningCopySilent(appName, named);
+    return kRunningCopySilent;
   }
-  if (look != kClaimed) {
-    // A copy that ended and whose claim the server keeps: run without one
-    // rather than not at all.
-    XCloseDisplay(display);
-    return false;
-  }
-  claim.display = display;
-  claim.selection = selection;
-  claim.toFront = toFront;
-  claim.tick = AddRepeatingTick(kRequestLookSeconds, OnRequestTick, nullptr);
-  SetTickIdle(claim.tick, true);
-  return false;
+  // The selection changed hands at every look: run without a claim rather
+  // than not at all.
+  XCloseDisplay(display);
+  return kNoRunningCopy;
 }
 
-void SetWindowForRelaunch(Window* window) {
-  claim.window = window;
-  if (window && claim.wanted) OnRequestTick(nullptr);
+void SetRelaunchHandler(MainThreadFn fn, void* user) {
+  claim.relaunch = fn;
+  claim.relaunchUser = user;
+  if (fn && claim.wanted) OnRequestTick(nullptr);
 }
 
 void ReleaseRunningCopyClaim() {
@@ -250,5 +280,7 @@ void ReleaseRunningCopyClaim() {
   XCloseDisplay(claim.display);
   claim = Claim();
 }
+
+void SetClaimLookHook(void (*hook)()) { claimLookHook = hook; }
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstring>
+
 #include "platform/SdlEvents.h"
 #include "platform/Window.h"
 
@@ -135,6 +137,23 @@ void SetWindowTransientFor(Window* window, Window* parent) {
   X11Window x, p;
   if (!GetX11Window(window, &x) || !GetX11Window(parent, &p)) return;
   XSetTransientForHint(x.display, x.window, p.window);
+  XFlush(x.display);
+}
+
+void BringWindowToFront(Window* window) {
+  ShowWindow(window);
+  RaiseWindow(window);
+  X11Window x;
+  if (!GetX11Window(window, &x)) return;
+  XEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = x.window;
+  e.xclient.message_type = GetAtom(x.display, "_NET_ACTIVE_WINDOW");
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 2;
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(x.display);
 }
 

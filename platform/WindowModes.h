@@ -58,6 +58,11 @@ void SetWindowFloating(Window* window, bool floating);
 // whenever it is written, so writing it after the parent was withdrawn and
 // mapped again (the desktop mode) ties the two again.
 void SetWindowTransientFor(Window* window, Window* parent);
+// Shows and raises the window and asks the window manager to activate it,
+// as pagers do (source 2: taken as the user's own wish, where an
+// application's request may be refused as focus stealing); that also
+// shows a minimised window.
+void BringWindowToFront(Window* window);
 bool IsWindowVisible(Window* window);
 // Shown and not minimised: its picture can be seen (or read back).
 bool IsWindowShown(Window* window);
