@@ -40,6 +40,10 @@ bool RunImageLibrary(const char* path, Work work) {
 // A line about a picture that is not loaded: "Lumivex: the picture <path>
 // <why>; not loaded", printed once a run for the same path and reason.
 void ReportRefusedPicture(const char* path, const char* why);
+// Where the lines go instead, for the picture decoder's own process, which
+// hands its refusal back to the program that asked (null: standard output).
+typedef void (*RefusedPictureSink)(const char* path, const char* why);
+void SetRefusedPictureSink(RefusedPictureSink sink);
 
 struct PictureFile {
   std::vector<uint8_t> bytes;
