@@ -37,13 +37,23 @@ struct Turn {
   const std::atomic<bool>* stop = nullptr;
   int pidfd = -1;  // -1 until the process runs
 };
-std::mutex turnMutex;
-std::condition_variable turnFreed;
-Turn turn;
-
-std::mutex programMutex;
-std::string programOverride;  // guarded by programMutex
-std::atomic<int> secondsOverride{0};
+struct DecoderState {
+  std::mutex turnMutex;
+  std::condition_variable turnFreed;
+  Turn turn;  // guarded by turnMutex
+  std::mutex programMutex;
+  std::string programOverride;  // guarded by programMutex
+  std::atomic<int> secondsOverride{0};
+};
+// Never destroyed: the picture threads' own static destructors stop their
+// decodes through it at exit, in an order no file controls.
+DecoderState& state = *new DecoderState;
+std::mutex& turnMutex = state.turnMutex;
+std::condition_variable& turnFreed = state.turnFreed;
+Turn& turn = state.turn;
+std::mutex& programMutex = state.programMutex;
+std::string& programOverride = state.programOverride;
+std::atomic<int>& secondsOverride = state.secondsOverride;
 
 bool IsStopped(const std::atomic<bool>* stop) { return stop && stop->load(); }
 

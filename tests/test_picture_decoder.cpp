@@ -1,5 +1,5 @@
 // The user's pictures decoded in the decoder's own process: files that end
-// or fill a decoding process (an XPM whose colour name overflows its reader,
+// or fill a decoding process (an XPM whose colour name overruns its reader,
 // headers that claim gigabytes, a valid TIFF that decodes to 768 MB) refused
 // with their reason or decoded there, the program untouched; stand-in
 // decoders that crash, hang, run out of memory or answer badly; and a stop
@@ -87,8 +87,9 @@ TEST_F(PictureDecoderTest, PicturesThatEndOrFillTheirDecoderAreRefusedWithTheirR
   FIBITMAP* small = FreeImage_Allocate(64, 32, 24);
   ASSERT_TRUE(testing_support::SaveAndUnload(small, folder + "small.png", FIF_PNG));
   const Case cases[] = {
-      // The XPM reader's colour name overflows its stack buffer: the process ends.
-      {"holiday.jpg", Xpm(300), ": its reader crashed"},
+      // The XPM reader's buffer for a colour name is overrun from some 240
+      // characters on: the process would end.
+      {"holiday.jpg", Xpm(300), "is a XPM file whose header is damaged"},
       {"header.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 16384\n", "needs more than 1 GB"},
       {"claim.ppm", "P6\n16384 16384\n65535\n", "needs more than 1 GB"},
       {"small.png", "", nullptr},
