@@ -14,6 +14,11 @@
 // one place where what the library throws is caught and turned into a
 // refused picture.
 //
+// What no boundary inside a process can stop (a reader that writes past its
+// buffers) is kept out of the program by decoding the user's pictures in a
+// process of their own (platform/PictureDecoderProcess.h), which runs all of
+// this.
+//
 // A refused picture costs one line on standard output (the same line for
 // the same path is said once a run), and the caller treats it as a picture
 // that cannot be shown. Any thread.
