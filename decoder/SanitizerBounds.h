@@ -2,9 +2,10 @@
 // decoder's main and by the test programs that stand in for it. There the
 // sanitizer's shadow is reserved address space far beyond any limit on it
 // (platform/PictureDecoderProcess.h), so the sanitizer's allocator is
-// bounded instead: an allocation of more than the decoder's memory gives
-// null, as the address-space limit makes it give in a normal build, and a
-// decoder whose resident memory passes twice that is ended.
+// bounded instead: an allocation of more than half the decoder's memory
+// gives null, as the address-space limit makes a larger one give in a
+// normal build (where the decode's other blocks share the gigabyte), and a
+// decoder whose resident memory passes twice the gigabyte is ended.
 #pragma once
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -17,6 +18,6 @@
 
 #ifdef DECODER_ADDRESS_SANITIZER
 extern "C" const char* __asan_default_options() {
-  return "allocator_may_return_null=1:max_allocation_size_mb=1024:hard_rss_limit_mb=2048";
+  return "allocator_may_return_null=1:max_allocation_size_mb=512:hard_rss_limit_mb=2048";
 }
 #endif

@@ -60,7 +60,9 @@ bool ReadSide(const char* text, int* side) {
 
 int AnswerRefusal(int fd) {
   if (refusal.size() > platform::kLongestRefusalText) refusal.resize(platform::kLongestRefusalText);
-  if (allocationFailed) return platform::kDecoderExitNeedsMemory;
+  // A conversion whose allocation failed gives up without a message; the
+  // C library's allocator still says why.
+  if (allocationFailed || (refusal.empty() && errno == ENOMEM)) return platform::kDecoderExitNeedsMemory;
   WriteAnswer(fd, platform::kAnswerRefused, 0, 0, 0, refusal.data(), refusal.size());
   return 0;
 }
@@ -77,6 +79,7 @@ int RunPictureDecoder(int argc, const char* const* argv, int answerFd) {
     int maxSide = 0;
     if (ReadSide(argv[2], &maxSide)) {
       int width = 0, height = 0, bytesPerPixel = 0;
+      errno = 0;
       uint8_t* pixels = LoadImageFile(argv[3], &width, &height, &bytesPerPixel, maxSide);
       if (pixels) {
         WriteAnswer(answerFd, platform::kAnswerPixels, width, height, bytesPerPixel, pixels,
@@ -92,6 +95,7 @@ int RunPictureDecoder(int argc, const char* const* argv, int answerFd) {
     bool fill = std::strcmp(argv[4], "fill") == 0;
     if (ReadSide(argv[2], &width) && ReadSide(argv[3], &height) && (fill || std::strcmp(argv[4], "fit") == 0)) {
       platform::PanelPixels pixels;
+      errno = 0;
       if (platform::DecodePanelPicture(argv[5], width, height, fill ? platform::kImageFill : platform::kImageFit,
                                        &pixels)) {
         WriteAnswer(answerFd, platform::kAnswerPixels, pixels.width, pixels.height, 4, pixels.rows.data(),

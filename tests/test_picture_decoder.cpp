@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -78,6 +79,21 @@ std::string Xpm(int nameLength) {
          "\",\n\"a\"\n};\n";
 }
 
+// A bitmap of 16384 x 16384 palette pixels in RLE8, its 256 colours and
+// only an end-of-bitmap code: 1,080 bytes whose widening to 24 bits would
+// take 768 MB beside the 256 MB of its decode.
+std::string RleBitmap() {
+  auto le = [](std::string* s, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; i++) s->push_back((char)(v >> (8 * i)));
+  };
+  std::string b = "BM";
+  le(&b, 1080, 4), le(&b, 0, 4), le(&b, 1078, 4);
+  le(&b, 40, 4), le(&b, 16384, 4), le(&b, 16384, 4), le(&b, 1, 2), le(&b, 8, 2), le(&b, 1, 4), le(&b, 2, 4);
+  le(&b, 0, 4), le(&b, 0, 4), le(&b, 256, 4), le(&b, 0, 4);
+  b += std::string(1024, '\0') + std::string("\0\1", 2);
+  return b;
+}
+
 TEST_F(PictureDecoderTest, PicturesThatEndOrFillTheirDecoderAreRefusedWithTheirReason) {
   struct Case {
     const char* name;
@@ -92,6 +108,8 @@ TEST_F(PictureDecoderTest, PicturesThatEndOrFillTheirDecoderAreRefusedWithTheirR
       {"holiday.jpg", Xpm(300), "is a XPM file whose header is damaged"},
       {"header.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 16384\n", "needs more than 1 GB"},
       {"claim.ppm", "P6\n16384 16384\n65535\n", "needs more than 1 GB"},
+      // The conversion's failed allocation is said by no reader.
+      {"rle8.bmp", RleBitmap(), "needs more than 1 GB"},
       {"small.png", "", nullptr},
   };
   for (const Case& c : cases) {
@@ -152,14 +170,13 @@ TEST_F(PictureDecoderTest, AValidTiffOf768MegabytesCostsTheProgramNothing) {
 
 TEST_F(PictureDecoderTest, DecodersThatCrashHangRunOutOfMemoryOrAnswerBadlyRefuseThePicture) {
   platform::SetPictureDecoderProgram(kStandIn.c_str());
-  platform::SetPictureDecoderSeconds(1);
   struct Case {
     const char* word;
     const char* said;  // null: decoded
   };
   const Case cases[] = {
       {"crash", ": its reader crashed"},
-      {"sleep", "took longer than 1 s"},
+      {"sleep", "took longer than 3 s"},
       {"memory", "needs more than 1 GB"},
       {"oversized", ": its decoder gave back a damaged answer"},
       {"silent", ": its decoder gave back a damaged answer"},
@@ -168,6 +185,9 @@ TEST_F(PictureDecoderTest, DecodersThatCrashHangRunOutOfMemoryOrAnswerBadlyRefus
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     refusedLines.clear();
+    // Only the sleeper is held to a short limit, which the others' start
+    // under a sanitizer may come near.
+    platform::SetPictureDecoderSeconds(std::strcmp(c.word, "sleep") == 0 ? 3 : 0);
     std::string path = Write(std::string(c.word) + ".png", c.word);
     platform::PanelPixels pixels;
     platform::PictureDecodeOutcome outcome =

@@ -24,8 +24,8 @@ namespace {
 void Answer(uint32_t width, uint32_t height) {
   platform::DecoderAnswerHeader header = {platform::kDecoderAnswerMagic, platform::kDecoderAnswerVersion,
                                           platform::kAnswerPixels, width, height, 4, (uint64_t)width * height * 4};
-  std::vector<uint8_t> pixels(header.byteCount, 0x80);
   if (write(platform::kDecoderAnswerFd, &header, sizeof header) != (ssize_t)sizeof header) return;
+  std::vector<uint8_t> pixels(header.byteCount, 0x80);
   if (write(platform::kDecoderAnswerFd, pixels.data(), pixels.size()) != (ssize_t)pixels.size()) return;
 }
 
