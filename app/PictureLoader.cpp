@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/Log.h"
-#include "engine/Texture.h"
+#include "platform/PictureDecoderProcess.h"
 #include "platform/ThreadStart.h"
 
 namespace {
@@ -22,13 +22,31 @@ std::mutex taskMutex;
 std::condition_variable taskWake;
 bool taskStopping = false;  // guarded by taskMutex
 
+// Raised by the stop before it waits for the task: it ends the decoder
+// process, so the task is never in a decode the main thread waits for.
+std::atomic<bool> decodeStopped{false};
+
+// The user's pictures are decoded in the decoder's own process.
+uint8_t* DecodeApart(const char* path, int* width, int* height, int* bytesPerPixel, int maxSize) {
+  platform::MediaPixels decoded;
+  if (platform::DecodeMediaPictureApart(path, maxSize, &decodeStopped, &decoded) != platform::kPictureDecoded)
+    return nullptr;
+  uint8_t* pixels = (uint8_t*)std::malloc(decoded.bytes.size());
+  if (!pixels) return nullptr;
+  std::memcpy(pixels, decoded.bytes.data(), decoded.bytes.size());
+  *width = decoded.width;
+  *height = decoded.height;
+  *bytesPerPixel = decoded.bytesPerPixel;
+  return pixels;
+}
+
 std::atomic<int> pictureRequest{0};
 char picturePath[kPicturePathSize];
 std::atomic<uint8_t*> picturePixels{nullptr};
 int pictureWidth = 0;
 int pictureHeight = 0;
 int pictureBytesPerPixel = 0;
-PictureDecoder decodePicture = LoadImageFile;
+PictureDecoder decodePicture = DecodeApart;
 
 // The task's thread. A program that ends without stopping the task (a test,
 // an early exit) still joins it here: a thread destroyed while it runs would
@@ -74,6 +92,7 @@ bool StartPictureTask() {
     std::lock_guard<std::mutex> lock(taskMutex);
     taskStopping = false;
   }
+  decodeStopped.store(false);
   if (!platform::StartThread(&pictureTask, PictureLoaderTask)) {
     LogMessage("Pictures: no thread could be started to load them");
     return false;
@@ -87,6 +106,8 @@ void StopPictureTask() {
     std::lock_guard<std::mutex> lock(taskMutex);
     taskStopping = true;
   }
+  decodeStopped.store(true);
+  platform::InterruptPictureDecodes();
   taskWake.notify_all();
   pictureTask.join();
   {
@@ -124,4 +145,4 @@ uint8_t* TakeDecodedPicture(int* width, int* height, int* bytesPerPixel) {
   return picturePixels.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-void SetPictureDecoder(PictureDecoder decoder) { decodePicture = decoder ? decoder : LoadImageFile; }
+void SetPictureDecoder(PictureDecoder decoder) { decodePicture = decoder ? decoder : DecodeApart; }

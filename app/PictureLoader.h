@@ -16,9 +16,9 @@ enum { kPicturePathSize = 256 };
 
 // Starts the task (true when it runs, also when it already did).
 bool StartPictureTask();
-// Ends the task: a decode in progress is finished, never cut short; the
-// thread is joined and a picture still waiting is freed. A second stop does
-// nothing.
+// Ends the task: a decode in progress is abandoned (its decoder process
+// ended, its result dropped), the thread is joined and a picture still
+// waiting is freed. Returns at once. A second stop does nothing.
 void StopPictureTask();
 bool IsPictureTaskRunning();
 // True from the moment a stop is asked for until the task has ended; a
@@ -34,7 +34,8 @@ bool IsPictureRequestPending();
 // once the request is served; null while it is pending or when none waits.
 uint8_t* TakeDecodedPicture(int* width, int* height, int* bytesPerPixel);
 
-// The decoder the task uses: LoadImageFile unless a test sets its own (null
-// restores it). Set while no task runs.
+// The decoder the task uses: the picture decoder's process
+// (platform/PictureDecoderProcess.h), which gives LoadImageFile's result,
+// unless a test sets its own (null restores it). Set while no task runs.
 typedef uint8_t* (*PictureDecoder)(const char* path, int* width, int* height, int* bytesPerPixel, int maxSize);
 void SetPictureDecoder(PictureDecoder decoder);

@@ -1,5 +1,6 @@
 #include "app/RemotePictures.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "platform/AppLoop.h"
+#include "platform/PictureDecoderProcess.h"
 #include "platform/ThreadStart.h"
 
 namespace {
@@ -32,6 +34,17 @@ std::mutex mutex;
 std::condition_variable wake;
 Request requests[kRemotePictureSlots];
 bool stopping = false;
+// The slot being decoded (-1 none) and its stop, raised when that request
+// is replaced or dropped: its decoder process is ended, not waited for.
+int decodingSlot = -1;
+std::atomic<bool> decodeStopped{false};
+
+// Called with the lock held; the caller then interrupts the decodes.
+bool StopDecodingSlot(int slot) {
+  if (decodingSlot != slot) return false;
+  decodeStopped.store(true);
+  return true;
+}
 
 void ShowFinishedPictures(void*);
 
@@ -51,10 +64,14 @@ void DecodeRequests() {
     int boxWidth = r.boxWidth, boxHeight = r.boxHeight;
     platform::ImageFit fit = r.fit;
     unsigned serial = r.serial;
+    decodingSlot = slot;
+    decodeStopped.store(false);
     lock.unlock();
     platform::PanelPixels pixels;
-    bool decoded = platform::DecodePanelPicture(path.c_str(), boxWidth, boxHeight, fit, &pixels);
+    bool decoded = platform::DecodePanelPictureApart(path.c_str(), boxWidth, boxHeight, fit, &decodeStopped,
+                                                     &pixels) == platform::kPictureDecoded;
     lock.lock();
+    decodingSlot = -1;
     // A request replaced meanwhile is waiting again; its result is dropped.
     if (r.serial == serial) {
       r.done = true;
@@ -95,8 +112,10 @@ void ShowFinishedPictures(void*) {
 void RequestRemotePicture(int slot, platform::Panel* panel, const char* path, int boxWidth, int boxHeight,
                           platform::ImageFit fit, platform::PanelImage* image) {
   if (slot < 0 || slot >= kRemotePictureSlots || !panel || !path || !image) return;
+  bool replaced = false;
   {
     std::lock_guard<std::mutex> lock(mutex);
+    replaced = StopDecodingSlot(slot);
     Request& r = requests[slot];
     r.path = path;
     r.boxWidth = boxWidth;
@@ -110,6 +129,7 @@ void RequestRemotePicture(int slot, platform::Panel* panel, const char* path, in
     r.done = false;
     stopping = false;
   }
+  if (replaced) platform::InterruptPictureDecodes();
   if (!decoding.thread.joinable() && !platform::StartThread(&decoding.thread, DecodeRequests)) {
     // Without a decoder the picture is refused, so the panel does not wait
     // on it for ever.
@@ -123,11 +143,16 @@ void RequestRemotePicture(int slot, platform::Panel* panel, const char* path, in
 
 void CancelRemotePicture(int slot) {
   if (slot < 0 || slot >= kRemotePictureSlots) return;
-  std::lock_guard<std::mutex> lock(mutex);
-  Request& r = requests[slot];
-  r.serial++;
-  r.waiting = r.decoding = r.done = false;
-  r.pixels = platform::PanelPixels();
+  bool stopped = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopped = StopDecodingSlot(slot);
+    Request& r = requests[slot];
+    r.serial++;
+    r.waiting = r.decoding = r.done = false;
+    r.pixels = platform::PanelPixels();
+  }
+  if (stopped) platform::InterruptPictureDecodes();
 }
 
 bool IsRemotePicturePending(int slot) {

@@ -2,12 +2,14 @@
 // picture button's image. Either may be any file the user chose, of any
 // size, and a large picture takes seconds to decode: on the main thread that
 // would hold the first frame and every frame while it lasted. A thread of
-// its own decodes them to the box they are shown in (platform/PanelPicture),
-// and the main thread uploads the small result when it is done.
+// its own has them decoded, in the picture decoder's process, to the box
+// they are shown in (platform/PanelPicture), and the main thread uploads the
+// small result when it is done.
 //
 // One request a slot: a new one replaces the one waiting, and the result of
 // a request that was replaced or cancelled while it was being decoded is
-// dropped. A picture that cannot be decoded leaves the image as it was.
+// dropped, its decoder process ended (platform/PictureDecoderProcess.h). A
+// picture that cannot be decoded leaves the image as it was.
 //
 // Main thread only (the decoding thread is this file's own).
 #pragma once
@@ -19,10 +21,10 @@ enum RemotePictureSlot { kRemoteSkinSlot, kRemoteButtonSlot, kRemotePictureSlots
 // shown in *image of panel. Starts the thread with the first request.
 void RequestRemotePicture(int slot, platform::Panel* panel, const char* path, int boxWidth, int boxHeight,
                           platform::ImageFit fit, platform::PanelImage* image);
-// Drops the slot's request, waiting or being decoded.
+// Drops the slot's request, waiting or being decoded; returns at once.
 void CancelRemotePicture(int slot);
 // True while a request of the slot is waiting or being decoded.
 bool IsRemotePicturePending(int slot);
-// Drops every request and joins the thread (a decode under way is finished
-// first); the next request starts it again.
+// Drops every request (a decode under way is abandoned) and joins the
+// thread, which returns at once; the next request starts it again.
 void StopRemotePictures();

@@ -10,7 +10,9 @@
 //
 // Sides are forced to powers of two between 64 and 4096 (and within the
 // caller's limit) so that nothing further needs scaling at upload time.
-// Touches no engine state: the picture task calls it from its own thread.
+// Touches no engine state: the user's pictures are decoded here inside the
+// picture decoder's own process (engine/PictureDecoding.h), the bundle's
+// files in the program.
 //
 // The file is read, its format and claimed size checked, and decoded from
 // memory through the picture-file boundary (platform/PictureFile.h), which

@@ -59,8 +59,9 @@ convert -size 8x8 gradient: "$seeds/images/grey.pgm"
 # The image library chooses its reader by the bytes, whatever a file is
 # called, so a picture the user chose may reach any of its readers: one small
 # file of every format it reads. Those no converter here writes (OpenEXR,
-# JPEG XR) are kept in fuzz/seeds, with the DDS that made its reader throw
-# and the GIF whose header claimed 32768 x 8192 pixels in 35 bytes. The
+# JPEG XR) are kept in fuzz/seeds, with the DDS that made its reader throw,
+# the GIF whose header claimed 32768 x 8192 pixels in 35 bytes and the XPM
+# whose 300-character colour name overran its reader's buffer. The
 # formats it knows only by a file's name (Dr. Halo CUT, WBMP, Kodak PCD,
 # camera raw) cannot be told from an input's bytes.
 for format in ico jng pbm pcx ras tif psd xbm xpm dds hdr j2k jp2 pfm pict webp mng; do
@@ -72,6 +73,23 @@ convert -size 8x8 gradient:red-blue -compress none "$seeds/images/plain.ppm"
 convert -size 8x8 gradient:red-blue -define dds:compression=dxt1 "$seeds/images/dxt1.dds"
 convert -size 8x8 gradient:red-blue -define dds:compression=none "$seeds/images/rgb.dds"
 convert -size 8x8 gradient:red-blue -compress lzw "$seeds/images/lzw.tif"
+# The layouts and codings the issue's files took the readers through: raw
+# any-maps, 16 bits a channel, a progressive JPEG, a lossless WebP, an RLE
+# bitmap and an icon holding a PNG.
+convert -size 8x8 gradient:red-blue "$seeds/images/raw.ppm"
+convert -size 8x8 gradient: -depth 16 "$seeds/images/grey16.pgm"
+convert -size 8x8 gradient:red-blue -depth 16 -alpha set -compress zip "$seeds/images/rgba16.tif"
+convert -size 8x8 gradient:red-blue -interlace JPEG "$seeds/images/progressive.jpg"
+convert -size 8x8 gradient:red-blue -define webp:lossless=true "$seeds/images/lossless.webp"
+convert -size 8x8 gradient:red-blue -colors 16 -compress RLE BMP3:"$seeds/images/rle8.bmp"
+convert -size 16x16 gradient:red-blue PNG32:"$seeds/images/icon.png"
+python3 - "$seeds/images/icon.png" "$seeds/images/png.ico" <<'PY'
+import struct, sys
+png = open(sys.argv[1], "rb").read()
+entry = struct.pack("<BBBBHHII", 16, 16, 0, 0, 1, 32, len(png), 22)
+open(sys.argv[2], "wb").write(struct.pack("<HHH", 0, 1, 1) + entry + png)
+PY
+rm "$seeds/images/icon.png"
 # A Koala picture is its load address and three fixed blocks, 10003 bytes
 # (cut to the inputs' largest length); an ILBM picture is a FORM of a header,
 # a palette and its rows by bit plane.

@@ -1,7 +1,8 @@
 // Pictures for the panels, decoded and scaled to the box they are shown in,
 // apart from their upload, so that a user's picture (the remote's skin, the
-// picture being shown) can be decoded on a thread of its own and only the
-// small result uploaded on the main thread. The decode goes through the
+// picture being shown) can be decoded in the picture decoder's process
+// (platform/PictureDecoderProcess.h) and only the small result uploaded on
+// the main thread. The decode goes through the
 // picture-file boundary (platform/PictureFile.h); a JPEG is decoded reduced
 // to what the box shows, a large PNG is reduced row by row as it is decoded
 // (platform/PngReduce.h), and any other picture is scaled down before it is

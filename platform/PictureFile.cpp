@@ -56,7 +56,17 @@ bool RunImageLibrary(const char* path, void (*work)(void* context), void* contex
   return false;
 }
 
+namespace {
+RefusedPictureSink refusedPictureSink = nullptr;
+}  // namespace
+
+void SetRefusedPictureSink(RefusedPictureSink sink) { refusedPictureSink = sink; }
+
 void ReportRefusedPicture(const char* path, const char* why) {
+  if (refusedPictureSink) {
+    refusedPictureSink(path, why);
+    return;
+  }
   // A refused picture stays in its list and is asked for again at every
   // change of picture: it is said once, not at each ask.
   static std::mutex mutex;

@@ -14,6 +14,11 @@
 // one place where what the library throws is caught and turned into a
 // refused picture.
 //
+// What no boundary inside a process can stop (a reader that writes past its
+// buffers) is kept out of the program by decoding the user's pictures in a
+// process of their own (platform/PictureDecoderProcess.h), which runs all of
+// this.
+//
 // A refused picture costs one line on standard output (the same line for
 // the same path is said once a run), and the caller treats it as a picture
 // that cannot be shown. Any thread.
@@ -40,6 +45,10 @@ bool RunImageLibrary(const char* path, Work work) {
 // A line about a picture that is not loaded: "Lumivex: the picture <path>
 // <why>; not loaded", printed once a run for the same path and reason.
 void ReportRefusedPicture(const char* path, const char* why);
+// Where the lines go instead, for the picture decoder's own process, which
+// hands its refusal back to the program that asked (null: standard output).
+typedef void (*RefusedPictureSink)(const char* path, const char* why);
+void SetRefusedPictureSink(RefusedPictureSink sink);
 
 struct PictureFile {
   std::vector<uint8_t> bytes;

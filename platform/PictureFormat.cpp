@@ -8,7 +8,9 @@
 // library would fill the missing rows, at the claimed size, with nothing.
 #include "platform/PictureFormat.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace platform {
 namespace {
@@ -252,6 +254,44 @@ PictureSides ReadIffSides(const uint8_t* bytes, size_t size, unsigned* width, un
   return Claim(w, h, width, height);
 }
 
+// The library's XPM reader copies a colour name into a buffer of its own
+// without a bound: a name of some 240 characters writes past it, and the
+// reading process ends. The names it looks up are at most 20 characters
+// long (X11's), so a colour table whose words are longer than this one is
+// refused.
+constexpr size_t kLongestXpmWord = 64;
+
+// The next quoted string from text[*at]: its start and length; false when
+// there is none.
+bool FindXpmString(const uint8_t* text, size_t size, size_t* at, size_t* start, size_t* length) {
+  const uint8_t* open = (const uint8_t*)std::memchr(text + *at, '"', size - *at);
+  if (!open) return false;
+  *start = (size_t)(open - text) + 1;
+  const uint8_t* close = (const uint8_t*)std::memchr(text + *start, '"', size - *start);
+  if (!close) return false;
+  *length = (size_t)(close - text) - *start;
+  *at = (size_t)(close - text) + 1;
+  return true;
+}
+
+// True when no word of the colour table, past each line's pixel key, is
+// longer than kLongestXpmWord.
+bool XpmColoursAreSound(const uint8_t* text, size_t size) {
+  size_t at = 0, start = 0, length = 0;
+  if (!FindXpmString(text, size, &at, &start, &length)) return true;  // the library's own refusal
+  unsigned long w = 0, h = 0, colours = 0, perPixel = 0;
+  std::string values((const char*)text + start, length);
+  if (std::sscanf(values.c_str(), "%lu %lu %lu %lu", &w, &h, &colours, &perPixel) != 4) return true;
+  for (unsigned long c = 0; c < colours && FindXpmString(text, size, &at, &start, &length); c++) {
+    size_t word = 0;
+    for (size_t i = perPixel < length ? perPixel : length; i < length; i++) {
+      word = (text[start + i] == ' ' || text[start + i] == '\t') ? 0 : word + 1;
+      if (word > kLongestXpmWord) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 FREE_IMAGE_FORMAT FindPictureFormat(const uint8_t* bytes, size_t size, const char* path) {
@@ -292,6 +332,9 @@ PictureSides ReadPictureSides(FREE_IMAGE_FORMAT format, const uint8_t* bytes, si
     // whole program from inside its header read.
     case FIF_JXR: return kSidesUnsafe;
     case FIF_KOALA: return Claim(320, 200, width, height);  // the one size a Koala picture has
+    case FIF_XPM:
+      if (!XpmColoursAreSound(bytes, size)) return kSidesDamaged;
+      break;
     default: break;
   }
   if (!FreeImage_FIFSupportsNoPixels(format)) return kSidesNone;

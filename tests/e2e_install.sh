@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installed as a Linux desktop program: `cmake --install` of the build into a
-# temporary prefix puts the program in bin/, its resource folder in
+# temporary prefix puts the program and its picture decoder (which decodes
+# a picture there) in bin/, its resource folder in
 # share/lumivex, its desktop entry in share/applications (valid to
 # desktop-file-validate, starting the installed program by name, with its
 # icon) and the icon at every size of the icon theme in
@@ -21,6 +22,12 @@ prefix="$work/prefix"
 cmake --install "$bin/.." --prefix "$prefix" > "$work/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$work/install.log")"
 [[ -x "$prefix/bin/lumivex" ]] || fail "no program in $prefix/bin"
+# The program finds the decoder of the user's pictures beside itself.
+decoder="$prefix/bin/lumivex-picture-decoder"
+[[ -x "$decoder" ]] || fail "no picture decoder beside the program in $prefix/bin"
+"$decoder" media 64 "$bin/Contents/Resources/lumivex_surface6.png" 3>"$work/answer" ||
+  fail "the installed picture decoder did not decode one of the program's pictures"
+[[ "$(head -c 4 "$work/answer")" == LVVD ]] || fail "the installed picture decoder gave no answer"
 [[ -d "$prefix/share/lumivex/Contents/Resources" ]] || fail "no resource folder in $prefix/share/lumivex"
 
 entry="$prefix/share/applications/lumivex.desktop"

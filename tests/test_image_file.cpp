@@ -361,12 +361,22 @@ TEST_F(ImageFileTest, DamagedClaimingAndNonRegularFilesAreRefusedWithALine) {
 
 // What the image library throws from inside the boundary is a refused
 // picture with a line, never an exception leaving it.
+// The lines are taken from the sink, not from a captured standard output:
+// an exception that left the boundary would reach the test's own report,
+// which a capture still running would swallow.
+std::string refusedLines;
+void KeepRefusedLine(const char* path, const char* why) { refusedLines += std::string(path) + " " + why + "\n"; }
+
 TEST(ImageLibraryBoundary, TurnsWhatTheLibraryThrowsIntoARefusal) {
-  testing::internal::CaptureStdout();
+  refusedLines.clear();
+  platform::SetRefusedPictureSink(KeepRefusedLine);
+  struct RestoreSink {
+    ~RestoreSink() { platform::SetRefusedPictureSink(nullptr); }
+  } restoreSink;
   bool ran = platform::RunImageLibrary("/tmp/thrown.dds", [] { throw std::bad_array_new_length(); });
-  std::string said = testing::internal::GetCapturedStdout();
+  const std::string said = refusedLines;
   EXPECT_FALSE(ran);
-  EXPECT_NE(said.find("the picture /tmp/thrown.dds made the image library fail"), std::string::npos) << said;
+  EXPECT_NE(said.find("/tmp/thrown.dds made the image library fail"), std::string::npos) << said;
   int calls = 0;
   EXPECT_TRUE(platform::RunImageLibrary("/tmp/fine.png", [&] { calls++; }));
   EXPECT_EQ(calls, 1);

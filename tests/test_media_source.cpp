@@ -8,7 +8,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,7 @@
 #include "app/Settings.h"
 #include "engine/Engine.h"
 #include "input/VideoCapture.h"
+#include "platform/PictureDecoderProcess.h"
 #include "platform/SettingsStore.h"
 #include "support/EngineTestContext.h"
 #include "support/FakeFrameSource.h"
@@ -290,36 +294,38 @@ TEST_F(MediaSourceTest, APictureNamedInBytesThatAreNotUtf8IsShownAfterAReload) {
   EXPECT_EQ(Diffuse(0), mediaTexture);
 }
 
-std::atomic<bool> decodeEntered{false};
-std::atomic<bool> decodeFinished{false};
-
-// Blocks until the task is told to stop, then finishes its picture.
-uint8_t* BlockedDecode(const char*, int* width, int* height, int* bytesPerPixel, int) {
-  decodeEntered = true;
-  WaitFor([] { return IsPictureTaskStopping(); });
-  uint8_t* pixels = (uint8_t*)std::calloc(4 * 4, 3);
-  *width = *height = 4;
-  *bytesPerPixel = 3;
-  decodeFinished = true;
-  return pixels;
-}
-
-TEST_F(MediaSourceTest, SwitchingAwayWaitsForARunningDecodeAndFreesIt) {
-  SetPictureDecoder(BlockedDecode);
-  SetPictures({folder + "any.png", folder + "other.png"});
+// A decoder that hangs: the switch away ends its process and goes on, and
+// the next frame paints the Default texture.
+TEST_F(MediaSourceTest, SwitchingAwayEndsARunningDecodeAndGoesOn) {
+  SetPictureDecoder(nullptr);
+  platform::SetPictureDecoderProgram(LUMIVEX_BIN_DIR "/stand_in_picture_decoder");
+  struct RestoreDecoder {
+    ~RestoreDecoder() { platform::SetPictureDecoderProgram(nullptr); }
+  } restoreDecoder;
+  std::vector<std::string> paths = {folder + "slow.png", folder + "slower.png"};
+  for (const std::string& path : paths) ASSERT_TRUE(testing_support::WriteBytes(path, "sleep", 5));
+  SetPictures(paths);
   SetMediaSource(2);
   RefreshMediaTexture(0, 2, 0, "rgb");
-  ASSERT_TRUE(WaitFor([] { return decodeEntered.load(); }));
+  ASSERT_GE(pictureIndex, 0);
+  const std::string pidFile = paths[pictureIndex] + ".pid";
+  pid_t decoder = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    std::vector<uint8_t> text = testing_support::ReadBytes(pidFile);
+    decoder = std::atoi(std::string(text.begin(), text.end()).c_str());
+    return decoder > 0;
+  }));
   const int index = pictureIndex;
   RefreshMediaTexture(0, 2, 0, "rgb");
   EXPECT_EQ(pictureIndex, index) << "no new request while one is pending";
 
   SetMediaSource(0);
-  EXPECT_TRUE(decodeFinished) << "the decode ran to its end before the task ended";
+  EXPECT_TRUE(kill(decoder, 0) != 0 && errno == ESRCH) << "the decoder was ended and reaped";
   EXPECT_FALSE(IsPictureTaskRunning());
-  EXPECT_FALSE(IsPictureTaskStopping());
-  EXPECT_EQ(TakeDecodedPicture(nullptr, nullptr, nullptr), nullptr) << "the picture was freed";
-  SetMediaSource(0);
+  EXPECT_EQ(TakeDecodedPicture(nullptr, nullptr, nullptr), nullptr);
+  RefreshMediaTexture(0, 2, 0, "rgb");
+  EXPECT_EQ(mediaTexture, e->FindTexture("rgb"));
+  EXPECT_EQ(Diffuse(0), mediaTexture);
 }
 
 TEST_F(MediaSourceTest, ShutdownEndsTheCameraAndThePictureTask) {

@@ -15,7 +15,10 @@
 // LUMIVEX_BUNDLE names, shown in the preview area within about a second's
 // panel frames, frozen in the mini size and taken up again in the full one.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdlib>
@@ -33,6 +36,7 @@
 #include "app/RemoteControls.h"
 #include "app/RemotePanel.h"
 #include "app/RemotePanelDrawing.h"
+#include "app/RemotePictures.h"
 #include "app/Settings.h"
 #include "app/ThemeRegistry.h"
 #include "input/AudioFeed.h"
@@ -41,6 +45,7 @@
 #include "platform/Alert.h"
 #include "platform/AppLoop.h"
 #include "platform/Bundle.h"
+#include "platform/PictureDecoderProcess.h"
 #include "platform/Window.h"
 #include "platform/WindowModes.h"
 #include "support/EngineTestContext.h"
@@ -48,6 +53,7 @@
 #include "support/PumpLoop.h"
 #include "support/OverlayState.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitFor.h"
 #include "support/XServerTools.h"
 
 namespace {
@@ -567,6 +573,30 @@ TEST_F(RemotePanelTest, TheSkinShowsWhereNoControlLies) {
       }
     if (file) FreeImage_Unload(file);
   }
+  testing_support::RemoveFolder(folder);
+}
+
+// A user skin whose decoder hangs: the panel's close ends the decoder at
+// once, and the skin's request with it.
+TEST_F(RemotePanelTest, ClosingThePanelEndsASkinStillDecoding) {
+  std::string folder = testing_support::MakeScratchFolder();
+  std::string slow = folder + "slow.png";
+  ASSERT_TRUE(testing_support::WriteBytes(slow, "sleep", 5));
+  platform::SetPictureDecoderProgram(LUMIVEX_BIN_DIR "/stand_in_picture_decoder");
+  skin = 11;
+  std::snprintf(userSkin, sizeof userSkin, "%s", slow.c_str());
+  Launch();
+  pid_t decoder = 0;
+  ASSERT_TRUE(testing_support::WaitFor([&] {
+    std::vector<uint8_t> text = testing_support::ReadBytes(slow + ".pid");
+    decoder = std::atoi(std::string(text.begin(), text.end()).c_str());
+    return decoder > 0;
+  }));
+  EXPECT_TRUE(IsRemotePicturePending(kRemoteSkinSlot));
+  DestroyRemotePanel();
+  EXPECT_TRUE(kill(decoder, 0) != 0 && errno == ESRCH) << "the decoder was ended and reaped";
+  EXPECT_FALSE(IsRemotePicturePending(kRemoteSkinSlot));
+  platform::SetPictureDecoderProgram(nullptr);
   testing_support::RemoveFolder(folder);
 }
 
