@@ -79,9 +79,11 @@ void OnPreviewTick(void*) {
   KeepPanelsOnChangedScreens();
 }
 
+// Frames are saved as known from the server's last events: the close saves
+// them too, and a server that does not answer then must not hold the save.
 void SaveMainFrame() {
   int x = 0, y = 0, width = 0, height = 0;
-  if (mainWindow) platform::GetWindowFrame(mainWindow, &x, &y, &width, &height);
+  if (mainWindow) platform::GetKnownWindowFrame(mainWindow, &x, &y, &width, &height);
   mainOriginX = x;
   mainOriginY = y;
   mainSizeX = width;
@@ -138,7 +140,7 @@ void MakeRoomForRemote() {
 void SavePanelOrigin(platform::Window* panel, int32_t* x, int32_t* y) {
   if (!panel || !platform::WasWindowShown(panel)) return;
   int px = 0, py = 0;
-  platform::GetWindowFrame(panel, &px, &py, nullptr, nullptr);
+  platform::GetKnownWindowFrame(panel, &px, &py, nullptr, nullptr);
   *x = px;
   *y = py;
 }

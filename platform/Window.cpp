@@ -24,12 +24,21 @@ struct GLContext {
   std::recursive_mutex lock;
 };
 
+// A window's place on the screen (its content's, in root coordinates) and
+// size.
+struct Frame {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct Window {
   SDL_Window* sdlWindow = nullptr;
   GLContext context;
   WindowCallbacks callbacks;
   bool contentInPlace = false;  // static gravity: positions are the content's
   bool everShown = false;
+  // As the server last gave it, or as the program last asked: the close
+  // saves it without asking the server again.
+  Frame knownFrame;
   WindowEventHook eventHook = nullptr;
   void* eventHookUser = nullptr;
 };
@@ -96,6 +105,57 @@ void NotifyResized(Window* w) {
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(w->sdlWindow, &width, &height);
   w->callbacks.resized(w->callbacks.user, width, height);
+}
+
+// The frame from the server: SDL learns of a move only when its events are
+// read, and takes a window manager's word for where a frame went, which
+// some give relative to their own decoration. false without a server.
+bool ReadServerFrame(Window* window, Frame* frame) {
+  Display* display = nullptr;
+  unsigned long xwindow = 0;
+  XWindowAttributes attributes;
+  if (IsDisplayLost() || !GetX11Handles(window, &display, &xwindow) ||
+      !XGetWindowAttributes(display, xwindow, &attributes))
+    return false;
+  ::Window child = 0;
+  XTranslateCoordinates(display, xwindow, attributes.root, 0, 0, &frame->x, &frame->y, &child);
+  frame->width = attributes.width;
+  frame->height = attributes.height;
+  return true;
+}
+
+// The events that tell of a change of the window's place or size, its own
+// and its window manager's (a frame moved sends a made-up ConfigureNotify,
+// a window taken into a frame a ReparentNotify). The server is asked at
+// once, while it answers, so the frame is known when it no longer does.
+void NoteGeometryEvent(const SDL_Event& event) {
+  if (event.syswm.msg->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  ::Window about = 0;
+  switch (x.type) {
+    case ConfigureNotify:
+      about = x.xconfigure.window;
+      break;
+    case ReparentNotify:
+      about = x.xreparent.window;
+      break;
+    case MapNotify:
+      about = x.xmap.window;
+      break;
+    case GravityNotify:
+      about = x.xgravity.window;
+      break;
+    default:
+      return;
+  }
+  for (Window* w : windows) {
+    Display* display = nullptr;
+    unsigned long xwindow = 0;
+    if (w && GetX11Handles(w, &display, &xwindow) && xwindow == about) {
+      ReadServerFrame(w, &w->knownFrame);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -181,6 +241,10 @@ Window* CreateGLWindow(const WindowSpec& spec) {
   window->context.window = window;
   window->everShown = !(spec.flags & kWindowHidden);
   windows[slot] = window;
+  SDL_GetWindowPosition(sdlWindow, &window->knownFrame.x, &window->knownFrame.y);
+  SDL_GetWindowSize(sdlWindow, &window->knownFrame.width, &window->knownFrame.height);
+  // The server's own geometry events, which keep the known frame.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   SDL_GL_MakeCurrent(sdlWindow, sdlContext);
   return window;
 }
@@ -221,30 +285,28 @@ void RaiseWindow(Window* window) { if (window) SDL_RaiseWindow(window->sdlWindow
 void SetWindowTitle(Window* window, const char* title) { if (window) SDL_SetWindowTitle(window->sdlWindow, title); }
 
 void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height) {
-  int wx = 0, wy = 0, ww = 0, wh = 0;
-  Display* display = nullptr;
-  unsigned long xwindow = 0;
-  XWindowAttributes attributes;
-  // From the server, while there is one: SDL learns of a move only when its
-  // events are read. The close path of a lost display takes SDL's last word.
-  if (!IsDisplayLost() && GetX11Handles(window, &display, &xwindow) &&
-      XGetWindowAttributes(display, xwindow, &attributes)) {
-    ::Window child = 0;
-    XTranslateCoordinates(display, xwindow, attributes.root, 0, 0, &wx, &wy, &child);
-    ww = attributes.width;
-    wh = attributes.height;
-  } else if (window) {
-    SDL_GetWindowPosition(window->sdlWindow, &wx, &wy);
-    SDL_GetWindowSize(window->sdlWindow, &ww, &wh);
-  }
-  if (x) *x = wx;
-  if (y) *y = wy;
-  if (width) *width = ww;
-  if (height) *height = wh;
+  Frame frame;
+  if (window && !ReadServerFrame(window, &frame)) frame = window->knownFrame;
+  if (x) *x = frame.x;
+  if (y) *y = frame.y;
+  if (width) *width = frame.width;
+  if (height) *height = frame.height;
+}
+
+void GetKnownWindowFrame(Window* window, int* x, int* y, int* width, int* height) {
+  Frame frame;
+  if (window) frame = window->knownFrame;
+  if (x) *x = frame.x;
+  if (y) *y = frame.y;
+  if (width) *width = frame.width;
+  if (height) *height = frame.height;
 }
 
 void SetWindowFrame(Window* window, int x, int y, int width, int height) {
   if (!window) return;
+  // Until the server's events say otherwise (a window manager that placed
+  // it elsewhere), the window is where it was sent.
+  window->knownFrame = {x, y, width, height};
   SDL_SetWindowSize(window->sdlWindow, width, height);
   Display* display = nullptr;
   unsigned long xwindow = 0;
@@ -302,6 +364,10 @@ void LockContext(GLContext* context) { if (context) context->lock.lock(); }
 void UnlockContext(GLContext* context) { if (context) context->lock.unlock(); }
 
 bool DispatchWindowEvent(const SDL_Event& event) {
+  if (event.type == SDL_SYSWMEVENT) {
+    if (event.syswm.msg) NoteGeometryEvent(event);
+    return false;
+  }
   if (event.type == SDL_WINDOWEVENT) {
     Window* w = FindWindow(event.window.windowID);
     if (!w) return false;

@@ -62,7 +62,13 @@ void HideWindow(Window* window);
 bool WasWindowShown(Window* window);
 void RaiseWindow(Window* window);
 void SetWindowTitle(Window* window, const char* title);
+// The content's place on the screen (root coordinates) and its size, from
+// the server while it answers.
 void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height);
+// The same as the server last told it (the window's last geometry event) or
+// as the program last set it, whichever came later; the server is not asked,
+// so a server that is slow to answer or gone cannot hold up its reader.
+void GetKnownWindowFrame(Window* window, int* x, int* y, int* width, int* height);
 // Asks the window manager to keep the window's content, not its frame, at
 // the position the program gives, so a frame read back and set again lands
 // in the same place. Call it while the window has never been shown.

@@ -7,8 +7,11 @@
 // the panels on one screen or several, and the rule for floating panels.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/AppDelegate.h"
 #include "app/OnScreenMenu.h"
@@ -18,8 +21,12 @@
 #include "platform/SettingsStore.h"
 #include "platform/Window.h"
 #include "platform/WindowModes.h"
+#include "platform/SdlEvents.h"
 #include "support/EngineTestContext.h"
 #include "support/OverlayState.h"
+#include "support/PumpLoop.h"
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -153,6 +160,81 @@ TEST_F(DelegateTest, ClosingInAModeSavesTheNormalFrameAndThePanelsOrigins) {
   EXPECT_EQ(platform::GetSettingInteger(&store, "themesPosY"), 50);
   // No remote panel: its origin is left as it was.
   EXPECT_EQ(platform::GetSettingInteger(&store, "remotePosX"), -1);
+}
+
+// A window manager moves the windows and tells of it the way some do (a
+// made-up ConfigureNotify giving the place inside its own decoration, which
+// SDL takes for the place on the screen); then the server stops answering,
+// held here by another client's grab as a stopped server holds it. The
+// close saves the places on the screen the server last gave, and saves them
+// without it. Were the close to wait for the server, the grab would be let
+// go only when the test gave up on it.
+TEST_F(DelegateTest, TheCloseSavesTheWindowsPlacesOnTheScreenWithoutAskingTheServer) {
+  UseTemporaryStore();
+  themesPanel = OpenPanel(40, 50);
+  Display* manager = XOpenDisplay(nullptr);
+  ASSERT_NE(manager, nullptr);
+  const struct {
+    platform::Window* window;
+    int x, y;
+  } moves[] = {{window, 260, 190}, {themesPanel, 620, 410}};
+  for (const auto& m : moves) {
+    ::Window id = platform::GetNativeWindowId(m.window);
+    XMoveWindow(manager, id, m.x, m.y);
+    XEvent told = {};
+    told.xconfigure.type = ConfigureNotify;
+    told.xconfigure.event = told.xconfigure.window = id;
+    told.xconfigure.x = told.xconfigure.y = 32;
+    told.xconfigure.width = 1;  // unchanged sizes would tell SDL of no move at all
+    told.xconfigure.height = 1;
+    XSendEvent(manager, id, False, StructureNotifyMask, &told);
+  }
+  XSync(manager, False);
+  auto misled = [&] {
+    for (const auto& m : moves) {
+      int x = 0, y = 0;
+      SDL_GetWindowPosition(platform::GetSdlWindow(m.window), &x, &y);
+      if (x != 32 || y != 32) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(testing_support::PumpUntil(misled, 30)) << "the made-up events did not arrive";
+
+  XGrabServer(manager);
+  XSync(manager, False);
+  std::mutex lock;
+  std::condition_variable ended;
+  bool closed = false, letGo = false;
+  std::thread holder([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    if (ended.wait_for(hold, std::chrono::seconds(20), [&] { return closed; })) return;
+    letGo = true;
+    XUngrabServer(manager);
+    XFlush(manager);
+  });
+  WindowWillClose(true);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    closed = true;
+  }
+  ended.notify_all();
+  holder.join();
+  EXPECT_FALSE(letGo) << "the close waited for the server";
+  XUngrabServer(manager);
+  XSync(manager, False);
+
+  for (const auto& m : moves) {
+    ::Window id = platform::GetNativeWindowId(m.window), child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(manager, id, DefaultRootWindow(manager), 0, 0, &x, &y, &child);
+    EXPECT_EQ(FrameText(x, y, 0, 0), FrameText(m.x, m.y, 0, 0)) << "the server's place";
+  }
+  EXPECT_EQ(FrameText(platform::GetSettingInteger(&store, "mainOriginX"), platform::GetSettingInteger(&store, "mainOriginY"),
+                      platform::GetSettingInteger(&store, "mainSizeX"), platform::GetSettingInteger(&store, "mainSizeY")),
+            "260 190 300 200");
+  EXPECT_EQ(platform::GetSettingInteger(&store, "themesPosX"), 620);
+  EXPECT_EQ(platform::GetSettingInteger(&store, "themesPosY"), 410);
+  XCloseDisplay(manager);
 }
 
 TEST_F(DelegateTest, APanelIsOnlyHiddenAndComesBackWhereItWas) {
