@@ -26,9 +26,16 @@ namespace {
 
 const char* kAppName = "Lumivex";
 
-// SDL's subsystem counts and its list of open devices are not safe to change
-// from two threads at once, and the capture is looked for again on a worker.
+// SDL's subsystem counts are not safe to change from two threads at once,
+// and the capture is looked for again on a worker. The lock is held only
+// for what the opens share (the counts, and whether an open is under way),
+// never through a device's open: that can hang (a driver reading a pipe
+// with no writer, a sound server that does not answer), and the shutter on
+// the main thread must not wait for it.
 std::recursive_mutex deviceOpening;
+// Device opens under way outside the lock; under the lock. SDL keeps every
+// other open (and every listing of devices) waiting until one ends.
+int opensUnderWay = 0;
 
 // alsa-lib prints a line of its own for every step of a failed open (eight
 // for a machine without a card); the failure reaches the caller through
@@ -36,10 +43,14 @@ std::recursive_mutex deviceOpening;
 // fill the terminal with them.
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-struct QuietAlsa {
-  QuietAlsa() { snd_lib_error_set_handler(IgnoreAlsaError); }
-  ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
-};
+// alsa-lib is quiet while any open is under way. Under the lock.
+void BeginQuietOpen() {
+  if (opensUnderWay++ == 0) snd_lib_error_set_handler(IgnoreAlsaError);
+}
+
+void EndQuietOpen() {
+  if (--opensUnderWay == 0) snd_lib_error_set_handler(nullptr);
+}
 
 void OnSdlAudio(void* userdata, Uint8* stream, int len) {
   AudioDevice* device = (AudioDevice*)userdata;
@@ -87,52 +98,66 @@ void LockAudioDevices() { deviceOpening.lock(); }
 
 void UnlockAudioDevices() { deviceOpening.unlock(); }
 
+bool RunAudioDeviceOpen(bool (*open)(void* user), void* user) {
+  std::lock_guard<std::recursive_mutex> held(deviceOpening);
+  if (opensUnderWay > 0) return false;
+  BeginQuietOpen();
+  bool opened = open(user);
+  EndQuietOpen();
+  return opened;
+}
+
 AudioDevice* OpenDefaultAudioDevice(AudioDirection direction, int frames, AudioDeviceFailure* failure) {
   AudioDeviceFailure unused;
   if (!failure) failure = &unused;
-  std::lock_guard<std::recursive_mutex> opening(deviceOpening);
-  QuietAlsa quiet;
-  SetHintOnce(SDL_HINT_APP_NAME, kAppName);
-  SetHintOnce(SDL_HINT_AUDIO_DEVICE_APP_NAME, kAppName);
-  // Lets a monitor of an output be listed and chosen like any other input.
-  SetHintOnce(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    *failure = kAudioDeviceNoDriver;
-    return nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> held(deviceOpening);
+    SetHintOnce(SDL_HINT_APP_NAME, kAppName);
+    SetHintOnce(SDL_HINT_AUDIO_DEVICE_APP_NAME, kAppName);
+    // Lets a monitor of an output be listed and chosen like any other input.
+    SetHintOnce(SDL_HINT_AUDIO_INCLUDE_MONITORS, "1");
+    BeginQuietOpen();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      EndQuietOpen();
+      *failure = kAudioDeviceNoDriver;
+      return nullptr;
+    }
   }
   AudioDevice* device = new (std::nothrow) AudioDevice();
-  if (!device) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_SetError("out of memory");
-    *failure = kAudioDeviceNoDevice;
-    return nullptr;
-  }
-  device->direction = direction;
-  SDL_AudioSpec preferred;
-  ReadDefaultDeviceInfo(device, &preferred);
+  SDL_AudioDeviceID id = 0;
+  if (device) {
+    device->direction = direction;
+    SDL_AudioSpec preferred;
+    ReadDefaultDeviceInfo(device, &preferred);
 
-  SDL_AudioSpec wanted, obtained;
-  SDL_zero(wanted);
-  wanted.freq = preferred.freq > 0 ? preferred.freq : 48000;
-  wanted.channels = preferred.channels > 0 && preferred.channels <= 8 ? preferred.channels : 2;
-  wanted.format = AUDIO_F32SYS;
-  wanted.samples = (Uint16)frames;
-  wanted.callback = OnSdlAudio;
-  wanted.userdata = device;
-  // The rate and channel count may follow the device; the frame count may
-  // not, since every buffer must hold exactly the frames the FFT was planned
-  // for, or one whole buffer of the source an output plays.
-  device->id = SDL_OpenAudioDevice(nullptr, direction == kAudioCapture, &wanted, &obtained,
-                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-  if (device->id == 0) {
+    SDL_AudioSpec wanted, obtained;
+    SDL_zero(wanted);
+    wanted.freq = preferred.freq > 0 ? preferred.freq : 48000;
+    wanted.channels = preferred.channels > 0 && preferred.channels <= 8 ? preferred.channels : 2;
+    wanted.format = AUDIO_F32SYS;
+    wanted.samples = (Uint16)frames;
+    wanted.callback = OnSdlAudio;
+    wanted.userdata = device;
+    // The rate and channel count may follow the device; the frame count may
+    // not, since every buffer must hold exactly the frames the FFT was planned
+    // for, or one whole buffer of the source an output plays.
+    id = SDL_OpenAudioDevice(nullptr, direction == kAudioCapture, &wanted, &obtained,
+                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    device->id = id;
+    device->format.sampleRate = obtained.freq;
+    device->format.channels = obtained.channels;
+    device->format.frames = obtained.samples;
+  } else {
+    SDL_SetError("out of memory");
+  }
+  std::lock_guard<std::recursive_mutex> held(deviceOpening);
+  EndQuietOpen();
+  if (id == 0) {
     delete device;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     *failure = kAudioDeviceNoDevice;
     return nullptr;
   }
-  device->format.sampleRate = obtained.freq;
-  device->format.channels = obtained.channels;
-  device->format.frames = obtained.samples;
   *failure = kAudioDeviceOpened;
   return device;
 }

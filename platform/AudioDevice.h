@@ -78,10 +78,17 @@ bool HasAudioDeviceOpeningEnded(const AudioDeviceOpening* opening);
 // the reason in *failure and SDL's text in *error (either may be null).
 AudioDevice* FinishOpeningAudioDevice(AudioDeviceOpening* opening, AudioDeviceFailure* failure, std::string* error);
 
-// Opening and closing may run on any thread, one at a time. Other code that
-// starts or ends SDL's audio, or opens a device by other means (the mixer),
-// holds this lock meanwhile; it may be taken again by the same thread.
+// Opening and closing may run on any thread. Other code that starts or ends
+// SDL's audio, or closes a device by other means (the mixer), holds this
+// lock meanwhile; it may be taken again by the same thread. It is never
+// held through a device's open.
 void LockAudioDevices();
 void UnlockAudioDevices();
+
+// Runs open, which opens a device by other means (the mixer) and may start
+// SDL's audio, as the opens here run: with the lock held and alsa-lib quiet.
+// false without running it while another thread is opening a device: SDL
+// would hold this open back until that one ends, however long it hangs.
+bool RunAudioDeviceOpen(bool (*open)(void* user), void* user);
 
 }  // namespace platform

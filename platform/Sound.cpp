@@ -18,7 +18,10 @@ struct Sound {
 
 namespace {
 
-// The capture may be opening its device on a worker meanwhile.
+// The capture may be opening or closing its device on a worker meanwhile.
+// Held only while SDL's audio is started or ended and the mixer's device
+// closed; the mixer's open runs through RunAudioDeviceOpen. Playing and
+// looking at the mixer touch nothing the capture does.
 struct DevicesHeld {
   DevicesHeld() { LockAudioDevices(); }
   ~DevicesHeld() { UnlockAudioDevices(); }
@@ -44,8 +47,9 @@ int quietTick = -1;
 Uint64 quietSinceMs = 0;
 
 // The mixer does not say which device it opened; it is the one that reads
-// playing once it opened and read stopped (closed, or lost) before. Every
-// device opens under the devices' lock, so no other opens meanwhile.
+// playing once it opened and read stopped (closed, or lost) before. The
+// mixer opens only while no other device is opening, so no other opens
+// meanwhile.
 SDL_AudioDeviceID FindOpenedDevice(const SDL_AudioStatus* before) {
   SDL_AudioDeviceID found = 0;
   for (int id = 1; id <= kAudioDeviceIds; id++) {
@@ -56,7 +60,8 @@ SDL_AudioDeviceID FindOpenedDevice(const SDL_AudioStatus* before) {
   return found;
 }
 
-bool OpenMixer() {
+// Under RunAudioDeviceOpen.
+bool OpenMixerNow() {
   SDL_AudioStatus before[kAudioDeviceIds];
   for (int id = 1; id <= kAudioDeviceIds; id++) before[id - 1] = SDL_GetAudioDeviceStatus(id);
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return false;
@@ -72,6 +77,13 @@ bool OpenMixer() {
   return true;
 }
 
+// While the capture's device is being opened on a worker, SDL would make
+// this open wait for that one, however long it takes: the sound is not
+// played then, and the next one tries again.
+bool OpenMixer() {
+  return RunAudioDeviceOpen([](void*) { return OpenMixerNow(); }, nullptr);
+}
+
 void StopLookingForQuiet() {
   if (quietTick >= 0) RemoveRepeatingTick(quietTick);
   quietTick = -1;
@@ -79,7 +91,10 @@ void StopLookingForQuiet() {
 }
 
 void CloseMixer() {
-  if (mixerOpen) Mix_CloseAudio();
+  if (mixerOpen) {
+    DevicesHeld held;
+    Mix_CloseAudio();
+  }
   mixerOpen = false;
   mixerDevice = 0;
   StopLookingForQuiet();
@@ -88,7 +103,6 @@ void CloseMixer() {
 // The tick never keeps the loop turning: it is looked at whenever the loop
 // turns anyway, at least every 100 ms.
 void OnQuietTick(void*) {
-  DevicesHeld held;
   if (!mixerOpen) {
     StopLookingForQuiet();
     return;
@@ -109,12 +123,12 @@ void LookForQuiet() {
   SetTickIdle(quietTick, true);
 }
 
-bool OpenOutput() {
-  if (loadedSounds > 0) return mixerOpen || OpenMixer();
+// Under RunAudioDeviceOpen.
+bool StartOutput() {
   // The audio subsystem counts its users: capture keeps its own share.
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   Mix_Init(MIX_INIT_MP3);
-  if (!OpenMixer()) {
+  if (!OpenMixerNow()) {
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -122,9 +136,15 @@ bool OpenOutput() {
   return true;
 }
 
+bool OpenOutput() {
+  if (loadedSounds > 0) return mixerOpen || OpenMixer();
+  return RunAudioDeviceOpen([](void*) { return StartOutput(); }, nullptr);
+}
+
 void CloseOutput() {
   CloseMixer();
   Mix_Quit();
+  DevicesHeld held;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -140,7 +160,6 @@ bool RecoverOutput() {
 }  // namespace
 
 Sound* LoadSound(const char* path) {
-  DevicesHeld held;
   if (!path || !OpenOutput()) return nullptr;
   Mix_Chunk* chunk = Mix_LoadWAV(path);
   if (!chunk) {
@@ -153,7 +172,6 @@ Sound* LoadSound(const char* path) {
 }
 
 bool PlaySound(Sound* sound) {
-  DevicesHeld held;
   if (!sound || !RecoverOutput()) return false;
   if (sound->format != outputFormat) {
     // Loaded for another format: played as it is, it would sound wrong.
@@ -169,7 +187,6 @@ bool PlaySound(Sound* sound) {
 
 void FreeSound(Sound* sound) {
   if (!sound) return;
-  DevicesHeld held;
   // A chunk still playing must not be freed under the mixer.
   if (mixerOpen) {
     for (int channel = 0; channel < Mix_AllocateChannels(-1); channel++)

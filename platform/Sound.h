@@ -6,7 +6,12 @@
 // the sound server and no audio thread mixes silence between sounds. A
 // device the sound server lost (ended or restarted) is opened anew in the
 // same way; the sounds are decoded again when the device that opens plays
-// another format than the one they were decoded for.
+// another format than the one they were decoded for. While the capture's
+// device is being opened on a worker (the sound input looked for again),
+// no output device opens: SDL would hold that open back until the
+// capture's ends, which can take seconds, so a load or play that needs one
+// fails at once and the next tries again. A sound already playing, or one
+// played on a device still open, is not held up.
 //
 // Main thread only; the closing is looked for on a tick of the run loop.
 // Depends on SDL2_mixer and platform/AppLoop.
@@ -21,7 +26,8 @@ struct Sound;
 // is done with it.
 constexpr double kQuietCloseSeconds = 0.5;
 
-// Null when the file is missing or unreadable, or no output device opens.
+// Null when the file is missing or unreadable, or no output device opens
+// (alsa-lib's own error lines kept quiet meanwhile).
 Sound* LoadSound(const char* path);
 // Starts the sound on a free channel; false when none is free or no output
 // device opens.

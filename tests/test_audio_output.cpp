@@ -6,14 +6,20 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
@@ -21,6 +27,7 @@
 #include "Auralith/Auralith/AuralithStatus.h"
 #include "engine/Clock.h"
 #include "platform/AppLoop.h"
+#include "platform/AudioDevice.h"
 #include "platform/Sound.h"
 #include "support/AudioSignals.h"
 #include "support/ImageFixtures.h"
@@ -240,6 +247,106 @@ TEST(ShortSound, ItsOutputIsOpenWhileItPlaysAndClosesOnceItHasPlayedOut) {
   platform::FreeSound(sound);
   platform::ShutdownApplication();
   unlink(out.c_str());
+  unlink(wav.c_str());
+}
+
+// The worker of a capture open, asleep in the kernel's open of the pipe its
+// driver reads (openat, or open).
+bool IsOpenWaitingForThePipe() {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::vector<uint8_t> name = testing_support::ReadBytes(entry.path().string() + "/comm");
+    if (std::string(name.begin(), name.end()) != "LumivexAudioOpe\n") continue;
+    std::vector<uint8_t> call = testing_support::ReadBytes(entry.path().string() + "/syscall");
+    std::string text(call.begin(), call.end());
+    return text.rfind("257 ", 0) == 0 || text.rfind("2 ", 0) == 0;
+  }
+  return false;
+}
+
+// Lets a driver's open of the pipe end: a writer comes and goes at once.
+void LetThePipeOpen(const std::string& pipe) {
+  int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) close(fd);
+}
+
+// The sound input looked for again while the shutter is used: the capture's
+// open hangs on its worker (the disk driver's input a pipe with no writer,
+// as a sound server that does not answer), and meanwhile the shutter is
+// played on the device it has open, played out (its device closed on the
+// loop's tick), played again where a device would have to open, and loaded
+// anew. Each returns while the open still hangs; the open is let go only
+// once they all returned, or when the test gives up on them.
+TEST(ShortSound, NothingOfItWaitsForACaptureOpenThatHangs) {
+  std::string pipe = TemporaryPath("hanging-in.fifo"), out = TemporaryPath("hanging-out.raw");
+  unlink(pipe.c_str());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  UseDiskDriver(pipe, out);
+  ASSERT_TRUE(platform::InitApplication("Lumivex"));
+  std::string wav = TemporaryPath("hanging-sound.wav");
+  ASSERT_TRUE(WriteToneWav(wav, 44100, 0.3, 440, 0.5, 660, 0.5));
+  platform::Sound* sound = platform::LoadSound(wav.c_str());
+  ASSERT_NE(sound, nullptr);
+
+  platform::AudioDeviceOpening* opening = platform::StartOpeningDefaultAudioDevice(platform::kAudioCapture, kFrames);
+  ASSERT_NE(opening, nullptr);
+  EXPECT_TRUE(testing_support::PumpUntil(IsOpenWaitingForThePipe, 30)) << "the capture's open never reached the pipe";
+  std::mutex lock;
+  std::condition_variable ended;
+  bool returned = false, letGo = false;
+  std::thread holder([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    if (ended.wait_for(hold, std::chrono::seconds(20), [&] { return returned; })) return;
+    letGo = true;
+    LetThePipeOpen(pipe);
+  });
+
+  EXPECT_TRUE(platform::PlaySound(sound)) << "on the device it has open";
+  EXPECT_TRUE(testing_support::PumpUntil([] { return !platform::IsSoundOutputOpen(); }, 30))
+      << "the output stayed open after the sound";
+  EXPECT_FALSE(platform::PlaySound(sound)) << "a device opened beside the capture's";
+  platform::FreeSound(sound);
+  sound = platform::LoadSound(wav.c_str());
+  EXPECT_EQ(sound, nullptr) << "a device opened beside the capture's";
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    returned = true;
+  }
+  ended.notify_all();
+  holder.join();
+  EXPECT_FALSE(letGo) << "the shutter waited for the capture's open";
+  platform::FreeSound(sound);
+
+  LetThePipeOpen(pipe);
+  platform::CloseAudioDevice(platform::FinishOpeningAudioDevice(opening, nullptr, nullptr));
+  // With the open ended, the shutter has its device again.
+  sound = platform::LoadSound(wav.c_str());
+  ASSERT_NE(sound, nullptr);
+  EXPECT_TRUE(platform::PlaySound(sound));
+  platform::FreeSound(sound);
+  platform::ShutdownApplication();
+  for (const std::string& path : {pipe, out, wav}) unlink(path.c_str());
+}
+
+// On a machine without a sound card the shutter's device cannot open, and
+// says so as quietly as the input's does: alsa-lib's own lines (nine for
+// the first shot) would reach the terminal at every shot.
+TEST(ShortSound, WithNoCardAlsaLibSaysNothing) {
+  // A card no machine has stands for a machine without one: the default
+  // device's configuration looks it up, and fails, as it fails for card 0.
+  setenv("ALSA_CARD", "LumivexNoSuchCard", 1);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ASSERT_TRUE(platform::InitApplication("Lumivex"));
+  std::string wav = TemporaryPath("no-card-sound.wav");
+  ASSERT_TRUE(WriteToneWav(wav, 44100, 0.3, 440, 0.5, 660, 0.5));
+  testing::internal::CaptureStderr();
+  platform::Sound* sound = platform::LoadSound(wav.c_str());
+  platform::PlaySound(sound);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+  platform::FreeSound(sound);
+  platform::ShutdownApplication();
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("ALSA_CARD");
   unlink(wav.c_str());
 }
 
