@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "app/LumivexView.h"
 #include "app/OnScreenMenu.h"
@@ -33,6 +34,9 @@ namespace {
 using platform::WindowFrame;
 
 constexpr int kMaxScreens = 8;
+
+// Why the close's shots were not saved; empty when none was lost.
+std::string screenshotsLostAtClose;
 
 WindowFrame GetFirstScreenFrame() {
   WindowFrame screen;
@@ -435,9 +439,18 @@ void WindowWillClose(bool closingMainWindow) {
   // (FinishScreenshots), so the ending still comes within seconds.
   platform::BeginCloseSave();
   bool saved = SaveSettings();
-  FinishScreenshots();
+  std::string lost;
+  // Said on standard output already; the alert comes after the close, which
+  // a box must not hold up.
+  if (!FinishScreenshots(&lost)) screenshotsLostAtClose = lost;
   platform::EndCloseSave(saved);
   StopSyphonOutput();
   StopUpdateCheck();
   FreeScreenshotSound();
+}
+
+void TellLostScreenshotsAfterClose() {
+  if (screenshotsLostAtClose.empty()) return;
+  TellLostScreenshotsInAlert(screenshotsLostAtClose);
+  screenshotsLostAtClose.clear();
 }

@@ -67,6 +67,10 @@ bool WindowShouldClose(platform::Window* window);
 // a running update check, finishes the screenshots being saved and frees
 // the screenshot sound.
 void WindowWillClose(bool closingMainWindow);
+// The close path's, once the close has saved and let another launch start:
+// the shots the main window's close could not save, in an alert; nothing
+// when it lost none.
+void TellLostScreenshotsAfterClose();
 // The close path's save, marked as such for the run loop: a close hurried
 // by a second signal ends right after it, with a status that says whether
 // it succeeded.

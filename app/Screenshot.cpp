@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/FilePaths.h"
 #include "engine/Log.h"
+#include "platform/Alert.h"
 #include "platform/AppLoop.h"
 #include "platform/Sound.h"
 #include "platform/UserFolders.h"
@@ -74,9 +75,11 @@ void ReportScreenshot(const char* format, const char* detail) {
   std::fflush(stdout);
 }
 
+constexpr const char* kNotSavedTitle = "Screenshot not saved";
+
 void RefuseScreenshot(const std::string& why, bool shown = true) {
   ReportScreenshot("Screenshot not saved: %s", why.c_str());
-  if (shown) ShowMessage("Screenshot not saved", why.c_str());
+  if (shown) ShowMessage(kNotSavedTitle, why.c_str());
 }
 
 void PlayShutter(Engine* e) {
@@ -325,15 +328,16 @@ int CountScreenshotsSaving() {
   return count;
 }
 
-bool FinishScreenshots() {
+bool FinishScreenshots(std::string* lost) {
   // Asked for and not yet taken: no frame came since the key, and the close
   // may run with the display gone, so none is read now.
+  std::vector<std::string> why;
   if (screenshotRequested) {
     screenshotRequested = 0;
-    RefuseScreenshot("the program ended before the frame was drawn", false);
+    why.push_back("the program ended before the frame was drawn");
   }
   bool finished = false;
-  std::vector<std::string> lost;
+  std::vector<std::string> unwritten;
   {
     std::unique_lock<std::mutex> hold(queue.lock);
     finished = queue.written.wait_for(hold, kCloseScreenshotWait,
@@ -343,7 +347,7 @@ bool FinishScreenshots() {
     // user is told the file is not there.
     for (ScreenshotSave& save : queue.saves) {
       if (save.state != kSlotQueued && save.state != kSlotWriting) continue;
-      lost.push_back(save.path);
+      unwritten.push_back(save.path);
       if (save.state == kSlotQueued) {
         FreeScreenshotFrame(&save.frame);
         save = ScreenshotSave{};
@@ -359,9 +363,18 @@ bool FinishScreenshots() {
     if (worker.thread.joinable()) worker.thread.detach();
   }
   ReportWrittenScreenshots(false);
-  for (const std::string& path : lost)
-    RefuseScreenshot("the program ended before " + path + " was written", false);
-  return lost.empty();
+  for (const std::string& path : unwritten) why.push_back("the program ended before " + path + " was written");
+  if (lost) lost->clear();
+  for (const std::string& reason : why) {
+    RefuseScreenshot(reason, false);
+    if (lost) *lost += (lost->empty() ? "" : "; ") + reason;
+  }
+  return why.empty();
+}
+
+void TellLostScreenshotsInAlert(const std::string& lost) {
+  const char* const buttons[] = {"Close"};
+  platform::ShowAlert(kNotSavedTitle, lost.c_str(), buttons, 1);
 }
 
 void FreeScreenshotSound() {

@@ -26,7 +26,7 @@
 // being saved refuses the shot.
 //
 // Main thread only, but for the worker. Depends on the engine,
-// platform/AppLoop, platform/UserFolders and platform/Sound.
+// platform/Alert, platform/AppLoop, platform/UserFolders and platform/Sound.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -67,8 +67,13 @@ int CountScreenshotsSaving();
 // taken is not saved, waits (a few seconds at most) until every shot
 // handed over is written, prints their lines (no sound, flash or message:
 // the program is going), and ends the worker. A shot not written by then is
-// said not to be saved; false when there was one.
-bool FinishScreenshots();
+// said not to be saved; false when there was one, with why in *lost (may be
+// null), one reason for each shot.
+bool FinishScreenshots(std::string* lost = nullptr);
+// The shots FinishScreenshots lost (its *lost), in an alert titled
+// "Screenshot not saved": the lines alone reach only a terminal, which a
+// program started from a menu has none of.
+void TellLostScreenshotsInAlert(const std::string& lost);
 // The desktop folder with a trailing '/'.
 std::string GetScreenshotFolder();
 // Frees the sound; the close path's.

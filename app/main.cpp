@@ -46,6 +46,7 @@ void OnQuit(void*) {
   SaveOnClose();
   platform::ReleaseRunningCopyClaim();
   TellUnsavedSettingsInAlert();
+  TellLostScreenshotsAfterClose();
   DestroyRemotePanel();
   DestroyThemesPanel();
   DestroyLumivexView(view);

@@ -439,8 +439,6 @@ void PumpApplication() {
 
 void RequestQuit() { quitRequested.store(true); }
 
-void NoteCloseProgress() { NoteProgress(); }
-
 void BeginCloseSave() {
   if (StageOf(closeState.load()) == kClosing) SetStage(kSaving);
 }

@@ -51,11 +51,13 @@ void PostToMainThread(MainThreadFn fn, void* user);
 // there, skipping what follows; past the save it ends at once. A hurried
 // close is waited for as long as it moves, however slowly a busy machine
 // lets it: one that stands still for 3 s before its save (no loop turn, no
-// NoteCloseProgress, no processor time spent by its thread) is stuck and
-// ends without it, and so does one whose thread spins for 10 s of processor
-// time without a step; a save under way is waited for. A further signal ends
-// the process at once whatever the stage, and so does the handler entered
-// again from inside itself.
+// stage taken, no processor time spent by its thread) is stuck and ends
+// without it, and so does one whose thread spins for 10 s of processor time
+// without a step; a save under way is waited for. So the handler asks the
+// display nothing before its save: a server that is slow to answer would
+// pass for a stuck close. A further signal ends the process at once
+// whatever the stage, and so does the handler entered again from inside
+// itself.
 //
 // Every ending's exit status says whether the settings were kept: 0 when the
 // save succeeded (or a close path without one ran to its end), 1 when it
@@ -67,13 +69,6 @@ void SetQuitHandler(MainThreadFn fn, void* user);
 // does not return: the process ends there.
 void BeginCloseSave();
 void EndCloseSave(bool saved);
-
-// Tells a hurried close's watchdog that the close path took a step: a step
-// that may wait a while with its thread asleep (for a file being written on
-// another thread, say) calls it as it goes, so the wait is not taken for a
-// stuck close. The loop's turns and the stages above count already. Safe
-// from any thread and from a signal handler.
-void NoteCloseProgress();
 
 // Called instead of the quit handler when the display connection is lost, on
 // the thread that noticed, unless the quit handler already finished. It may

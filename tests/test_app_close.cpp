@@ -137,34 +137,27 @@ void OnQuitSignalledThenStuck(void*) {
 }
 
 // A close a busy machine makes slow, longer than a stuck one is given before
-// it counts as stuck: the steps it takes, asleep between them (waiting for a
-// file written on another thread, say), or its thread at work in the bits
-// of processor time the machine leaves it, with no step (a frame that takes
-// seconds to draw), show that it moves.
+// it counts as stuck: its thread at work in the bits of processor time the
+// machine leaves it, with no step (a frame that takes seconds to draw),
+// shows that it moves.
 double ReadSeconds(clockid_t clock) {
   timespec t;
   clock_gettime(clock, &t);
   return (double)t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-void SaveAfterASlowClose(bool steps) {
+void OnQuitSignalledThenSlowAtWork(void*) {
   WriteStep("quit");
   raise(SIGTERM);
   double start = ReadSeconds(CLOCK_MONOTONIC);
   while (ReadSeconds(CLOCK_MONOTONIC) - start < 4) {
-    if (steps) {
-      platform::NoteCloseProgress();
-    } else {
-      double worked = ReadSeconds(CLOCK_THREAD_CPUTIME_ID);
-      while (ReadSeconds(CLOCK_THREAD_CPUTIME_ID) - worked < 0.005) {
-      }
+    double worked = ReadSeconds(CLOCK_THREAD_CPUTIME_ID);
+    while (ReadSeconds(CLOCK_THREAD_CPUTIME_ID) - worked < 0.005) {
     }
     usleep(50000);
   }
   SaveOnClose(true);
 }
-void OnQuitSignalledThenSlowInSteps(void*) { SaveAfterASlowClose(true); }
-void OnQuitSignalledThenSlowAtWork(void*) { SaveAfterASlowClose(false); }
 
 // A save that takes longer than a stuck close is given.
 void OnQuitSignalledDuringASlowSave(void*) {
@@ -373,7 +366,6 @@ TEST_F(AppClose, ASecondSignalLetsTheSaveFinishThenEndsAtOnceAndAThirdEndsAtOnce
 TEST_F(AppClose, AHurriedCloseStuckBeforeItsSaveEndsWithinSecondsButASlowOneIsWaitedFor) {
   const Ending endings[] = {
       {"stuck before the save", OnQuitSignalledThenStuck, RequestQuitOnly, "quit\n", 1},
-      {"slow before the save, taking steps", OnQuitSignalledThenSlowInSteps, RequestQuitOnly, "quit\nsaved\n"},
       {"slow before the save, at work", OnQuitSignalledThenSlowAtWork, RequestQuitOnly, "quit\nsaved\n"},
       {"a save slower than the watchdog", OnQuitSignalledDuringASlowSave, RequestQuitOnly, "quit\nsaved\n"},
   };

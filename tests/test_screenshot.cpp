@@ -26,10 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "app/OnScreenMenu.h"
 #include "app/Screenshot.h"
 #include "engine/Engine.h"
 #include "engine/FilePaths.h"
+#include "platform/Alert.h"
 #include "support/EngineTestContext.h"
 #include "support/ImageFixtures.h"
 #include "support/PumpLoop.h"
@@ -367,6 +369,38 @@ TEST_F(GrabSceneTest, FinishingGivesUpOnAWriteThatDoesNotEndAndSaysSo) {
   // A later shot gets a worker of its own.
   Shoot();
   EXPECT_TRUE(Exists(desktop + "Lumivex1.png") || Exists(desktop + "Lumivex2.png"));
+}
+
+// The close's lost shot is told where the user looks as well, in an alert
+// once the close is over: a program started from a menu has no terminal
+// for its lines. A close that lost none shows none.
+TEST_F(GrabSceneTest, AShotTheCloseCouldNotSaveIsToldInAnAlert) {
+  std::vector<std::string> alerts;
+  platform::SetAlertObserver(
+      [](const char* title, const char* text, void* user) {
+        ((std::vector<std::string>*)user)->push_back(std::string(title) + ": " + text);
+      },
+      &alerts);
+  savesReleased = false;
+  writeScreenshot = WriteWhenReleased;
+  testing::internal::CaptureStdout();
+  GrabScene();
+  DrawFrame();
+  WindowWillClose(true);
+  EXPECT_TRUE(alerts.empty()) << "an alert inside the close";
+  TellLostScreenshotsAfterClose();
+  savesReleased = true;
+  EXPECT_TRUE(testing_support::PumpUntil([] { return CountScreenshotsSaving() == 0; }));
+  writeScreenshot = WriteScreenshotFile;
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0], "Screenshot not saved: the program ended before " + desktop + "Lumivex1.png was written");
+
+  Shoot();
+  WindowWillClose(true);
+  TellLostScreenshotsAfterClose();
+  testing::internal::GetCapturedStdout();
+  platform::SetAlertObserver(nullptr, nullptr);
+  EXPECT_EQ(alerts.size(), 1u) << alerts.back();
 }
 
 // Past the limit a write fails as on a full disk (EFBIG, the signal that
