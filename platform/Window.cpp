@@ -284,22 +284,25 @@ void HideWindow(Window* window) { if (window) SDL_HideWindow(window->sdlWindow);
 void RaiseWindow(Window* window) { if (window) SDL_RaiseWindow(window->sdlWindow); }
 void SetWindowTitle(Window* window, const char* title) { if (window) SDL_SetWindowTitle(window->sdlWindow, title); }
 
-void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height) {
-  Frame frame;
-  if (window && !ReadServerFrame(window, &frame)) frame = window->knownFrame;
+namespace {
+
+void TellFrame(const Frame& frame, int* x, int* y, int* width, int* height) {
   if (x) *x = frame.x;
   if (y) *y = frame.y;
   if (width) *width = frame.width;
   if (height) *height = frame.height;
 }
 
-void GetKnownWindowFrame(Window* window, int* x, int* y, int* width, int* height) {
+}  // namespace
+
+void GetWindowFrame(Window* window, int* x, int* y, int* width, int* height) {
   Frame frame;
-  if (window) frame = window->knownFrame;
-  if (x) *x = frame.x;
-  if (y) *y = frame.y;
-  if (width) *width = frame.width;
-  if (height) *height = frame.height;
+  if (window && !ReadServerFrame(window, &frame)) frame = window->knownFrame;
+  TellFrame(frame, x, y, width, height);
+}
+
+void GetKnownWindowFrame(Window* window, int* x, int* y, int* width, int* height) {
+  TellFrame(window ? window->knownFrame : Frame(), x, y, width, height);
 }
 
 void SetWindowFrame(Window* window, int x, int y, int width, int height) {

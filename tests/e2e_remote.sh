@@ -23,20 +23,6 @@ e2e_begin remote
 # The panel is what this script is about: the shared start leaves it open.
 e2e_keep_remote=1
 
-frame_of() {
-  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-    /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
-}
-wait_until() {
-  local what="$1" deadline=$((SECONDS + 60))
-  shift
-  while ((SECONDS < deadline)); do
-    "$@" && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting: $what"
-    nap 0.05
-  done
-  fail "$what"
-}
 frame_is() { [[ "$(frame_of "$1")" == "$2" ]]; }
 saved() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$config" "$1"; }
 set_saved() {

@@ -29,21 +29,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The content's place on the screen and its size, as the server has them.
-frame_of() {
-  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-    /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
-}
-wait_until() {
-  local what="$1" deadline=$((SECONDS + 60))
-  shift
-  while ((SECONDS < deadline)); do
-    "$@" && return 0
-    [[ -z "$app_pid" ]] || kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting: $what"
-    nap 0.05
-  done
-  fail "$what"
-}
 has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 is_at() { [[ "$(frame_of "$window")" == "$1 "* ]]; }
 # The program spends no processor time for a while: paused, it draws nothing.

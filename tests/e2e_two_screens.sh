@@ -35,21 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-frame_of() {
-  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-    /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
-}
 frame_is() { [[ "$(frame_of "$1")" == "$2" ]]; }
-wait_until() {
-  local what="$1" deadline=$((SECONDS + 60))
-  shift
-  while ((SECONDS < deadline)); do
-    "$@" && return 0
-    [[ -z "$app_pid" ]] || kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting: $what"
-    nap 0.05
-  done
-  fail "$what"
-}
 # frames_meet <x y w h> <x y w h>: whether the two share any area.
 frames_meet() {
   local ax ay aw ah bx by bw bh

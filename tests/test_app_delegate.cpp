@@ -7,11 +7,8 @@
 // the panels on one screen or several, and the rule for floating panels.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "app/AppDelegate.h"
 #include "app/OnScreenMenu.h"
@@ -25,6 +22,7 @@
 #include "support/EngineTestContext.h"
 #include "support/OverlayState.h"
 #include "support/PumpLoop.h"
+#include "support/WaitFor.h"
 
 #include <X11/Xlib.h>
 
@@ -202,26 +200,12 @@ TEST_F(DelegateTest, TheCloseSavesTheWindowsPlacesOnTheScreenWithoutAskingTheSer
 
   XGrabServer(manager);
   XSync(manager, False);
-  std::mutex lock;
-  std::condition_variable ended;
-  bool closed = false, letGo = false;
-  std::thread holder([&] {
-    std::unique_lock<std::mutex> hold(lock);
-    if (ended.wait_for(hold, std::chrono::seconds(20), [&] { return closed; })) return;
-    letGo = true;
-    XUngrabServer(manager);
-    XFlush(manager);
-  });
-  WindowWillClose(true);
-  {
-    std::lock_guard<std::mutex> hold(lock);
-    closed = true;
-  }
-  ended.notify_all();
-  holder.join();
-  EXPECT_FALSE(letGo) << "the close waited for the server";
-  XUngrabServer(manager);
-  XSync(manager, False);
+  bool waited = testing_support::WaitedForTheHold([] { WindowWillClose(true); },
+                                                  [&] {
+                                                    XUngrabServer(manager);
+                                                    XSync(manager, False);
+                                                  });
+  EXPECT_FALSE(waited) << "the close waited for the server";
 
   for (const auto& m : moves) {
     ::Window id = platform::GetNativeWindowId(m.window), child = 0;

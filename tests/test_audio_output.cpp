@@ -10,16 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Auralith/Auralith/AuralithAUHALFromInputWrapper.h"
@@ -32,6 +28,7 @@
 #include "support/AudioSignals.h"
 #include "support/ImageFixtures.h"
 #include "support/PumpLoop.h"
+#include "support/WaitFor.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -290,33 +287,20 @@ TEST(ShortSound, NothingOfItWaitsForACaptureOpenThatHangs) {
   platform::AudioDeviceOpening* opening = platform::StartOpeningDefaultAudioDevice(platform::kAudioCapture, kFrames);
   ASSERT_NE(opening, nullptr);
   EXPECT_TRUE(testing_support::PumpUntil(IsOpenWaitingForThePipe, 30)) << "the capture's open never reached the pipe";
-  std::mutex lock;
-  std::condition_variable ended;
-  bool returned = false, letGo = false;
-  std::thread holder([&] {
-    std::unique_lock<std::mutex> hold(lock);
-    if (ended.wait_for(hold, std::chrono::seconds(20), [&] { return returned; })) return;
-    letGo = true;
-    LetThePipeOpen(pipe);
-  });
-
-  EXPECT_TRUE(platform::PlaySound(sound)) << "on the device it has open";
-  EXPECT_TRUE(testing_support::PumpUntil([] { return !platform::IsSoundOutputOpen(); }, 30))
-      << "the output stayed open after the sound";
-  EXPECT_FALSE(platform::PlaySound(sound)) << "a device opened beside the capture's";
-  platform::FreeSound(sound);
-  sound = platform::LoadSound(wav.c_str());
-  EXPECT_EQ(sound, nullptr) << "a device opened beside the capture's";
-  {
-    std::lock_guard<std::mutex> hold(lock);
-    returned = true;
-  }
-  ended.notify_all();
-  holder.join();
-  EXPECT_FALSE(letGo) << "the shutter waited for the capture's open";
+  bool waited = testing_support::WaitedForTheHold(
+      [&] {
+        EXPECT_TRUE(platform::PlaySound(sound)) << "on the device it has open";
+        EXPECT_TRUE(testing_support::PumpUntil([] { return !platform::IsSoundOutputOpen(); }, 30))
+            << "the output stayed open after the sound";
+        EXPECT_FALSE(platform::PlaySound(sound)) << "a device opened beside the capture's";
+        platform::FreeSound(sound);
+        sound = platform::LoadSound(wav.c_str());
+        EXPECT_EQ(sound, nullptr) << "a device opened beside the capture's";
+      },
+      [&] { LetThePipeOpen(pipe); });
+  EXPECT_FALSE(waited) << "the shutter waited for the capture's open";
   platform::FreeSound(sound);
 
-  LetThePipeOpen(pipe);
   platform::CloseAudioDevice(platform::FinishOpeningAudioDevice(opening, nullptr, nullptr));
   // With the open ended, the shutter has its device again.
   sound = platform::LoadSound(wav.c_str());

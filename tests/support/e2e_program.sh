@@ -103,6 +103,27 @@ wait_drawing() {
   fail "the program drew no frames"
 }
 
+# frame_of <window>: its content's place on the screen and its size, as the
+# server has them ("x y width height").
+frame_of() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# wait_until <what> <command...>: until the command succeeds; fails the run
+# with <what> when a minute passes first or the program (app_pid, when set)
+# ends meanwhile.
+wait_until() {
+  local what="$1" deadline=$((SECONDS + 60))
+  shift
+  while ((SECONDS < deadline)); do
+    "$@" && return 0
+    [[ -z "$app_pid" ]] || kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting: $what"
+    nap 0.05
+  done
+  fail "$what"
+}
+
 # write_partial_settings <key: value pairs>: a store written by an earlier
 # run that holds only these (a missing key reads as 0), 60 frames per second
 # unless they say otherwise, and no MIDI port.
