@@ -51,14 +51,46 @@ struct MusicSignal {
     return v > 1 ? 1 : v < -1 ? -1 : v;
   }
 
+  // The unscaled mix's mean power and largest magnitude over the first
+  // eight bars, the samples every level is set from. Worked out once a
+  // process: a run at several levels would otherwise spend more time on
+  // them than on a theme's frames.
+  struct Calibration {
+    double power = 0, peak = 0;
+  };
+  static constexpr int64_t kCalibrationSamples = 16 * kMusicRate;
+  static const Calibration& Calibrate() {
+    static const Calibration calibration = [] {
+      Calibration c;
+      double sum = 0;
+      for (int64_t n = 0; n < kCalibrationSamples; ++n) {
+        for (int channel = 0; channel < 2; ++channel) {
+          const double v = Mix(n, channel);
+          sum += v * v;
+          c.peak = std::fmax(c.peak, std::fabs(v));
+        }
+      }
+      c.power = sum / (2.0 * kCalibrationSamples);
+      return c;
+    }();
+    return calibration;
+  }
+
   // Sets the gain for an RMS of dbfs over the first eight bars.
-  void SetLevel(double dbfs) {
-    const int64_t samples = 16 * kMusicRate;
+  void SetLevel(double dbfs) { gain = std::pow(10.0, dbfs / 20) / std::sqrt(Calibrate().power); }
+
+  // The RMS of the limited signal over the first eight bars, in dB: the set
+  // level unless the limiter cuts the peaks.
+  double MeasuredLevel() const {
+    if (gain * Calibrate().peak <= 1) return 10 * std::log10(gain * gain * Calibrate().power);
     double sum = 0;
-    for (int64_t n = 0; n < samples; ++n) {
-      for (int c = 0; c < 2; ++c) sum += Mix(n, c) * Mix(n, c);
+    for (int64_t n = 0; n < kCalibrationSamples; ++n) {
+      for (int channel = 0; channel < 2; ++channel) {
+        const double v = Sample(n, channel);
+        sum += v * v;
+      }
     }
-    gain = std::pow(10.0, dbfs / 20) / std::sqrt(sum / (2.0 * samples));
+    return 10 * std::log10(sum / (2.0 * kCalibrationSamples));
   }
 
   // White noise in -1..1 from the sample index and channel.

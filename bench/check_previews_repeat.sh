@@ -3,10 +3,10 @@
 # its theme's look rather than the black it starts from: the build's own
 # script renders the same themes twice, once with four rasteriser threads and
 # once on the calling thread alone (so the two runs go at different speeds),
-# and the two give the same files, bit for bit, none of them black (a mean
-# below 0.02). zySpectrum has a feedback trail and a glow and starts black,
-# the Stargate's sphere takes seconds to grow, and 64KStars' stars are faint
-# for most of a bar.
+# and the two give the same files and the same table, bit for bit, none of
+# them without the detail bench/check_previews.sh asks for. zySpectrum has a
+# feedback trail and a glow and starts black, the Stargate's sphere takes
+# seconds to grow, and 64KStars' stars are faint for most of a bar.
 #
 #   check_previews_repeat.sh BENCH_LOOK
 bench=$1
@@ -26,7 +26,10 @@ for n in 53 61 79; do
   done
   cmp -s "$work/threads/preview$n.jpg" "$work/single/preview$n.jpg" ||
     { echo "FAIL: preview$n.jpg differs between two runs"; exit 1; }
-  mean=$(identify -format '%[fx:mean]' "$work/single/preview$n.jpg")
-  awk -v m="$mean" 'BEGIN { exit !(m >= 0.02) }' || { echo "FAIL: preview$n.jpg is black (mean $mean)"; exit 1; }
+  detail=$(awk -F '\t' -v t=$((n - 1)) 'NR > 1 && $1 == t { print $6 }' "$work/single/previews.tsv")
+  awk -v d="$detail" 'BEGIN { exit !(d != "" && d + 0 >= 0.5) }' ||
+    { echo "FAIL: preview$n.jpg shows next to nothing (detail ${detail:-missing})"; exit 1; }
 done
+cmp -s "$work/threads/previews.tsv" "$work/single/previews.tsv" ||
+  { echo "FAIL: previews.tsv differs between two runs"; exit 1; }
 echo PASS

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the look contact sheets: every theme after a few seconds of music at
 # each level (bench_look), one sheet per level, each tile with the theme's
-# mean brightness and its shares of white and black pixels beside it. Figures
-# out of range (more than half white, more than 95% black) are printed in red.
+# mean brightness, its shares of white and black pixels and its detail
+# (bench/FrameDetail.h) beside it. Figures out of range (more than half
+# white, more than 95% black, a detail below 0.5) are printed in red.
 #
 #   bench/look_sheets.sh [--bin DIR] [--out DIR] [--size WxH] [--tile WxH]
 #                        [--seconds S] [--seed S] [--themes all|i,j,...]
@@ -70,7 +71,7 @@ look_at() {
 run_look_workers look_at
 
 # The runs' lines and frames gathered in the order of the levels and themes.
-echo -e "level\tindex\ttheme\tmean\twhite\tblack" >"$out/look.tsv"
+echo -e "level\tindex\ttheme\tseconds\tmean\twhite\tblack\tdetail" >"$out/look.tsv"
 for level in "${level_list[@]}"; do
   for theme in "${theme_list[@]}"; do
     dir="$runs/$level.$theme"
@@ -87,17 +88,18 @@ tile_height=${tile#*x}
 tiles=$(mktemp -d -p "$runs")
 for level in $(tail -n +2 "$out/look.tsv" | cut -f1 | uniq); do
   n=0
-  while IFS=$'\t' read -r row_level index name mean white black; do
+  while IFS=$'\t' read -r row_level index name _ mean white black detail; do
     [[ "$row_level" == "$level" ]] || continue
-    read -r white_colour black_colour <<<"$(awk -v w="$white" -v b="$black" \
-      'BEGIN { print (w > 0.5 ? "red" : "white"), (b > 0.95 ? "red" : "white") }')"
-    text=$(awk -v m="$mean" -v w="$white" -v b="$black" \
-      'BEGIN { printf "mean %.3f\nwhite %.1f%%\nblack %.1f%%", m, 100 * w, 100 * b }')
+    read -r white_colour black_colour detail_colour <<<"$(awk -v w="$white" -v b="$black" -v d="$detail" \
+      'BEGIN { print (w > 0.5 ? "red" : "white"), (b > 0.95 ? "red" : "white"), (d < 0.5 ? "red" : "white") }')"
+    text=$(awk -v m="$mean" -v w="$white" -v b="$black" -v d="$detail" \
+      'BEGIN { printf "mean %.3f\nwhite %.1f%%\nblack %.1f%%\ndetail %.1f", m, 100 * w, 100 * b, d }')
     convert "$out/$level/theme$index.png" -resize "$tile!" \
       \( -size "150x$tile_height" xc:'#181818' -font DejaVu-Sans -pointsize 13 -fill '#ffd866' \
          -annotate +8+20 "$index $name" -fill white -annotate +8+44 "$(sed -n 1p <<<"$text")" \
          -fill "$white_colour" -annotate +8+64 "$(sed -n 2p <<<"$text")" \
-         -fill "$black_colour" -annotate +8+84 "$(sed -n 3p <<<"$text")" \) \
+         -fill "$black_colour" -annotate +8+84 "$(sed -n 3p <<<"$text")" \
+         -fill "$detail_colour" -annotate +8+104 "$(sed -n 4p <<<"$text")" \) \
       +append "$tiles/$(printf %03d "$n").png"
     n=$((n + 1))
   done < <(tail -n +2 "$out/look.tsv")
