@@ -58,10 +58,11 @@ RemoteSize GetRemotePixelSize(int size) {
 
 // A missing file leaves the image empty; one that cannot be shown keeps
 // what was there. The skin may be any picture of the user's: it is decoded
-// off the main thread (slot kRemoteSkinSlot); the previews are the bundle's
-// own small files, loaded at once (slot -1).
+// off the main thread (slot kRemoteSkinSlot), in the decoder's process
+// unless it is one of the bundle's; the previews are the bundle's own small
+// files, loaded at once (slot -1).
 void LoadOutletImage(int slot, const char* path, int width, int height, platform::ImageFit fit,
-                     platform::PanelImage* image) {
+                     platform::PanelImage* image, RemotePictureOrigin origin = kUserPicture) {
   if (!remoteOutlets.panel) return;
   if (!FileExists(path)) {
     // A skin still being decoded must not come back over the empty one.
@@ -69,7 +70,7 @@ void LoadOutletImage(int slot, const char* path, int width, int height, platform
     platform::ClearPanelImage(remoteOutlets.panel, image);
     return;
   }
-  if (slot >= 0) RequestRemotePicture(slot, remoteOutlets.panel, path, width, height, fit, image);
+  if (slot >= 0) RequestRemotePicture(slot, remoteOutlets.panel, path, width, height, fit, image, origin);
   else platform::LoadPanelImage(remoteOutlets.panel, path, width, height, fit, image);
 }
 
@@ -217,7 +218,8 @@ void UpdateSkin() {
   char path[kPathFieldSize + 32];
   GetSkinPath(path, (int)sizeof path);
   const RemoteSize full = GetRemotePixelSize(0);
-  LoadOutletImage(kRemoteSkinSlot, path, full.width, full.height, platform::kImageFill, &remoteOutlets.SkinImage);
+  LoadOutletImage(kRemoteSkinSlot, path, full.width, full.height, platform::kImageFill, &remoteOutlets.SkinImage,
+                  skin == kUserSkin ? kUserPicture : kBundlePicture);
 }
 
 void SkinSelector() {

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "platform/AppLoop.h"
+#include "platform/PanelPicture.h"
 #include "platform/PictureDecoderProcess.h"
 #include "platform/ThreadStart.h"
 
@@ -18,6 +19,7 @@ struct Request {
   std::string path;
   int boxWidth = 0, boxHeight = 0;
   platform::ImageFit fit = platform::kImageFit;
+  RemotePictureOrigin origin = kUserPicture;
   platform::Panel* panel = nullptr;        // main thread only
   platform::PanelImage* image = nullptr;   // main thread only
   unsigned serial = 0;     // raised by each request and cancel
@@ -63,13 +65,16 @@ void DecodeRequests() {
     std::string path = r.path;
     int boxWidth = r.boxWidth, boxHeight = r.boxHeight;
     platform::ImageFit fit = r.fit;
+    RemotePictureOrigin origin = r.origin;
     unsigned serial = r.serial;
     decodingSlot = slot;
     decodeStopped.store(false);
     lock.unlock();
     platform::PanelPixels pixels;
-    bool decoded = platform::DecodePanelPictureApart(path.c_str(), boxWidth, boxHeight, fit, &decodeStopped,
-                                                     &pixels) == platform::kPictureDecoded;
+    bool decoded = origin == kBundlePicture
+                       ? platform::DecodePanelPicture(path.c_str(), boxWidth, boxHeight, fit, &pixels)
+                       : platform::DecodePanelPictureApart(path.c_str(), boxWidth, boxHeight, fit, &decodeStopped,
+                                                           &pixels) == platform::kPictureDecoded;
     lock.lock();
     decodingSlot = -1;
     // A request replaced meanwhile is waiting again; its result is dropped.
@@ -110,7 +115,7 @@ void ShowFinishedPictures(void*) {
 }  // namespace
 
 void RequestRemotePicture(int slot, platform::Panel* panel, const char* path, int boxWidth, int boxHeight,
-                          platform::ImageFit fit, platform::PanelImage* image) {
+                          platform::ImageFit fit, platform::PanelImage* image, RemotePictureOrigin origin) {
   if (slot < 0 || slot >= kRemotePictureSlots || !panel || !path || !image) return;
   bool replaced = false;
   {
@@ -121,6 +126,7 @@ void RequestRemotePicture(int slot, platform::Panel* panel, const char* path, in
     r.boxWidth = boxWidth;
     r.boxHeight = boxHeight;
     r.fit = fit;
+    r.origin = origin;
     r.panel = panel;
     r.image = image;
     r.serial++;

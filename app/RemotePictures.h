@@ -17,10 +17,16 @@
 
 enum RemotePictureSlot { kRemoteSkinSlot, kRemoteButtonSlot, kRemotePictureSlots };
 
+// Where a picture comes from: the user's files go to the decoder's
+// process; the bundle's own skins are decoded on the thread itself, so a
+// user's slow picture holding the one decoder never leaves the panel bare.
+enum RemotePictureOrigin { kUserPicture, kBundlePicture };
+
 // Asks for the picture at path to be decoded for the box and, once done,
 // shown in *image of panel. Starts the thread with the first request.
 void RequestRemotePicture(int slot, platform::Panel* panel, const char* path, int boxWidth, int boxHeight,
-                          platform::ImageFit fit, platform::PanelImage* image);
+                          platform::ImageFit fit, platform::PanelImage* image,
+                          RemotePictureOrigin origin = kUserPicture);
 // Drops the slot's request, waiting or being decoded; returns at once.
 void CancelRemotePicture(int slot);
 // True while a request of the slot is waiting or being decoded.
