@@ -82,7 +82,13 @@ sanitizer_report() {
 
 # print_stacks <pid>: where every thread of a running program stands, so a
 # hang can be told from a slow step.
+# Each thread's kernel wait comes first: it is read at once, where gdb on a
+# loaded machine can take its whole minute loading symbols.
 print_stacks() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    echo "task ${task##*/} $(cat "$task/comm" 2>/dev/null) wchan $(cat "$task/wchan" 2>/dev/null) syscall $(cut -d' ' -f1 "$task/syscall" 2>/dev/null)"
+  done
   command -v gdb >/dev/null || return 0
   timeout 60 gdb -p "$1" -batch -ex 'thread apply all bt' 2>&1 | grep -E '^(Thread|#)' | head -300
 }
